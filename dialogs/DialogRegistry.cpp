@@ -1,0 +1,19 @@
+#include "dialogs/DialogRegistry.h"
+
+namespace lmx {
+
+void registerSetOpsDialogs(DialogRegistry& registry);
+void registerAccessDialogs(DialogRegistry& registry);
+
+DialogRegistry& DialogRegistry::instance()
+{
+    static DialogRegistry registry = [] {
+        DialogRegistry r;
+        registerSetOpsDialogs(r);
+        registerAccessDialogs(r);
+        return r;
+    }();
+    return registry;
+}
+
+} // namespace lmx

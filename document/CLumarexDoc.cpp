@@ -1,0 +1,149 @@
+#include "document/CLumarexDoc.h"
+
+#include "document/CommandIds.h"
+#include "document/ProgramContext.h"
+#include "platform/ProfileStore.h"
+#include "platform/UserInterface.h"
+
+#include <QFileInfo>
+
+namespace lmx {
+
+CLumarexDoc::CLumarexDoc(ProgramContext& context, IUserInterface& ui)
+    : m_context(context), m_ui(ui), m_settings(context.defaults.initialSettings())
+{
+}
+
+void CLumarexDoc::setPathName(const QString& path)
+{
+    m_pathName = path;
+    m_title = QFileInfo(path).fileName();
+}
+
+void CLumarexDoc::Reindex()
+{
+    if (m_finalSet.isEmpty() || m_filterActive)
+        return;
+    const qsizetype count = m_finalSet.recordCount();
+    QStringList& keys = m_finalSet.column(kIndexKeyColumn);
+    if (keys.size() != count) {
+        m_ui.notify(QStringLiteral("Ошибка при индексации!"));
+        return;
+    }
+    // The loop also stops right after the first position above 32000.
+    for (qsizetype i = 0; i < count; ++i) {
+        keys[i] = QString::number(i);
+        if (i > 32000)
+            break;
+    }
+}
+
+void CLumarexDoc::SetFieldValue(int field, qsizetype record, const QString& text)
+{
+    m_finalSet.setField(field, record, text);
+}
+
+void CLumarexDoc::WriteBackRecord(qsizetype record)
+{
+    const QString key = m_finalSet.indexKey(record);
+    const qsizetype target = m_fullSet.findIndexKey(key);
+    if (target < 0)
+        return;
+    for (int f = 0; f < kFieldCount; ++f)
+        m_fullSet.setField(f, target, m_finalSet.field(f, record));
+}
+
+void CLumarexDoc::RemoveFromFullSet(qsizetype record)
+{
+    const QString key = m_finalSet.indexKey(record);
+    const qsizetype target = m_fullSet.findIndexKey(key);
+    if (target >= 0)
+        m_fullSet.removeRecord(target);
+}
+
+QString CLumarexDoc::statusText() const
+{
+    const QString format = m_filterActive
+                               ? QStringLiteral("Изображений в итоговом наборе:  %1    (фильтр УСТАНОВЛЕН)")
+                               : QStringLiteral("Изображений в итоговом наборе:  %1    (фильтр НЕ установлен)");
+    return format.arg(m_finalSet.recordCount());
+}
+
+void CLumarexDoc::UpdateStatusText()
+{
+    m_ui.setStatusText(statusText());
+}
+
+void CLumarexDoc::requestRedrawAfterChange()
+{
+    m_ui.requestRedraw(m_preliminarySet.isEmpty() ? Redraw::AllViews : Redraw::FinalPane);
+}
+
+void CLumarexDoc::RecordUndoPoint(const QString& actionName)
+{
+    m_undoPrompt = QStringLiteral("Отменить ") + actionName + u'?';
+    m_undoA.copyFrom(m_finalSet);
+    if (m_filterActive)
+        m_undoB.copyFrom(m_fullSet);
+    m_undoAvailable = true;
+}
+
+void CLumarexDoc::OnUndoLastAction()
+{
+    if (!m_undoAvailable)
+        return;
+    if (m_ui.ask(m_undoPrompt, Buttons::YesNo, MessageIcon::Question) != Answer::Yes)
+        return;
+    m_finalSet.copyFrom(m_undoA);
+    if (m_filterActive)
+        m_fullSet.copyFrom(m_undoB);
+    requestRedrawAfterChange();
+    if (!m_filterActive)
+        Reindex();
+    SetModifiedFlag(true);
+    m_undoAvailable = false;
+    UpdateStatusText();
+}
+
+void CLumarexDoc::OnManualSortOn()
+{
+    m_manualSortMode = true;
+    m_ui.requestRedraw(Redraw::FinalPane);
+}
+
+void CLumarexDoc::OnManualSortOff()
+{
+    m_manualSortMode = false;
+    m_ui.requestRedraw(Redraw::FinalPane);
+}
+
+void CLumarexDoc::OnSaveDefaults()
+{
+    const QString question = QStringLiteral(
+        "Изменить настройки набора, используемые по умолчанию?\n"
+        "Эти изменения будут отражены во всех новых наборах.");
+    if (m_ui.ask(question, Buttons::YesNo, MessageIcon::Question) != Answer::Yes)
+        return;
+    m_context.defaults.saveFrom(m_settings, m_context.store);
+}
+
+std::optional<bool> CLumarexDoc::commandEnabled(int command) const
+{
+    switch (command) {
+    case cmd::Undo:
+        return m_undoAvailable;
+    case cmd::ImportImage:
+    case cmd::ImportAccess:
+        return !m_filterActive;
+    case cmd::ManualSortOn:
+        return !m_manualSortMode;
+    case cmd::ManualSortOff:
+        return m_manualSortMode;
+    case cmd::ExportAccess:
+        return !m_finalSet.isEmpty();
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace lmx

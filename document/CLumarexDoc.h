@@ -1,0 +1,183 @@
+#pragma once
+
+#include "document/CRecordTable.h"
+#include "document/SetSettings.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace lmx {
+
+class IUserInterface;
+class SetFileArchive;
+struct ProgramContext;
+
+// Interpretation of a field for sorting and filtering.
+enum class FieldKind : int { Text = 0, Number = 1, Date = 2 };
+
+struct SortChoice
+{
+    int field = 0;
+    int kind = 0; // FieldKind
+    int descending = 0;
+    int caseSensitive = 0;
+};
+
+struct FilterCondition
+{
+    int field = 0;
+    int op = 0; // 0..5
+    int kind = 0; // FieldKind
+    int caseSensitive = 0;
+    QString value;
+};
+
+struct AccessChoice
+{
+    QString databasePath;
+    QString importTable;
+    QString exportTable;
+};
+
+struct WholeFieldChoice
+{
+    int copySource = 0;
+    int copyDestination = 1;
+    int clearField = 0;
+    int fillField = 1;
+    QString fillValue;
+};
+
+// One open catalogue: both sets, the full set while filtered, the undo snapshots, the
+// settings of the set and the remembered dialog choices. It reaches the user only through its
+// IUserInterface and owns no widget.
+class CLumarexDoc
+{
+public:
+    CLumarexDoc(ProgramContext& context, IUserInterface& ui);
+    CLumarexDoc(const CLumarexDoc&) = delete;
+    CLumarexDoc& operator=(const CLumarexDoc&) = delete;
+
+    ProgramContext& context() const { return m_context; }
+    IUserInterface& ui() const { return m_ui; }
+
+    // --- framework items
+    const QString& title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    const QString& pathName() const { return m_pathName; }
+    void setPathName(const QString& path);
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+
+    // --- sets
+    CRecordTable& preliminarySet() { return m_preliminarySet; }
+    const CRecordTable& preliminarySet() const { return m_preliminarySet; }
+    CRecordTable& finalSet() { return m_finalSet; }
+    const CRecordTable& finalSet() const { return m_finalSet; }
+    CRecordTable& fullSet() { return m_fullSet; }
+    const CRecordTable& fullSet() const { return m_fullSet; }
+    CRecordTable& undoSnapshotA() { return m_undoA; }
+    CRecordTable& undoSnapshotB() { return m_undoB; }
+    const CRecordTable& undoSnapshotA() const { return m_undoA; }
+    const CRecordTable& undoSnapshotB() const { return m_undoB; }
+    // The whole catalogue in catalogue order: the full set while filtered, else the final set.
+    const CRecordTable& catalogue() const { return m_filterActive ? m_fullSet : m_finalSet; }
+
+    // --- settings of the set
+    SetSettings& settings() { return m_settings; }
+    const SetSettings& settings() const { return m_settings; }
+    std::array<int, 3>& reserved() { return m_reserved; }
+    const std::array<int, 3>& reserved() const { return m_reserved; }
+    QString& comment() { return m_comment; }
+    const QString& comment() const { return m_comment; }
+
+    // --- remembered state
+    SortChoice& sortChoice() { return m_sort; }
+    FilterCondition& filterCondition() { return m_filter; }
+    const FilterCondition& filterCondition() const { return m_filter; }
+    AccessChoice& accessChoice() { return m_access; }
+    WholeFieldChoice& wholeFieldChoice() { return m_wholeField; }
+    std::array<QString, kFieldCount>& moveScratch() { return m_moveScratch; }
+    QString& currentDirectory() { return m_currentDirectory; }
+    const QString& currentDirectory() const { return m_currentDirectory; }
+    bool isFilterActive() const { return m_filterActive; }
+    void setFilterActive(bool active) { m_filterActive = active; }
+    bool isManualSortMode() const { return m_manualSortMode; }
+    bool isAddingInProgress() const { return m_addingInProgress; }
+    void setAddingInProgress(bool on) { m_addingInProgress = on; }
+    bool isStopAddingRequested() const { return m_stopAddingRequested; }
+    void setStopAddingRequested(bool on) { m_stopAddingRequested = on; }
+    // 1: the preliminary pane last had the focus; 0: the final pane.
+    int activePane() const { return m_activePane; }
+    void setActivePane(int pane) { m_activePane = pane; }
+
+    // --- undo
+    bool isUndoAvailable() const { return m_undoAvailable; }
+    void setUndoAvailable(bool available) { m_undoAvailable = available; }
+    const QString& undoPrompt() const { return m_undoPrompt; }
+    void setUndoPrompt(const QString& prompt) { m_undoPrompt = prompt; }
+    void RecordUndoPoint(const QString& actionName);
+    void OnUndoLastAction();
+
+    // --- operations shared by the commands
+    void Reindex();
+    void SetFieldValue(int field, qsizetype record, const QString& text);
+    void WriteBackRecord(qsizetype record);
+    void RemoveFromFullSet(qsizetype record);
+    void UpdateStatusText();
+    QString statusText() const;
+    // Only the final pane while the preliminary set has pictures (an empty pane previews the
+    // other pane's picture), else every view.
+    void requestRedrawAfterChange();
+
+    // --- commands handled by the document
+    void OnManualSortOn();
+    void OnManualSortOff();
+    void OnSaveDefaults(); // command 217
+    // The command's state when the document rules on it; nullopt for commands it leaves to
+    // the framework (always enabled).
+    std::optional<bool> commandEnabled(int command) const;
+
+    // --- the set file
+    void Serialize(SetFileArchive& ar);
+    // Reads a set file into this fresh document; reports failures through the port.
+    bool OnOpenDocument(const QString& path);
+    // Writes the set file through a temporary file that replaces the old one only on success.
+    bool OnSaveDocument(const QString& path);
+
+    static QString defaultUndoPrompt() { return QStringLiteral("Отменить последнее действие?"); }
+
+private:
+    ProgramContext& m_context;
+    IUserInterface& m_ui;
+
+    QString m_title;
+    QString m_pathName;
+    bool m_modified = false;
+
+    CRecordTable m_preliminarySet;
+    CRecordTable m_finalSet;
+    CRecordTable m_undoA;
+    CRecordTable m_fullSet;
+    CRecordTable m_undoB;
+    SortChoice m_sort;
+    FilterCondition m_filter;
+    std::array<QString, kFieldCount> m_moveScratch;
+    AccessChoice m_access;
+    WholeFieldChoice m_wholeField;
+    SetSettings m_settings;
+    bool m_addingInProgress = false;
+    bool m_stopAddingRequested = false;
+    int m_activePane = 1;
+    std::array<int, 3> m_reserved{0, 0, 0};
+    QString m_comment;
+    QString m_currentDirectory;
+    bool m_filterActive = false;
+    bool m_undoAvailable = false;
+    QString m_undoPrompt = defaultUndoPrompt();
+    bool m_manualSortMode = false;
+};
+
+} // namespace lmx

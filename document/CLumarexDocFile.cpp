@@ -1,0 +1,162 @@
+// The set file side of CLumarexDoc: the item sequence, reading and safe saving.
+#include "document/CLumarexDoc.h"
+
+#include "document/SetFileArchive.h"
+#include "document/SetFileMessages.h"
+#include "platform/UserInterface.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace lmx {
+
+QString unexpectedFileFormatMessage()
+{
+    return QStringLiteral("Unexpected file format.");
+}
+
+void CLumarexDoc::Serialize(SetFileArchive& ar)
+{
+    using I = IntSetting;
+    using S = StrSetting;
+    SetSettings& s = m_settings;
+    auto integer = [&](I id) {
+        std::int32_t v = s.get(id);
+        ar.item(v);
+        if (ar.isLoading())
+            s.set(id, v);
+    };
+    auto integers = [&](I first, int count) {
+        for (int k = 0; k < count; ++k)
+            integer(static_cast<I>(int(first) + k));
+    };
+    auto string = [&](S id) {
+        QString v = s.get(id);
+        ar.item(v);
+        if (ar.isLoading())
+            s.set(id, v);
+    };
+
+    integers(I::giView1, 5); // side, crop top, left, right, bottom
+    integer(I::giView8);
+    integer(I::giView6);
+    integer(I::giView7);
+    integer(I::giView11);
+    integer(I::giView9);
+    for (int f = 0; f < kFieldCount; ++f)
+        string(selName(f));
+    integers(I::giSelView1, kFieldCount);
+    integers(I::giViewField1, kFieldCount);
+    integer(I::giView10);
+    integers(I::giPrintField1, kFieldCount);
+    integers(I::giPrint1, 4);
+    integers(I::giPrAdv11, 4);
+    integer(I::giPrint8);
+    integer(I::giPrint5);
+    integer(I::giPrint6);
+    integer(I::giPrint7);
+    integers(I::giPrAdv1, 4);
+    string(S::gsPrAdv1);
+    string(S::gsPrAdv2);
+    integers(I::giPrAdv5, 6);
+    string(S::gsDop1);
+    integer(I::giDop1);
+    for (int& r : m_reserved) {
+        std::int32_t v = r;
+        ar.item(v);
+        r = v;
+    }
+    string(S::gsDop2);
+    ar.item(m_comment);
+
+    if (ar.isStoring()) {
+        CRecordTable& records = m_filterActive ? m_fullSet : m_finalSet;
+        for (int f = 0; f < kFieldCount; ++f)
+            ar.column(records.column(f));
+        return;
+    }
+
+    std::array<QStringList, kFieldCount> columns;
+    for (QStringList& column : columns) {
+        ar.column(column);
+        if (ar.failed())
+            return;
+    }
+    // A file whose columns differ in length is never written by the program: column 1 gives
+    // the record count, shorter columns are padded with empty values, longer ones cut.
+    const qsizetype count = columns[0].size();
+    m_finalSet.clear();
+    for (int f = 0; f < kFieldCount; ++f) {
+        QStringList& column = columns[f];
+        if (column.size() > count)
+            column.resize(count);
+        while (column.size() < count)
+            column.append(QString());
+        m_finalSet.column(f) = std::move(column);
+    }
+    m_finalSet.column(kIndexKeyColumn) = QStringList(count, QString());
+    Reindex();
+}
+
+bool CLumarexDoc::OnOpenDocument(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path))
+            m_ui.notify(QStringLiteral("%1\nCannot find this file.\nPlease verify that the correct "
+                                       "path and file name are given.")
+                            .arg(path));
+        else
+            m_ui.notify(QStringLiteral("Failed to open document."));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_ui.notify(QStringLiteral("Failed to open document."));
+        return false;
+    }
+    if (!bytes.isEmpty()) {
+        SetFileArchive ar = SetFileArchive::forLoading(bytes);
+        Serialize(ar);
+        if (ar.failed()) {
+            m_ui.notify(unexpectedFileFormatMessage());
+            return false;
+        }
+    }
+    setPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CLumarexDoc::OnSaveDocument(const QString& path)
+{
+    WaitCursor wait(m_ui);
+    QByteArray bytes;
+    SetFileArchive ar = SetFileArchive::forStoring(bytes);
+    Serialize(ar);
+
+    QSaveFile file(path);
+    // Writing straight to a file in a directory we may not create files in is still safe
+    // for the old contents only through a temporary file, so never fall back to in place.
+    file.setDirectWriteFallback(false);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok)
+        ok = file.write(bytes) == bytes.size();
+    if (ok)
+        ok = file.commit();
+    else
+        file.cancelWriting();
+    if (!ok) {
+        if (file.error() == QFileDevice::PermissionsError)
+            m_ui.notify(QStringLiteral("Access to %1 was denied.").arg(path));
+        else
+            m_ui.notify(QStringLiteral("Failed to save document."));
+        return false;
+    }
+    setPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+} // namespace lmx

@@ -1,0 +1,56 @@
+#include "document/FinalSetChange.h"
+
+#include "document/CLumarexDoc.h"
+
+namespace lmx {
+
+FinalSetChange::FinalSetChange(CLumarexDoc& doc, const QString& actionName) : m_doc(doc)
+{
+    m_doc.RecordUndoPoint(actionName);
+}
+
+FinalSetChange::FinalSetChange(CLumarexDoc& doc, NoUndoPoint) : m_doc(doc) {}
+
+FinalSetChange::~FinalSetChange()
+{
+    if (m_finished)
+        return;
+    // An abandoned command may have changed records already: keep them marked and shown.
+    try {
+        finish();
+    } catch (...) {
+        m_doc.SetModifiedFlag(true);
+    }
+}
+
+void FinalSetChange::setField(int field, qsizetype record, const QString& value)
+{
+    m_doc.SetFieldValue(field, record, value);
+    recordEdited(record);
+}
+
+void FinalSetChange::recordEdited(qsizetype record)
+{
+    if (m_doc.isFilterActive())
+        m_doc.WriteBackRecord(record);
+}
+
+void FinalSetChange::removeRecord(qsizetype record)
+{
+    if (m_doc.isFilterActive())
+        m_doc.RemoveFromFullSet(record);
+    m_doc.finalSet().removeRecord(record);
+}
+
+void FinalSetChange::finish()
+{
+    m_finished = true;
+    if (!m_doc.isFilterActive())
+        m_doc.Reindex();
+    if (m_markModified)
+        m_doc.SetModifiedFlag(true);
+    m_doc.requestRedrawAfterChange();
+    m_doc.UpdateStatusText();
+}
+
+} // namespace lmx

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/ArchiveReader.h"
+#include "platform/ArchiveWriter.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace lmx {
+
+// One archive for both directions, so that the set file's sequence of items is written down
+// once (CLumarexDoc::Serialize) and read and written by the same walk.
+class SetFileArchive
+{
+public:
+    static SetFileArchive forStoring(QByteArray& out) { return SetFileArchive(out); }
+    static SetFileArchive forLoading(const QByteArray& in) { return SetFileArchive(in, 0); }
+
+    bool isStoring() const { return m_writer.has_value(); }
+    bool isLoading() const { return !isStoring(); }
+    bool failed() const { return m_reader && m_reader->failed(); }
+
+    void item(std::int32_t& value)
+    {
+        if (m_writer)
+            m_writer->writeInt32(value);
+        else
+            m_reader->readInt32(value);
+    }
+    void item(QString& text)
+    {
+        if (m_writer)
+            m_writer->writeString(text);
+        else
+            m_reader->readString(text);
+    }
+    void column(QStringList& strings)
+    {
+        if (m_writer)
+            m_writer->writeStringArray(strings);
+        else
+            m_reader->readStringArray(strings);
+    }
+
+private:
+    explicit SetFileArchive(QByteArray& out) : m_writer(std::in_place, out) {}
+    SetFileArchive(const QByteArray& in, int) : m_reader(std::in_place, in) {}
+
+    std::optional<ArchiveWriter> m_writer;
+    std::optional<ArchiveReader> m_reader;
+};
+
+} // namespace lmx

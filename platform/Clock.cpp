@@ -1,0 +1,7 @@
+#include "platform/Clock.h"
+
+namespace lmx {
+
+IClock::~IClock() = default;
+
+} // namespace lmx

@@ -1,0 +1,8 @@
+#include "platform/UserInterface.h"
+
+namespace lmx {
+
+DialogRequest::~DialogRequest() = default;
+IUserInterface::~IUserInterface() = default;
+
+} // namespace lmx

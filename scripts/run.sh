@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds an optimised program and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)"
+if [ -x build/release/app/lumarex ]; then
+  exec build/release/app/lumarex "$@"
+fi
+exec build/release/tools/lumarex-tool/lumarex-tool --help

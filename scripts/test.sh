@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds with AddressSanitizer and UBSan (warnings as errors), runs the
+# whole suite, then the extra checks of scripts/test.d in order (fuzzing, peer readers).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$PWD/tests/asan.supp"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir build/asan --output-on-failure -j"$jobs"
+for step in scripts/test.d/*.sh; do
+  [ -e "$step" ] || continue
+  echo "== $step"
+  bash "$step"
+done
+echo "all checks passed"

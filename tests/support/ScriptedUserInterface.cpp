@@ -1,0 +1,46 @@
+#include "support/ScriptedUserInterface.h"
+
+namespace lmx::test {
+
+Answer ScriptedUserInterface::ask(const QString& text, Buttons buttons, MessageIcon icon)
+{
+    Answer a = Answer::Ok;
+    if (buttons != Buttons::Ok) {
+        if (m_answers.isEmpty()) {
+            unexpected = QStringLiteral("unscripted question: ") + text;
+            a = buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+        } else {
+            a = m_answers.takeFirst();
+        }
+    }
+    messages.append({text, buttons, icon, a});
+    return a;
+}
+
+bool ScriptedUserInterface::runDialog(DialogRequest& request)
+{
+    dialogNames.append(request.dialogName());
+    if (m_dialogs.isEmpty()) {
+        unexpected = QStringLiteral("unscripted dialog: ") + request.dialogName();
+        return false;
+    }
+    return m_dialogs.takeFirst()(request);
+}
+
+QStringList ScriptedUserInterface::messageTexts() const
+{
+    QStringList texts;
+    for (const Message& m : messages)
+        texts.append(m.text);
+    return texts;
+}
+
+void ScriptedUserInterface::clearRecords()
+{
+    messages.clear();
+    redraws.clear();
+    statusTexts.clear();
+    dialogNames.clear();
+}
+
+} // namespace lmx::test
