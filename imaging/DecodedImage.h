@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace lmx {
+
+// One decoded picture for the previews: the pixels, the upright size and the depth of the
+// file's own pixel format (see ImageDecoder::storedDepth). Owned by value by whoever shows it.
+class DecodedImage
+{
+public:
+    DecodedImage() = default;
+
+    // Releases what is held, then decodes the file. Returns 0 on success, a negative value on
+    // failure (the object stays empty). A relative path resolves against the current directory.
+    int load(const QString& path);
+    void release();
+
+    bool isEmpty() const { return m_image.isNull(); }
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
+    int depth() const { return m_depth; }
+    const QImage& image() const { return m_image; }
+
+    // Stretches the source rectangle of the held picture onto the destination rectangle with
+    // smooth filtering (the painter's own hints are restored afterwards). Nothing when empty.
+    void draw(QPainter& painter, const QRect& destination, const QRect& source) const;
+
+private:
+    QImage m_image;
+    int m_depth = 0;
+};
+
+} // namespace lmx

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "imaging/ImageFormat.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace lmx {
+
+// The one decoding path of every picture the program shows: format by content, EXIF
+// orientation applied, metafiles drawn at their own size (96 pixels per inch).
+class ImageDecoder
+{
+public:
+    struct Result
+    {
+        QImage image;   // null on failure; upright
+        QSize fullSize; // the upright size of the whole picture, even when decoded reduced
+        int depth = 0;  // storedDepth() of the file
+        ImageFormat format = ImageFormat::Unknown;
+        bool fromEmbeddedThumbnail = false; // a JPEG's EXIF thumbnail was used
+        bool ok() const { return !image.isNull(); }
+    };
+
+    // boundingSide 0 decodes the whole picture. Otherwise the picture may be decoded at a
+    // reduced size (JPEG DCT scaling, a large enough EXIF thumbnail) and is then scaled so
+    // that it fits inside boundingSide x boundingSide, never enlarged; each side at least 1.
+    static Result decodeFile(const QString& path, int boundingSide = 0);
+    static Result decodeData(const QByteArray& data, int boundingSide = 0);
+};
+
+} // namespace lmx

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace lmx {
+
+// Thumbnails for the panes, decoded off the user-interface thread. One per process, owned by
+// the program; use it from the thread it lives in (the UI thread) only.
+//
+// request() never blocks on decoding: it looks the entry up by path, file size, modification
+// time and side and returns at once. A miss queues a decode in a small worker pool and
+// returns Pending; thumbnailReady(path, side) follows on the owner's thread when the entry is
+// Ready or Failed. A failed decode stays Failed until the file changes.
+//
+// A Ready image is the picture scaled to fit inside side x side keeping its proportions and
+// never enlarged, so its size is the unstretched rectangle of FitIntoSquare(fullSize, side)
+// (each side at least 1 pixel). The pane computes its own rectangle (stretching small
+// pictures when the settings ask) from fullSize and draws the image into it.
+//
+// Thumbnails are also read from and written to the freedesktop cache
+// ($XDG_CACHE_HOME/thumbnails, "normal" for sides up to 128, "large" up to 256) so that file
+// managers and this program share them.
+class ThumbnailCache : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Pending, Ready, Failed };
+
+    struct Thumbnail
+    {
+        State state = State::Pending;
+        QImage image;   // Ready only
+        QSize fullSize; // Ready only: the upright size of the whole picture
+        int depth = 0;  // Ready only: storedDepth() of the file (no name overrides)
+    };
+
+    struct Options
+    {
+        int workers = 2;
+        qint64 memoryBudgetBytes = 128LL * 1024 * 1024;
+        bool useFreedesktopCache = true;
+        QString freedesktopRoot; // empty: $XDG_CACHE_HOME/thumbnails (or ~/.cache/thumbnails)
+    };
+
+    explicit ThumbnailCache(QObject* parent = nullptr);
+    ThumbnailCache(const Options& options, QObject* parent = nullptr);
+    ~ThumbnailCache() override;
+
+    Thumbnail request(const QString& path, int side);
+
+    // Drop every entry of one file (after a rename, copy over or delete).
+    void invalidate(const QString& path);
+    // Drop everything and forget queued requests (settings change).
+    void clear();
+
+    // Tests and benchmarks: wait until no decode is queued or running (true) or the time ran out.
+    bool waitForIdle(int msecs);
+    qint64 memoryUsedBytes() const;
+
+    // freedesktop file name of a path: md5 of its file:// URI in lower-case hex, ".png".
+    static QString freedesktopFileName(const QString& absolutePath);
+
+Q_SIGNALS:
+    void thumbnailReady(const QString& path, int side);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace lmx
