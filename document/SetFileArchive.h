@@ -47,8 +47,10 @@ public:
 
 private:
     explicit SetFileArchive(QByteArray& out) : m_writer(std::in_place, out) {}
-    SetFileArchive(const QByteArray& in, int) : m_reader(std::in_place, in) {}
+    // Holds its own reference to the bytes, so a temporary buffer cannot dangle.
+    SetFileArchive(const QByteArray& in, int) : m_input(in), m_reader(std::in_place, m_input) {}
 
+    QByteArray m_input;
     std::optional<ArchiveWriter> m_writer;
     std::optional<ArchiveReader> m_reader;
 };
