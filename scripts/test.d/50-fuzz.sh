@@ -8,7 +8,7 @@ cmake --build --preset fuzz -j"$(nproc)" --target fuzzers
 shopt -s nullglob
 pids=()
 for target in build/fuzz/fuzz/*/fuzz-*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   area=$(basename "$(dirname "$target")")
   corpus_src="fuzz/$area/corpus-${name#fuzz-}"
