@@ -1,0 +1,204 @@
+#include "setops/Adding.h"
+
+#include "document/CLumarexDoc.h"
+#include "document/FinalSetChange.h"
+#include "document/ProgramContext.h"
+#include "platform/Clock.h"
+#include "platform/UserInterface.h"
+#include "setops/DragRecord.h"
+#include "setops/ImportImageRequest.h"
+#include "setops/SetOpsSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace lmx {
+namespace {
+
+QString absolutePath(const QString& path)
+{
+    return QDir::isRelativePath(path) ? QDir::current().absoluteFilePath(path) : path;
+}
+
+// Field 13 of a new record by the path mode of the set.
+QString storedPath(const CLumarexDoc& doc, const QString& name, const QString& fullPath)
+{
+    if (doc.settings().get(IntSetting::giDop1) == 1)
+        return doc.settings().get(StrSetting::gsDop2) + name;
+    return absolutePath(fullPath);
+}
+
+QString todayText(const CLumarexDoc& doc)
+{
+    return doc.context().clock.today().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+void appendNewRecord(CLumarexDoc& doc, std::array<QString, kFieldCount> fields)
+{
+    if (doc.finalSet().isEmpty()) {
+        fields[FieldUser1] = placeholderText();
+        fields[FieldUser1 + 1] = placeholderText();
+    }
+    doc.finalSet().appendFields(fields);
+}
+
+bool hasRecordNamed(const CLumarexDoc& doc, const QString& name, const QSet<QString>* names)
+{
+    if (names)
+        return names->contains(name);
+    return doc.finalSet().column(FieldName).contains(name);
+}
+
+// The duplicate question; true when the adding goes on.
+bool passesDuplicateTest(CLumarexDoc& doc, const QString& name, Buttons buttons,
+                         const QSet<QString>* names = nullptr)
+{
+    if (!hasRecordNamed(doc, name, names))
+        return true;
+    const Answer answer = doc.ui().ask(duplicateQuestion(name), buttons, MessageIcon::Question);
+    if (answer == Answer::Cancel)
+        doc.setStopAddingRequested(true);
+    return answer == Answer::Yes;
+}
+
+bool addFromPreliminary(CLumarexDoc& doc, qsizetype i, QSet<QString>* names)
+{
+    const CRecordTable& entries = doc.preliminarySet();
+    if (entries.isEmpty())
+        return false;
+    if (doc.isFilterActive()) {
+        doc.ui().notify(addingRefusedText());
+        return false;
+    }
+    std::array<QString, kFieldCount> fields = entries.fields(i);
+    const QString& name = fields[FieldName];
+    if (!passesDuplicateTest(doc, name, Buttons::YesNoCancel, names))
+        return false;
+    fields[FieldDateEntered] = todayText(doc);
+    fields[FieldImageFile] = storedPath(doc, name, fields[FieldImageFile]);
+    if (names)
+        names->insert(name);
+    appendNewRecord(doc, std::move(fields));
+    return true;
+}
+
+} // namespace
+
+QString duplicateQuestion(const QString& name)
+{
+    return QStringLiteral("Изображение \"") + name +
+           QStringLiteral("\" уже присутствует среди выбранных.\nВсе равно добавить изображение?");
+}
+
+bool AddFromPreliminary(CLumarexDoc& doc, qsizetype i)
+{
+    return addFromPreliminary(doc, i, nullptr);
+}
+
+bool OnAddSelected(CLumarexDoc& doc, qsizetype current)
+{
+    if (doc.preliminarySet().isEmpty()) {
+        doc.ui().notify(QStringLiteral("Нет изображений для добавления!"));
+        return false;
+    }
+    doc.undoSnapshotA().copyFrom(doc.finalSet());
+    doc.setUndoAvailable(false);
+    if (!AddFromPreliminary(doc, current))
+        return false;
+    FinalSetChange change(doc, FinalSetChange::NoUndoPoint{});
+    doc.setUndoPrompt(QStringLiteral("Отменить добавление изображения?"));
+    doc.setUndoAvailable(true);
+    change.finish();
+    return true;
+}
+
+bool OnAddAll(CLumarexDoc& doc)
+{
+    IUserInterface& ui = doc.ui();
+    const CRecordTable& entries = doc.preliminarySet();
+    if (entries.isEmpty()) {
+        ui.notify(QStringLiteral("Нет изображений для добавления!"));
+        return false;
+    }
+    if (doc.isFilterActive()) {
+        ui.notify(addingRefusedText());
+        return false;
+    }
+    struct AddingFlag
+    {
+        CLumarexDoc& doc;
+        ~AddingFlag() { doc.setAddingInProgress(false); }
+    };
+    WaitCursor wait(ui);
+    doc.setAddingInProgress(true);
+    AddingFlag flag{doc};
+    doc.setStopAddingRequested(false);
+    doc.undoSnapshotA().copyFrom(doc.finalSet());
+    doc.setUndoAvailable(false);
+
+    FinalSetChange change(doc, FinalSetChange::NoUndoPoint{});
+    const QStringList& existing = doc.finalSet().column(FieldName);
+    QSet<QString> names(existing.cbegin(), existing.cend());
+    qsizetype processed = 0;
+    bool added = false;
+    // Every entry is added, also beyond 30000: the record tables hold them and nothing the
+    // user chose is dropped; the message below tells that only the first 30000 are shown.
+    for (qsizetype i = 0; i < entries.recordCount(); ++i) {
+        if (doc.isStopAddingRequested())
+            break;
+        ++processed;
+        added = addFromPreliminary(doc, i, &names) || added;
+    }
+    if (processed > 1) {
+        doc.setUndoPrompt(QStringLiteral("Отменить добавление изображений?"));
+        doc.setUndoAvailable(true);
+    }
+    if (doc.finalSet().recordCount() > kRecordLimit)
+        ui.notify(setops_detail::finalLimitText());
+    change.finish();
+    return added;
+}
+
+bool AddDroppedImage(CLumarexDoc& doc, const DragRecord& drag)
+{
+    if (!drag.inUse())
+        return false;
+    if (doc.isFilterActive()) {
+        doc.ui().notify(addingRefusedText());
+        return false;
+    }
+    std::array<QString, kFieldCount> fields = drag.fields();
+    if (!passesDuplicateTest(doc, fields[FieldName], Buttons::YesNo))
+        return false;
+    FinalSetChange change(doc, QStringLiteral("добавление изображения"));
+    fields[FieldImageFile] = storedPath(doc, fields[FieldName], fields[FieldImageFile]);
+    appendNewRecord(doc, std::move(fields));
+    change.finish();
+    return true;
+}
+
+bool ImportImage(CLumarexDoc& doc)
+{
+    if (doc.isFilterActive()) {
+        doc.ui().notify(addingRefusedText());
+        return false;
+    }
+    ImportImageRequest request;
+    if (!doc.ui().runDialog(request) || request.path.isEmpty())
+        return false;
+    const QFileInfo file(request.path);
+    const QString name = file.fileName();
+    if (!passesDuplicateTest(doc, name, Buttons::YesNo))
+        return false;
+    FinalSetChange change(doc, QStringLiteral("импорт изображения"));
+    std::array<QString, kFieldCount> fields;
+    fields[FieldName] = name;
+    fields[FieldDateEntered] = todayText(doc);
+    fields[FieldImageFile] = storedPath(doc, name, file.absoluteFilePath());
+    appendNewRecord(doc, std::move(fields));
+    change.finish();
+    return true;
+}
+
+} // namespace lmx

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace lmx {
+
+class CLumarexDoc;
+class DragRecord;
+
+// Appends a record for preliminary entry i after the filter check and the duplicate question
+// (Yes/No/Cancel; Cancel sets the document's stop-adding flag). Records no undo point.
+bool AddFromPreliminary(CLumarexDoc& doc, qsizetype i);
+
+// Command 139 (Ins, double click): adds the preliminary pane's current entry.
+bool OnAddSelected(CLumarexDoc& doc, qsizetype current);
+
+// Command 140: adds every preliminary entry.
+bool OnAddAll(CLumarexDoc& doc);
+
+// The drop of a drag from the preliminary pane onto the final pane.
+bool AddDroppedImage(CLumarexDoc& doc, const DragRecord& drag);
+
+// Command 181: any file picked in a file dialog.
+bool ImportImage(CLumarexDoc& doc);
+
+// The question asked when a record of that name is present already.
+QString duplicateQuestion(const QString& name);
+
+inline QString addingRefusedText()
+{
+    return QStringLiteral("Нельзя добавлять изображения, когда установлен фильтр!");
+}
+inline QString placeholderText()
+{
+    return QStringLiteral("(Здесь могут быть данные)");
+}
+
+} // namespace lmx

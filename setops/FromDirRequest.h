@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/UserInterface.h"
+
+#include <QStringList>
+
+namespace lmx {
+
+// Dialog 134: the directory text and a copy of the additional extension in; on OK the
+// directory text and the listed names, in list order.
+class FromDirRequest : public DialogRequest
+{
+public:
+    QString dialogName() const override { return name(); }
+    static QString name() { return QStringLiteral("CFromDir"); }
+
+    QString directory;
+    QString additionalExtension;
+    QStringList names;
+};
+
+} // namespace lmx

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace lmx {
+
+class CLumarexDoc;
+
+// Command 182: the final set (the shown records under a filter) into the process's buffer.
+bool CopyToBuffer(CLumarexDoc& doc);
+// Command 183: the buffer's records appended to the final set; true when records were pasted.
+bool PasteFromBuffer(CLumarexDoc& doc);
+
+} // namespace lmx

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lmx {
+
+class CLumarexDoc;
+
+// The picture-name tests of the scan. additionalExtension may come with or without its dot;
+// it takes part only with two or more characters. extensionCompared is set when the
+// additional extension was compared with the name (the scan then upper-cases the setting).
+bool isPictureName(QStringView name, QStringView additionalExtension,
+                   bool* extensionCompared = nullptr);
+
+// The names of the picture files of a directory in the order the file system returns them,
+// or nothing when it cannot be listed. Directories are skipped whatever their names. The
+// process's current directory is not touched.
+std::optional<QStringList> listPictureNames(const QString& directory,
+                                            QStringView additionalExtension,
+                                            bool* extensionCompared = nullptr);
+
+// Orders names as the one-by-one sorted insertion does: case-insensitive in cp1251, and a
+// later name before earlier ones that compare equal.
+void sortPictureNames(QStringList& names);
+
+// A directory text as the chosen directory: a trailing '/' appended when missing; an empty
+// text stays empty.
+QString withTrailingSeparator(const QString& directory);
+
+// Empties the preliminary set and fills it from the chosen directory and the setting gsDop1.
+// False when the directory cannot be listed (the set stays empty, nothing is shown).
+bool ScanDirectory(CLumarexDoc& doc);
+
+// The directory bar's actions: the directory becomes the chosen directory, then ScanDirectory.
+bool scanChosenDirectory(CLumarexDoc& doc, const QString& directory);
+
+// One entry, keeping the preliminary set sorted by name (before equal names).
+void InsertPreliminaryEntry(CLumarexDoc& doc, const QString& name, const QString& path);
+void AppendPreliminaryEntry(CLumarexDoc& doc, const QString& name, const QString& path);
+
+// Command 146: empties the preliminary set and the chosen directory and asks for the redraw.
+// The pane resets its scroll position and current entry; the shell puts
+// "(Директория с изображениями)" into the directory bar.
+void ClearPreliminary(CLumarexDoc& doc);
+
+inline QString noDirectoryText()
+{
+    return QStringLiteral("(Директория с изображениями)");
+}
+
+} // namespace lmx

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "document/CLumarexDoc.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace lmx {
+
+class DateReader;
+
+// True when a goes strictly before b under the sort settings (the comparison the documented
+// insertion sort uses). A date that does not read never precedes nor follows anything.
+bool SortPrecedes(const SortChoice& choice, const QString& a, const QString& b,
+                  const DateReader& dates);
+
+// The positions of keys in the order the stable insertion sort by SortPrecedes gives,
+// computed in O(n log n) with each key read once.
+QList<qsizetype> sortPermutation(const QStringList& keys, const SortChoice& choice,
+                                 const DateReader& dates);
+
+// Copies the final set into undo snapshot A and rebuilds it in the order of the sort settings.
+void SortFinalSet(CLumarexDoc& doc);
+
+// Command 176: the sort dialog and the sort; true when the set was sorted.
+bool OnSort(CLumarexDoc& doc);
+
+// Manual sort mode: moves record a by offset (0: to the first position, 100: to the last) and
+// returns its new index. Records its undo point and marks the set modified; the caller
+// re-indexes when the key is released.
+qsizetype MoveRecord(CLumarexDoc& doc, qsizetype a, int offset);
+
+// The offset a key (Qt::Key) moves the current record by in manual sort mode, if any.
+std::optional<int> manualSortOffset(int qtKey);
+
+// A key press in the final pane while manual sort mode is on. Returns the new current index,
+// or nullopt when the key is not one of the mode's keys (default handling). With fewer than 2
+// records it shows the message and returns current.
+std::optional<qsizetype> OnManualSortKey(CLumarexDoc& doc, qsizetype current, int qtKey);
+
+} // namespace lmx
