@@ -26,10 +26,20 @@ public:
     // The document's "update all views": recompute the layout and repaint.
     virtual void OnUpdate() = 0;
     // The document's targeted repaint of this pane.
-    void repaintPane() { viewport()->update(); }
+    virtual void repaintPane() { viewport()->update(); }
 
 Q_SIGNALS:
+    // Connect to bring the shared directory bar in line with document().currentDirectory()
+    // ("(Директория с изображениями)" when it is empty); the pane refreshes the status text
+    // itself.
     void focusReceived(lmx::CSetView* view);
+    // A key or double click of the pane asks for a command handled elsewhere (Enter: 142,
+    // Space: 157 / 162). Route it like a menu command, synchronously: the pane keeps its
+    // selection frame while a dialog opened by it is up.
+    void commandRequested(int command);
+    // The pane's context popup ("Left" or "Right" of menu 131) at a global position; its
+    // commands go to this view.
+    void contextMenuRequested(lmx::CSetView* view, const QPoint& globalPos);
 
 private:
     CLumarexDoc& m_doc;

@@ -1,0 +1,250 @@
+#include "views/CLumarexView.h"
+
+#include "document/CLumarexDoc.h"
+#include "document/CommandIds.h"
+#include "document/FinalSetChange.h"
+#include "platform/UserInterface.h"
+#include "setops/Adding.h"
+#include "setops/SortOrder.h"
+#include "views/ViewServices.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace lmx {
+
+CLumarexView::CLumarexView(CLumarexDoc& doc, ViewServices& services, QWidget* parent)
+    : CPaneView(doc, services, Side::Final, parent)
+{}
+
+QList<CPaneView::EmptyLine> CLumarexView::finalEmptyLines()
+{
+    return {
+        {50, QStringLiteral("ИТОГОВЫЙ НАБОР.")},
+        {75, QStringLiteral("Служит для привязки информации пользователя")},
+        {92, QStringLiteral("к выбранным изображениям. Информация")},
+        {109, QStringLiteral("сохраняется на диске (в файле с расширением .lmx)")},
+        {126, QStringLiteral("и выводится на печать вместе с изображениями.")},
+        {149, QStringLiteral("Формируется изображениями из предварительного")},
+        {166, QStringLiteral("набора.")},
+        {189, QStringLiteral("Работа с набором осуществляется при помощи")},
+        {206, QStringLiteral("контекстного меню; команды набора (печать,")},
+        {223, QStringLiteral("изменение данных и др.) доступны, когда")},
+        {240, QStringLiteral("итоговый набор находится в фокусе (выделен")},
+        {257, QStringLiteral("щелчком мыши).")},
+    };
+}
+
+bool CLumarexView::onCommand(int command)
+{
+    switch (command) {
+    case cmd::DeleteSelected:
+        OnDeleteSelected();
+        return true;
+    case cmd::DeleteAll:
+        OnDeleteAll();
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<bool> CLumarexView::commandEnabled(int command) const
+{
+    switch (command) {
+    case cmd::DeleteSelected:
+    case cmd::DeleteAll:
+        return true; // an empty set answers with a message
+    default:
+        return std::nullopt;
+    }
+}
+
+void CLumarexView::drawRowTexts(QPainter& painter, const Row& row)
+{
+    const CLumarexDoc& doc = document();
+    const SetSettings& s = doc.settings();
+    const CRecordTable& set = doc.finalSet();
+    const pane::Geometry& g = geometry();
+    painter.setPen(doc.isManualSortMode() ? manualSortColour() : normalColour());
+    const int ascent = QFontMetrics(textFont()).ascent();
+    const int x = pane::textStartX(g);
+    int y = row.top;
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (s.get(viewField(f)) == 0)
+            continue;
+        QString value = set.field(f, row.index);
+        if (f == FieldName)
+            value = pane::shownName(value, s.get(IntSetting::giView11) != 0);
+        const QString line =
+            s.showFieldName(f) ? s.fieldName(f) + QStringLiteral(":  ") + value : value;
+        painter.drawText(QPoint(x, y + ascent), line);
+        y += g.textHeight;
+    }
+}
+
+void CLumarexView::OnDeleteSelected()
+{
+    CLumarexDoc& doc = document();
+    if (doc.finalSet().isEmpty()) {
+        doc.ui().notify(QStringLiteral("Набор изображений пуст!"));
+        return;
+    }
+    clampCurrent();
+    {
+        FinalSetChange change(doc, QStringLiteral("удаление изображения"));
+        change.removeRecord(m_current);
+        const qsizetype n = doc.finalSet().recordCount();
+        if (m_current >= n)
+            m_current = std::max<qsizetype>(n - 1, 0);
+        m_previous = m_current;
+    }
+}
+
+void CLumarexView::OnDeleteAll()
+{
+    CLumarexDoc& doc = document();
+    if (doc.finalSet().isEmpty()) {
+        doc.ui().notify(QStringLiteral("Набор изображений пуст!"));
+        return;
+    }
+    if (doc.ui().ask(QStringLiteral("Очистить набор изображений?"), Buttons::YesNo,
+                     MessageIcon::Question) != Answer::Yes)
+        return;
+    FinalSetChange change(doc, FinalSetChange::NoUndoPoint{});
+    {
+        WaitCursor wait(doc.ui());
+        doc.RecordUndoPoint(QStringLiteral("очистку итогового набора"));
+        if (doc.isFilterActive()) {
+            // One pass over the full set instead of one lookup and removal per record.
+            QSet<QString> shown;
+            const CRecordTable& visible = doc.finalSet();
+            for (qsizetype i = 0; i < visible.recordCount(); ++i)
+                shown.insert(visible.indexKey(i));
+            CRecordTable kept;
+            const CRecordTable& full = doc.fullSet();
+            for (qsizetype i = 0; i < full.recordCount(); ++i) {
+                if (!shown.contains(full.indexKey(i)))
+                    kept.appendRecord(full, i);
+            }
+            doc.fullSet().copyFrom(kept);
+        }
+        doc.finalSet().clear();
+        m_current = 0;
+        m_previous = 0;
+    }
+    change.finish();
+}
+
+void CLumarexView::requestModal(int command)
+{
+    m_modal = true;
+    Q_EMIT commandRequested(command);
+    m_modal = false;
+}
+
+bool CLumarexView::handleKeyPress(QKeyEvent* event)
+{
+    if (document().isManualSortMode()) {
+        manualSortKey(event->key());
+        return true; // every other key does nothing in this mode
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        requestModal(cmd::EditSelected);
+        return true;
+    case Qt::Key_Space:
+        Q_EMIT commandRequested(cmd::OpenFinalExternally);
+        return true;
+    case Qt::Key_Delete:
+        OnDeleteSelected();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CLumarexView::manualSortKey(int qtKey)
+{
+    const auto key = navKey(qtKey);
+    if (!key)
+        return;
+    CLumarexDoc& doc = document();
+    const qsizetype n = doc.finalSet().recordCount();
+    const auto moved = OnManualSortKey(doc, m_current, qtKey);
+    if (!moved || n < 2)
+        return;
+    m_current = *moved;
+    m_previous = m_current;
+    updateLayout();
+    if (*key == pane::NavKey::Home) {
+        scrollToTop();
+        viewport()->update();
+    } else if (*key == pane::NavKey::End) {
+        scrollToRecord(n - 1);
+    } else {
+        scrollToRecord(m_current);
+    }
+}
+
+void CLumarexView::handleNavigationRelease()
+{
+    if (document().isManualSortMode()) {
+        document().Reindex();
+        repaintPane();
+    } else {
+        runPreviewTrigger();
+    }
+}
+
+void CLumarexView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        selectAt(event->position().toPoint());
+    event->accept();
+}
+
+void CLumarexView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        requestModal(cmd::EditSelected);
+}
+
+void CLumarexView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        dropDrag();
+}
+
+void CLumarexView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->buttons() == Qt::LeftButton && services().drag.inProgress)
+        viewport()->setCursor(Qt::DragCopyCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void CLumarexView::dropDrag()
+{
+    DragState& drag = services().drag;
+    if (!drag.inProgress)
+        return;
+    drag.inProgress = false;
+    viewport()->unsetCursor();
+    CLumarexDoc& doc = document();
+    if (doc.isAddingInProgress() || !drag.record->inUse())
+        return;
+    if (!AddDroppedImage(doc, *drag.record))
+        return;
+    doc.Reindex();
+    repaintPane();
+    doc.UpdateStatusText();
+    doc.SetModifiedFlag(true);
+}
+
+} // namespace lmx

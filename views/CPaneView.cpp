@@ -1,0 +1,535 @@
+#include "views/CPaneView.h"
+
+#include "document/CLumarexDoc.h"
+#include "imaging/ImageDecoder.h"
+#include "views/CAnimPictureWnd.h"
+#include "views/ViewServices.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace lmx {
+
+namespace {
+
+// Bitmap 216: a small framed picture beside the empty-set texts.
+QPixmap makeBitmap216()
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(CPaneView::backgroundColour());
+    QPainter p(&pixmap);
+    p.setPen(CPaneView::normalColour());
+    p.setBrush(QColor(226, 236, 247));
+    p.drawRect(1, 3, 17, 14);
+    p.setPen(Qt::NoPen);
+    p.setBrush(CPaneView::emptyTextColour());
+    const QPoint hills[] = {{3, 16}, {8, 9}, {11, 13}, {13, 11}, {17, 16}};
+    p.drawPolygon(hills, 5);
+    p.setBrush(QColor(255, 200, 80));
+    p.drawEllipse(QPoint(13, 7), 2, 2);
+    return pixmap;
+}
+
+void drawSelectionFrame(QPainter& painter, const pane::FrameCorners& f, const QColor& colour)
+{
+    painter.setPen(QPen(colour, 0));
+    painter.setBrush(Qt::NoBrush);
+    const QPoint corners[] = {
+        {f.left, f.top}, {f.right, f.top}, {f.right, f.bottom}, {f.left, f.bottom}};
+    painter.drawPolygon(corners, 4);
+}
+
+} // namespace
+
+QString resolveImagePath(const QString& stored)
+{
+    QString path = stored;
+    if (path.contains(u'\\') && !QFileInfo::exists(path))
+        path.replace(u'\\', u'/');
+    if (QDir::isRelativePath(path))
+        path = QDir::current().absoluteFilePath(path);
+    return path;
+}
+
+CPaneView::CPaneView(CLumarexDoc& doc, ViewServices& services, Side side, QWidget* parent)
+    : CSetView(doc, parent), m_side(side), m_services(services)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    m_bitmap216 = makeBitmap216();
+    m_animation = new CAnimPictureWnd(viewport());
+    m_animation->setObjectName(side == Side::Final ? QStringLiteral("131") : QStringLiteral("132"));
+    m_animation->show();
+    m_previewPool.setMaxThreadCount(1);
+
+    // Initial scroll sizes: total (extent, 1000), page and line 200.
+    verticalScrollBar()->setRange(0, 1000 - 200);
+    verticalScrollBar()->setPageStep(200);
+    verticalScrollBar()->setSingleStep(200);
+    horizontalScrollBar()->setPageStep(pane::kLineStepX);
+    horizontalScrollBar()->setSingleStep(pane::kLineStepX);
+
+    if (m_services.thumbnails) {
+        connect(m_services.thumbnails, &ThumbnailSource::thumbnailReady, this,
+                [this] { viewport()->update(); });
+    }
+}
+
+CPaneView::~CPaneView()
+{
+    m_previewPool.clear();
+    m_previewPool.waitForDone();
+    m_animation->Unload();
+}
+
+const CRecordTable& CPaneView::ownSet() const
+{
+    return m_side == Side::Final ? document().finalSet() : document().preliminarySet();
+}
+
+const CRecordTable& CPaneView::otherSet() const
+{
+    return m_side == Side::Final ? document().preliminarySet() : document().finalSet();
+}
+
+bool CPaneView::isActivePane() const
+{
+    return (document().activePane() != 0) == (m_side == Side::Preliminary);
+}
+
+bool CPaneView::isBusy() const
+{
+    return document().isAddingInProgress();
+}
+
+CPaneView* CPaneView::otherPane() const
+{
+    if (m_other)
+        return m_other;
+    if (!parentWidget())
+        return nullptr;
+    const auto siblings = parentWidget()->findChildren<CPaneView*>(Qt::FindDirectChildrenOnly);
+    for (CPaneView* view : siblings) {
+        if (view != this && &view->document() == &document() && view->side() != m_side)
+            return view;
+    }
+    return nullptr;
+}
+
+void CPaneView::setCurrentIndex(qsizetype index)
+{
+    m_current = std::max<qsizetype>(index, 0);
+    m_previous = m_current;
+    clampCurrent();
+    viewport()->update();
+}
+
+void CPaneView::clampCurrent()
+{
+    const qsizetype n = ownSet().recordCount();
+    if (m_current >= n)
+        m_current = std::max<qsizetype>(n - 1, 0);
+    if (m_previous >= n)
+        m_previous = m_current;
+}
+
+QFont CPaneView::paneFont(int height)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(QFont::Normal);
+    // The size asked for is the whole line, not the em: scale by the face's own proportion.
+    font.setPixelSize(100);
+    const qreal line = QFontMetricsF(font).height();
+    font.setPixelSize(std::max(1, qRound(height * 100.0 / (line > 0 ? line : 100.0))));
+    return font;
+}
+
+void CPaneView::readGeometry()
+{
+    const SetSettings& s = document().settings();
+    m_geometry.side = s.get(IntSetting::giView1);
+    m_geometry.top = s.get(IntSetting::giView6);
+    m_geometry.left = s.get(IntSetting::giView7);
+    m_geometry.spacing = s.get(IntSetting::giView8);
+    m_geometry.textHeight = s.get(IntSetting::giView9);
+    if (m_geometry.textHeight != m_fontHeight) {
+        m_fontHeight = m_geometry.textHeight;
+        m_font = paneFont(m_fontHeight);
+    }
+}
+
+void CPaneView::updateLayout()
+{
+    readGeometry();
+    const qsizetype n = ownSet().recordCount();
+    const int extent = m_side == Side::Final ? pane::kFinalExtent : pane::kPreliminaryExtent;
+    horizontalScrollBar()->setRange(0, std::max(0, extent - viewport()->width()));
+    if (n == 0)
+        return; // an empty set leaves the scroll sizes as they are
+    m_rows = pane::rowsThatFit(viewport()->height(), m_geometry);
+    m_units = pane::unitsPerImage(n);
+    QScrollBar* bar = verticalScrollBar();
+    const qint64 page = qint64(m_units) * m_rows;
+    bar->setPageStep(int(std::min<qint64>(page, pane::kScrollRange)));
+    bar->setSingleStep(m_units);
+    bar->setRange(0, pane::maxScrollPosition(m_units, m_rows));
+    m_first = pane::visibleRange(bar->value(), m_units, m_rows, n).first;
+    clampCurrent();
+}
+
+void CPaneView::OnUpdate()
+{
+    clearPreview();
+    m_frameChanged = false;
+    clampCurrent();
+    updateLayout();
+    viewport()->update();
+}
+
+void CPaneView::repaintPane()
+{
+    clearPreview();
+    m_frameChanged = false;
+    viewport()->update();
+}
+
+void CPaneView::resizeEvent(QResizeEvent* event)
+{
+    CSetView::resizeEvent(event);
+    updateLayout();
+}
+
+void CPaneView::scrollContentsBy(int, int)
+{
+    // Rows stay at fixed places: every scroll repaints the whole pane.
+    m_frameChanged = false;
+    viewport()->update();
+}
+
+void CPaneView::stopAnimation()
+{
+    if (m_animation->isLoaded() || m_animation->isRunning())
+        m_animation->Unload();
+}
+
+void CPaneView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), backgroundColour());
+    if (ownSet().isEmpty()) {
+        if (m_preview.active) {
+            if (!m_preview.image.isNull()) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(m_preview.rect, m_preview.image);
+            }
+        } else {
+            paintEmptySet(painter);
+        }
+        return;
+    }
+    m_preview.active = false;
+    stopAnimation();
+    updateLayout();
+    paintRows(painter);
+}
+
+void CPaneView::paintRows(QPainter& painter)
+{
+    const CRecordTable& set = ownSet();
+    const qsizetype n = set.recordCount();
+    const pane::VisibleRange range =
+        pane::visibleRange(verticalScrollBar()->value(), m_units, m_rows, n);
+    const pane::Geometry& g = m_geometry;
+    const bool stretch = document().settings().get(IntSetting::giView10) != 0;
+    const bool framed = isActivePane() && !m_frameHidden;
+    const QColor frameColour = m_frameChanged ? frameChangeColour() : normalColour();
+
+    painter.translate(-horizontalScrollBar()->value(), 0);
+    painter.setFont(m_font);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QFontMetrics metrics(m_font);
+    for (qsizetype index = range.first; index < range.end; ++index) {
+        Row row;
+        row.index = index;
+        row.top = pane::rowTop(g, int(index - range.first));
+        if (index == m_current && framed)
+            drawSelectionFrame(painter, pane::selectionFrame(g, row.top, viewport()->width()),
+                               frameColour);
+        row.path = resolveImagePath(set.field(FieldImageFile, index));
+        if (m_services.thumbnails)
+            row.thumbnail = m_services.thumbnails->request(row.path, g.side);
+        else
+            row.thumbnail.state = ThumbnailSource::State::Failed;
+        const QSize full = row.thumbnail.fullSize;
+        if (row.thumbnail.state == ThumbnailSource::State::Ready &&
+            (full.width() <= 0 || full.height() <= 0))
+            row.thumbnail.state = ThumbnailSource::State::Failed;
+        if (row.thumbnail.state == ThumbnailSource::State::Ready) {
+            row.imageRect = pane::thumbnailRect(full.width(), full.height(), g, row.top, stretch);
+            painter.drawImage(row.imageRect, row.thumbnail.image);
+        } else if (row.thumbnail.state == ThumbnailSource::State::Failed) {
+            painter.setPen(normalColour());
+            painter.drawText(QPoint(g.left, row.top + metrics.ascent()), noImageText());
+        }
+        drawRowTexts(painter, row);
+    }
+}
+
+void CPaneView::paintEmptySet(QPainter& painter)
+{
+    painter.translate(-horizontalScrollBar()->value(), 0);
+    painter.drawPixmap(QRect(30, 20, 20, 20), m_bitmap216);
+    const QFont font = paneFont(16);
+    painter.setFont(font);
+    painter.setPen(emptyTextColour());
+    const int ascent = QFontMetrics(font).ascent();
+    const auto lines = emptyLines();
+    for (const EmptyLine& line : lines)
+        painter.drawText(QPoint(30, line.y + ascent), line.text);
+}
+
+std::optional<pane::NavKey> CPaneView::navKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_PageUp:
+        return pane::NavKey::PageUp;
+    case Qt::Key_PageDown:
+        return pane::NavKey::PageDown;
+    case Qt::Key_Home:
+        return pane::NavKey::Home;
+    case Qt::Key_End:
+        return pane::NavKey::End;
+    case Qt::Key_Up:
+        return pane::NavKey::Up;
+    case Qt::Key_Down:
+        return pane::NavKey::Down;
+    default:
+        return std::nullopt;
+    }
+}
+
+void CPaneView::selectionFrameChanged()
+{
+    m_frameChanged = true;
+    viewport()->update();
+}
+
+void CPaneView::scrollToRecord(qsizetype index)
+{
+    const qint64 target = qint64(index) * m_units;
+    verticalScrollBar()->setValue(int(std::min<qint64>(target, pane::kScrollRange)));
+    m_frameChanged = false;
+    viewport()->update();
+}
+
+void CPaneView::scrollToTop()
+{
+    verticalScrollBar()->setValue(0);
+}
+
+void CPaneView::scrollHorizontally(int delta)
+{
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + delta);
+}
+
+void CPaneView::navigate(pane::NavKey key)
+{
+    const qsizetype n = ownSet().recordCount();
+    if (n == 0)
+        return;
+    updateLayout();
+    m_current = pane::navigate(key, m_current, n, m_rows);
+    if (key == pane::NavKey::Home) {
+        scrollToTop();
+        selectionFrameChanged();
+    } else if (pane::outsideVisibleRows(m_current, m_first, m_rows)) {
+        scrollToRecord(m_current);
+    } else {
+        selectionFrameChanged();
+    }
+    m_previous = m_current;
+}
+
+bool CPaneView::selectAt(const QPoint& pos)
+{
+    const qsizetype n = ownSet().recordCount();
+    if (n == 0)
+        return false;
+    updateLayout();
+    const int row = pane::rowUnderPoint(pos.y(), m_geometry, m_rows - 1);
+    if (row < 0)
+        return false;
+    const qsizetype candidate = m_first + row;
+    if (candidate >= n)
+        return false;
+    m_current = candidate;
+    selectionFrameChanged();
+    runPreviewTrigger();
+    m_previous = m_current;
+    return true;
+}
+
+void CPaneView::runPreviewTrigger()
+{
+    if (ownSet().isEmpty() || !otherSet().isEmpty())
+        return;
+    if (CPaneView* other = otherPane())
+        other->showPreview(m_current);
+}
+
+void CPaneView::keyPressEvent(QKeyEvent* event)
+{
+    if (handleKeyPress(event))
+        return;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!isBusy() && !m_services.drag.inProgress) {
+            if (CPaneView* other = otherPane())
+                other->setFocus(Qt::TabFocusReason);
+        }
+        return;
+    case Qt::Key_Escape:
+        m_services.drag.inProgress = false;
+        return;
+    case Qt::Key_Left:
+        scrollHorizontally(-pane::kLineStepX);
+        return;
+    case Qt::Key_Right:
+        scrollHorizontally(pane::kLineStepX);
+        return;
+    default:
+        break;
+    }
+    if (const auto key = navKey(event->key())) {
+        navigate(*key);
+        return;
+    }
+    event->ignore();
+}
+
+void CPaneView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat() || !navKey(event->key())) {
+        event->ignore();
+        return;
+    }
+    if (!ownSet().isEmpty())
+        handleNavigationRelease();
+}
+
+void CPaneView::mousePressEvent(QMouseEvent* event)
+{
+    // Only the left button selects; the others are swallowed.
+    event->accept();
+}
+
+void CPaneView::contextMenuEvent(QContextMenuEvent* event)
+{
+    Q_EMIT contextMenuRequested(this, event->globalPos());
+}
+
+void CPaneView::focusInEvent(QFocusEvent* event)
+{
+    CSetView::focusInEvent(event);
+    document().setActivePane(m_side == Side::Preliminary ? 1 : 0);
+    m_frameHidden = false;
+    selectionFrameChanged();
+    if (CPaneView* other = otherPane())
+        other->viewport()->update();
+    document().UpdateStatusText();
+    Q_EMIT focusReceived(this);
+}
+
+void CPaneView::focusOutEvent(QFocusEvent* event)
+{
+    CSetView::focusOutEvent(event);
+    if (!m_modal) {
+        m_frameHidden = true;
+        viewport()->update();
+    }
+}
+
+bool CPaneView::focusNextPrevChild(bool)
+{
+    // Tab belongs to the panes: it moves between the two of one window (keyPressEvent).
+    return false;
+}
+
+void CPaneView::clearPreview()
+{
+    m_preview.active = false;
+    m_preview.image = QImage();
+    ++m_preview.generation;
+}
+
+void CPaneView::showPreview(qsizetype index)
+{
+    const QSize area = pane::previewArea(viewport()->width(), viewport()->height());
+    if (area.isEmpty())
+        return;
+    m_animation->Unload();
+    clearPreview();
+    m_preview.active = true;
+    viewport()->update();
+    const CRecordTable& set = otherSet();
+    if (index < 0 || index >= set.recordCount())
+        return;
+    const QString path = resolveImagePath(set.field(FieldImageFile, index));
+    const QString ending = path.right(4).toLower();
+    if (ending == u".gif" || ending == u".cur" || ending == u".ico") {
+        m_animation->Load(path);
+        if (ending != u".gif" || m_animation->IsAnimated()) {
+            m_animation->move(pane::previewAnimationPos(m_animation->pictureSize(), area));
+            m_animation->Fill(Qt::white);
+            m_animation->Start();
+            return;
+        }
+        m_animation->Unload();
+    }
+    // Decoded off the user-interface thread; the pane shows the picture when it arrives.
+    const SetSettings& s = document().settings();
+    const int crop[4] = {s.get(IntSetting::giView2), s.get(IntSetting::giView3),
+                         s.get(IntSetting::giView4), s.get(IntSetting::giView5)};
+    const quint64 generation = m_preview.generation;
+    m_previewPool.start([this, path, area, crop, generation] {
+        const ImageDecoder::Result decoded = ImageDecoder::decodeFile(path);
+        QImage picture;
+        QRect target;
+        if (decoded.ok()) {
+            const QImage& full = decoded.image;
+            const QRect part =
+                pane::previewCrop(full.width(), full.height(), crop[0], crop[1], crop[2], crop[3]);
+            target = pane::previewRect(part.size(), area);
+            if (!target.isEmpty()) {
+                picture = full.copy(part).scaled(target.size(), Qt::IgnoreAspectRatio,
+                                                 Qt::SmoothTransformation);
+            }
+        }
+        // The destructor waits for this task, so the pane is still alive here.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, picture, target] { previewDecoded(generation, picture, target); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CPaneView::previewDecoded(quint64 generation, const QImage& image, const QRect& rect)
+{
+    if (generation != m_preview.generation || !m_preview.active)
+        return;
+    m_preview.image = image;
+    m_preview.rect = rect;
+    viewport()->update();
+}
+
+} // namespace lmx

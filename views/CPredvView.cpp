@@ -1,0 +1,205 @@
+#include "views/CPredvView.h"
+
+#include "document/CLumarexDoc.h"
+#include "document/CommandIds.h"
+#include "setops/Adding.h"
+#include "views/CLumarexView.h"
+#include "views/ViewServices.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace lmx {
+
+namespace {
+
+// The final pane under a global position, of any window.
+CLumarexView* finalPaneAt(const QPoint& globalPos)
+{
+    for (QWidget* w = QApplication::widgetAt(globalPos); w; w = w->parentWidget()) {
+        if (auto* view = qobject_cast<CLumarexView*>(w))
+            return view;
+    }
+    return nullptr;
+}
+
+int shownDepth(const QString& name, int depth)
+{
+    const QString ending = name.right(4).toLower();
+    if (ending == u".gif")
+        return 8;
+    if (ending == u".ico")
+        return 4;
+    return depth;
+}
+
+} // namespace
+
+CPredvView::CPredvView(CLumarexDoc& doc, ViewServices& services, QWidget* parent)
+    : CPaneView(doc, services, Side::Preliminary, parent)
+{}
+
+QList<CPaneView::EmptyLine> CPredvView::preliminaryEmptyLines()
+{
+    return {
+        {50, QStringLiteral("ПРЕДВАРИТЕЛЬНЫЙ НАБОР.")},
+        {75, QStringLiteral("Служит для просмотра изображений и передачи")},
+        {92, QStringLiteral("выбранных из них (или всех) в итоговый набор.")},
+        {113, QStringLiteral("Формируется изображениями из любой директории")},
+        {130, QStringLiteral("с помощью поля \"(Директория с изображениями)\".")},
+        {151, QStringLiteral("Не сохраняется на диске и не выводится на")},
+        {168, QStringLiteral("печать.")},
+        {189, QStringLiteral("Изображения из этого набора добавляются в")},
+        {206, QStringLiteral("итоговый набор при помощи мыши или")},
+        {223, QStringLiteral("контекстного меню.")},
+        {244, QStringLiteral("Доступ к контекстному меню осуществляется")},
+        {261, QStringLiteral("при помощи правой клавиши мыши.")},
+    };
+}
+
+bool CPredvView::onCommand(int command)
+{
+    switch (command) {
+    case cmd::AddSelected:
+        addSelected();
+        return true;
+    case cmd::AddAll:
+        OnAddAll(document());
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<bool> CPredvView::commandEnabled(int command) const
+{
+    switch (command) {
+    case cmd::AddSelected:
+    case cmd::AddAll:
+        return true; // an empty set answers with a message
+    default:
+        return std::nullopt;
+    }
+}
+
+void CPredvView::addSelected()
+{
+    // This pane's own selection: the program-wide last clicked index may come from another
+    // window's preliminary set.
+    clampCurrent();
+    OnAddSelected(document(), m_current);
+}
+
+void CPredvView::drawRowTexts(QPainter& painter, const Row& row)
+{
+    const CLumarexDoc& doc = document();
+    const CRecordTable& set = doc.preliminarySet();
+    const pane::Geometry& g = geometry();
+    const int f = g.textHeight;
+    painter.setPen(normalColour());
+    const int ascent = QFontMetrics(textFont()).ascent();
+    const int x = pane::textStartX(g);
+    const bool ready = row.thumbnail.state == ThumbnailSource::State::Ready;
+    const int y = ready ? row.imageRect.top() : row.top;
+    const QString name = set.field(FieldName, row.index);
+    auto line = [&](int top, const QString& text) {
+        painter.drawText(QPoint(x, top + ascent), text);
+    };
+    line(y, pane::shownName(name, doc.settings().get(IntSetting::giView11) != 0));
+
+    const QFileInfo info(row.path);
+    if (!info.exists())
+        return;
+    if (ready) {
+        const QSize full = row.thumbnail.fullSize;
+        line(y + f + 5, QString::asprintf("%ix%ix%ib", full.width(), full.height(),
+                                          shownDepth(name, row.thumbnail.depth)));
+    } else if (row.thumbnail.state == ThumbnailSource::State::Failed) {
+        line(y + f + 5, QStringLiteral("-"));
+    }
+    line(y + 2 * f + 5, QString::asprintf("%.2f KB", double(quint64(info.size())) / 1024.0));
+    line(y + 3 * f + 5,
+         info.lastModified().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+}
+
+bool CPredvView::handleKeyPress(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        runPreviewTrigger();
+        return true;
+    case Qt::Key_Space:
+        Q_EMIT commandRequested(cmd::OpenPreliminaryExternally);
+        return true;
+    case Qt::Key_Insert:
+        addSelected();
+        return true;
+    default:
+        break;
+    }
+    if (navKey(event->key())) {
+        navigate(*navKey(event->key()));
+        if (!document().preliminarySet().isEmpty())
+            services().lastClickedIndex = m_current;
+        return true;
+    }
+    return false;
+}
+
+void CPredvView::handleNavigationRelease()
+{
+    runPreviewTrigger();
+}
+
+void CPredvView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!selectAt(event->position().toPoint()))
+        return;
+    services().lastClickedIndex = m_current;
+    services().drag.inProgress = true;
+    services().drag.record->start(document(), m_current);
+}
+
+void CPredvView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        addSelected();
+}
+
+void CPredvView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->buttons() != Qt::LeftButton || !services().drag.inProgress)
+        return;
+    // The press grabbed the pointer: show what a release here would do.
+    const bool overFinal = finalPaneAt(event->globalPosition().toPoint()) != nullptr;
+    viewport()->setCursor(overFinal ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
+}
+
+void CPredvView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    viewport()->unsetCursor();
+    if (!services().drag.inProgress)
+        return;
+    // The release arrives here because of the pointer grab; over a final pane it is a drop.
+    if (CLumarexView* target = finalPaneAt(event->globalPosition().toPoint()))
+        target->dropDrag();
+    endDrag();
+}
+
+void CPredvView::endDrag()
+{
+    services().drag.inProgress = false;
+}
+
+} // namespace lmx

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "imaging/ThumbnailCache.h"
+
+#include <QObject>
+#include <QString>
+
+namespace lmx {
+
+// Where the panes get their thumbnails: never blocks, says Pending until the picture is
+// decoded and then emits thumbnailReady. The program hands the panes a CacheThumbnailSource;
+// tests hand them pictures of their own.
+class ThumbnailSource : public QObject
+{
+    Q_OBJECT
+public:
+    using Thumbnail = ThumbnailCache::Thumbnail;
+    using State = ThumbnailCache::State;
+
+    using QObject::QObject;
+
+    virtual Thumbnail request(const QString& path, int side) = 0;
+
+Q_SIGNALS:
+    void thumbnailReady(const QString& path, int side);
+};
+
+} // namespace lmx
