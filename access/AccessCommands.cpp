@@ -1,0 +1,130 @@
+#include "access/AccessCommands.h"
+
+#include "access/AccessDialogRequest.h"
+#include "access/AccessError.h"
+#include "access/AccessTableReader.h"
+#include "access/JetTableAppender.h"
+#include "document/CLumarexDoc.h"
+#include "document/CommandIds.h"
+#include "document/FinalSetChange.h"
+#include "document/ProgramContext.h"
+#include "platform/Clock.h"
+
+#include <array>
+#include <vector>
+
+namespace lmx {
+namespace {
+
+constexpr int kImportedColumns = 10;
+
+// Runs the dialog until it is cancelled or returns complete values; the remembered choices
+// are offered and, on OK, replaced.
+bool askForTable(CLumarexDoc& doc, AccessDialogRequest::Kind kind, QString& path, QString& table)
+{
+    AccessChoice& choice = doc.accessChoice();
+    AccessDialogRequest request(kind);
+    request.databasePath = choice.databasePath;
+    request.tableName =
+        kind == AccessDialogRequest::Kind::Import ? choice.importTable : choice.exportTable;
+    for (;;) {
+        if (!doc.ui().runDialog(request))
+            return false;
+        const auto box = request.invalidBox();
+        if (box == AccessDialogRequest::Box::None)
+            break;
+        doc.ui().notify(AccessDialogRequest::message(box), MessageIcon::Warning);
+    }
+    choice.databasePath = request.databasePath;
+    (kind == AccessDialogRequest::Kind::Import ? choice.importTable : choice.exportTable) =
+        request.tableName;
+    path = request.databasePath;
+    table = request.tableName;
+    return true;
+}
+
+void showConnectionFailure(CLumarexDoc& doc)
+{
+    doc.ui().notify(AccessError::connectionMessage(), MessageIcon::Warning);
+}
+
+} // namespace
+
+bool importFromAccess(CLumarexDoc& doc, const QString& databasePath, const QString& tableName)
+{
+    if (doc.isFilterActive())
+        return false;
+    using Fields = std::array<QString, kFieldCount>;
+    std::vector<Fields> records;
+    const QString today = doc.context().clock.today().toString(QStringLiteral("dd.MM.yyyy"));
+    {
+        WaitCursor wait(doc.ui());
+        try {
+            AccessTableReader reader(databasePath, tableName);
+            if (reader.columnCount() < kImportedColumns)
+                throw AccessError(QStringLiteral("fewer than 10 columns"));
+            const qsizetype room = qMax<qsizetype>(0, kRecordLimit - doc.finalSet().recordCount());
+            // Every row is read before the set changes: a read that fails half-way imports
+            // nothing.
+            AccessRow row;
+            while (qsizetype(records.size()) < room && reader.next(row, kImportedColumns)) {
+                Fields fields;
+                fields[FieldName] = QStringLiteral("Импорт %1").arg(records.size() + 1);
+                for (int c = 0; c < kImportedColumns; ++c)
+                    fields[size_t(FieldUser1 + c)] = row[size_t(c)].value_or(QString());
+                fields[FieldDateEntered] = today;
+                records.push_back(std::move(fields));
+            }
+        } catch (const AccessError&) {
+            showConnectionFailure(doc);
+            return false;
+        }
+    }
+    FinalSetChange change(doc, QStringLiteral("импорт данных"));
+    CRecordTable& set = doc.finalSet();
+    for (const Fields& fields : records)
+        set.appendFields(fields);
+    return true;
+}
+
+bool exportToAccess(CLumarexDoc& doc, const QString& databasePath, const QString& tableName)
+{
+    WaitCursor wait(doc.ui());
+    try {
+        JetTableAppender appender(databasePath, tableName);
+        const CRecordTable& set = doc.finalSet(); // under a filter: the records shown
+        for (qsizetype i = 0; i < set.recordCount(); ++i) {
+            JetTableAppender::Values values;
+            for (int f = 0; f < kFieldCount; ++f)
+                values[size_t(f)] = set.field(f, i);
+            appender.append(values);
+        }
+        appender.commit();
+    } catch (const AccessError&) {
+        showConnectionFailure(doc);
+        return false;
+    }
+    return true;
+}
+
+bool handleAccessCommand(CLumarexDoc& doc, int command)
+{
+    if (command != cmd::ImportAccess && command != cmd::ExportAccess)
+        return false;
+    if (doc.commandEnabled(command) == false)
+        return true;
+    const bool isImport = command == cmd::ImportAccess;
+    QString path;
+    QString table;
+    if (!askForTable(
+            doc, isImport ? AccessDialogRequest::Kind::Import : AccessDialogRequest::Kind::Export,
+            path, table))
+        return true;
+    if (isImport)
+        importFromAccess(doc, path, table);
+    else
+        exportToAccess(doc, path, table);
+    return true;
+}
+
+} // namespace lmx

@@ -1,0 +1,378 @@
+#include "access/AccessTableReader.h"
+
+#include "access/AccessError.h"
+#include "access/JetHeader.h"
+#include "access/MdbQuery.h"
+#include "access/VariantText.h"
+
+#include <QtEndian>
+
+#include <mdbsql.h>
+#include <mdbtools.h>
+
+#include <array>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace lmx {
+
+struct AccessTableReader::State
+{
+    JetHeader header;
+    QLocale locale;
+    MdbHandle* mdb = nullptr;
+    MdbSQL* sql = nullptr; // set when a saved query is read
+    MdbTableDef* table = nullptr;
+    bool ownsTable = false;
+    // Positions in table->columns of the columns read, in their order.
+    std::vector<int> columns;
+    QStringList names;
+    std::array<MdbField, MDB_MAX_COLS> fields{};
+    long rowLimit = -1; // TOP n of a query
+    long rowsRead = 0;
+
+    ~State()
+    {
+        if (ownsTable && table)
+            mdb_free_tabledef(table);
+        if (sql) {
+            // The engine hands its condition tree to the table and frees neither.
+            if (table && table->sarg_tree) {
+                MdbSargNode* tree = table->sarg_tree;
+                table->sarg_tree = nullptr;
+                if (sql->sarg_tree == tree)
+                    sql->sarg_tree = nullptr;
+                mdb_sql_free_tree(tree);
+            }
+            mdb_sql_reset(sql);
+            mdb_sql_exit(sql); // closes the handle as well
+        } else if (mdb) {
+            mdb_close(mdb);
+        }
+    }
+
+    QString text(const unsigned char* data, size_t length) const;
+    QString memo(const unsigned char* data, size_t length) const;
+    AccessValue value(const MdbColumn& column, const MdbField& field) const;
+};
+
+namespace {
+
+QString utf8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+std::uint32_t le32(const unsigned char* p)
+{
+    return qFromLittleEndian<std::uint32_t>(p);
+}
+
+void checkTablePages(MdbHandle* mdb, MdbTableDef* table, qint64 pageCount)
+{
+    // A table whose pages lie past the end would be read in part without an error.
+    if (!table->usage_map || table->map_sz == 0)
+        return;
+    if (table->usage_map[0] == 1) {
+        const size_t slots = (table->map_sz - 1) / 4;
+        for (size_t i = 0; i < slots; ++i) {
+            const std::uint32_t page = le32(table->usage_map + 1 + 4 * i);
+            if (page != 0 && qint64(page) >= pageCount)
+                throw AccessError(QStringLiteral("usage map page past the end of the file"));
+        }
+    }
+    gint32 page = 0;
+    qint64 steps = 0;
+    while ((page = mdb_map_find_next(mdb, table->usage_map, guint(table->map_sz), guint32(page))) >
+           0) {
+        if (page >= pageCount)
+            throw AccessError(QStringLiteral("table page past the end of the file"));
+        if (++steps > pageCount)
+            break;
+    }
+}
+
+} // namespace
+
+QString AccessTableReader::State::text(const unsigned char* data, size_t length) const
+{
+    if (length == 0)
+        return QStringLiteral("");
+    if (header.isJet3()) {
+        QByteArray out(int(length * 3 + 16), '\0');
+        const int n = mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(data), length,
+                                        out.data(), size_t(out.size()));
+        return QString::fromUtf8(out.constData(),
+                                 qMax(0, qMin(n, int(qstrnlen(out.constData(), out.size())))));
+    }
+    QString s;
+    if (length >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+        // Compressed: one byte per character; a zero byte toggles two-byte characters.
+        s.reserve(qsizetype(length));
+        bool wide = false;
+        size_t i = 2;
+        while (i < length) {
+            if (data[i] == 0) {
+                wide = !wide;
+                ++i;
+            } else if (!wide) {
+                s += QChar(char16_t(data[i]));
+                ++i;
+            } else if (i + 1 < length) {
+                s += QChar(char16_t(data[i] | data[i + 1] << 8));
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return s;
+    }
+    s.resize(qsizetype(length / 2));
+    for (size_t i = 0; i < length / 2; ++i)
+        s[qsizetype(i)] = QChar(char16_t(data[2 * i] | data[2 * i + 1] << 8));
+    return s;
+}
+
+QString AccessTableReader::State::memo(const unsigned char* data, size_t length) const
+{
+    if (length < MDB_MEMO_OVERHEAD)
+        throw AccessError(QStringLiteral("memo value too short"));
+    const std::uint32_t head = le32(data);
+    const size_t total = head & 0x3FFFFFFF;
+    // A long value cannot be longer than the file that holds it.
+    if (qint64(total) > header.fileLength)
+        throw AccessError(QStringLiteral("memo length past the end of the file"));
+    if (head & 0x80000000) {
+        if (length < MDB_MEMO_OVERHEAD + total)
+            throw AccessError(QStringLiteral("inline memo cut"));
+        return text(data + MDB_MEMO_OVERHEAD, total);
+    }
+    std::uint32_t pageRow = le32(data + 4);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(total));
+    const bool singlePage = head & 0x40000000;
+    qint64 hops = 0;
+    while (size_t(bytes.size()) < total) {
+        if (pageRow == 0 || ++hops > header.pageCount())
+            throw AccessError(QStringLiteral("memo chain broken"));
+        void* buf = nullptr;
+        int offset = 0;
+        size_t rowLength = 0;
+        if (mdb_find_pg_row(mdb, int(pageRow), &buf, &offset, &rowLength) != 0 || offset < 0 ||
+            size_t(offset) + rowLength > size_t(header.pageSize))
+            throw AccessError(QStringLiteral("memo page unreadable"));
+        const auto* row = static_cast<const unsigned char*>(buf) + offset;
+        if (singlePage) {
+            if (rowLength < total)
+                throw AccessError(QStringLiteral("memo cut"));
+            bytes.append(reinterpret_cast<const char*>(row), qsizetype(total));
+            break;
+        }
+        if (rowLength < 4)
+            throw AccessError(QStringLiteral("memo chain row too short"));
+        pageRow = le32(row);
+        const size_t take = qMin(rowLength - 4, total - size_t(bytes.size()));
+        bytes.append(reinterpret_cast<const char*>(row + 4), qsizetype(take));
+    }
+    return text(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+}
+
+AccessValue AccessTableReader::State::value(const MdbColumn& column, const MdbField& field) const
+{
+    using namespace variant_text;
+    if (column.col_type == MDB_BOOL)
+        return fromBool(!field.is_null);
+    if (field.is_null)
+        return std::nullopt;
+    const auto* p = static_cast<const unsigned char*>(field.value);
+    const size_t n = field.siz < 0 ? 0 : size_t(field.siz);
+    auto need = [&](size_t size) {
+        if (n < size || !p)
+            throw AccessError(QStringLiteral("value shorter than its type"));
+    };
+    switch (column.col_type) {
+    case MDB_BYTE:
+        need(1);
+        return fromInteger(p[0]);
+    case MDB_INT:
+        need(2);
+        return fromInteger(qFromLittleEndian<qint16>(p));
+    case MDB_LONGINT:
+        need(4);
+        return fromInteger(qFromLittleEndian<qint32>(p));
+    case MDB_MONEY:
+        need(8);
+        return fromCurrency(qFromLittleEndian<qint64>(p), locale);
+    case MDB_FLOAT: {
+        need(4);
+        const std::uint32_t bits = le32(p);
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        return fromReal(double(f), 7, locale);
+    }
+    case MDB_DOUBLE:
+    case MDB_DATETIME: {
+        need(8);
+        const auto bits = qFromLittleEndian<quint64>(p);
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        return column.col_type == MDB_DOUBLE ? fromReal(d, 15, locale) : fromDate(d, locale);
+    }
+    case MDB_TEXT:
+        return text(p, n);
+    case MDB_MEMO:
+        return memo(p, n);
+    case MDB_REPID: {
+        need(16);
+        return QStringLiteral("{%1-%2-%3-%4-%5}")
+            .arg(le32(p), 8, 16, QChar(u'0'))
+            .arg(qFromLittleEndian<quint16>(p + 4), 4, 16, QChar(u'0'))
+            .arg(qFromLittleEndian<quint16>(p + 6), 4, 16, QChar(u'0'))
+            .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(p + 8), 2).toHex()),
+                 QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(p + 10), 6).toHex()))
+            .toUpper();
+    }
+    case MDB_NUMERIC: {
+        need(17);
+        const auto start = int(p - mdb->pg_buf);
+        if (start < 0 || start + 17 > header.pageSize)
+            throw AccessError(QStringLiteral("decimal outside its page"));
+        char* s = mdb_numeric_to_string(mdb, start, column.col_scale, column.col_prec);
+        const QString t = fromDecimalText(utf8(s), locale);
+        g_free(s);
+        return t;
+    }
+    default:
+        // Binary, OLE objects and attachments have no text form.
+        return QStringLiteral("");
+    }
+}
+
+AccessTableReader::AccessTableReader(const QString& databasePath, const QString& tableName,
+                                     const QLocale& locale, Source source)
+    : m_state(std::make_unique<State>())
+{
+    State& s = *m_state;
+    s.locale = locale;
+    s.header = JetHeader::read(databasePath);
+    if (s.header.hasPassword)
+        throw AccessError(QStringLiteral("the database has a password"));
+
+    const QByteArray nativePath = databasePath.toLocal8Bit();
+    s.mdb = mdb_open(nativePath.constData(), MDB_NOFLAGS);
+    if (!s.mdb)
+        throw AccessError(QStringLiteral("libmdb cannot open the file"));
+    if (!mdb_read_catalog(s.mdb, MDB_ANY))
+        throw AccessError(QStringLiteral("no catalogue"));
+
+    MdbCatalogEntry* tableEntry = nullptr;
+    for (guint i = 0; source == Source::TableOrQuery && i < s.mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(s.mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE &&
+            utf8(entry->object_name).compare(tableName, Qt::CaseInsensitive) == 0) {
+            tableEntry = entry;
+            break;
+        }
+    }
+
+    if (tableEntry) {
+        s.table = mdb_read_table(tableEntry);
+        s.ownsTable = true;
+        if (!s.table || !mdb_read_columns(s.table))
+            throw AccessError(QStringLiteral("table definition unreadable"));
+        for (guint i = 0; i < s.table->num_cols; ++i)
+            s.columns.push_back(int(i));
+    } else {
+        // Not a table: a saved select query, run through libmdb's SQL engine.
+        const QString select = source == Source::SelectStatement
+                                   ? tableName
+                                   : MdbQuery::selectStatement(s.mdb, tableName);
+        if (select.isEmpty())
+            throw AccessError(QStringLiteral("no table or query named %1").arg(tableName));
+        mdb_close(s.mdb);
+        s.mdb = nullptr;
+        s.sql = mdb_sql_init();
+        if (!mdb_sql_open(s.sql, const_cast<char*>(nativePath.constData())))
+            throw AccessError(QStringLiteral("libmdb cannot open the file"));
+        s.mdb = s.sql->mdb;
+        const QByteArray statement = select.toUtf8();
+#if defined(__SANITIZE_ADDRESS__)
+        // The engine's parser drops what it built when a statement does not parse.
+        __lsan_disable();
+#endif
+        MdbSQL* ran = mdb_sql_run_query(s.sql, statement.constData());
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+        if (!ran || mdb_sql_has_error(s.sql) || !s.sql->cur_table)
+            throw AccessError(QStringLiteral("the query cannot be run: %1").arg(select));
+        s.table = s.sql->cur_table;
+        for (guint c = 0; c < s.sql->num_columns; ++c) {
+            auto* sqlColumn = static_cast<MdbSQLColumn*>(g_ptr_array_index(s.sql->columns, c));
+            int found = -1;
+            for (guint i = 0; i < s.table->num_cols && found < 0; ++i) {
+                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(s.table->columns, i));
+                if (utf8(col->name).compare(utf8(sqlColumn->name), Qt::CaseInsensitive) == 0)
+                    found = int(i);
+            }
+            if (found < 0)
+                throw AccessError(QStringLiteral("query column not in its table"));
+            s.columns.push_back(found);
+        }
+        if (s.sql->limit_percent)
+            throw AccessError(QStringLiteral("the query cannot be run: %1").arg(select));
+        s.rowLimit = s.sql->limit;
+    }
+    if (s.table->num_cols > MDB_MAX_COLS)
+        throw AccessError(QStringLiteral("too many columns"));
+    for (int c : s.columns)
+        s.names.append(
+            utf8(static_cast<MdbColumn*>(g_ptr_array_index(s.table->columns, guint(c)))->name));
+    checkTablePages(s.mdb, s.table, s.header.pageCount());
+    mdb_rewind_table(s.table);
+    // Rows are taken in page order; the conditions are still tested on each row.
+    s.table->strategy = MDB_TABLE_SCAN;
+}
+
+AccessTableReader::~AccessTableReader() = default;
+
+int AccessTableReader::columnCount() const
+{
+    return int(m_state->columns.size());
+}
+
+QStringList AccessTableReader::columnNames() const
+{
+    return m_state->names;
+}
+
+bool AccessTableReader::next(AccessRow& row, int columns)
+{
+    State& s = *m_state;
+    if (s.rowLimit >= 0 && s.rowsRead >= s.rowLimit)
+        return false;
+    if (!mdb_fetch_row(s.table))
+        return false;
+    ++s.rowsRead;
+    int start = 0;
+    size_t length = 0;
+    if (mdb_find_row(s.mdb, int(s.table->cur_row) - 1, &start, &length) != 0)
+        throw AccessError(QStringLiteral("row unreadable"));
+    const int cracked = mdb_crack_row(s.table, start, length, s.fields.data());
+    if (cracked < int(s.table->num_cols))
+        throw AccessError(QStringLiteral("row unreadable"));
+    const int count = columns < 0 ? columnCount() : qMin(columns, columnCount());
+    row.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int c = s.columns[size_t(i)];
+        const auto* column =
+            static_cast<const MdbColumn*>(g_ptr_array_index(s.table->columns, guint(c)));
+        row[size_t(i)] = s.value(*column, s.fields[size_t(c)]);
+    }
+    return true;
+}
+
+} // namespace lmx

@@ -1,0 +1,614 @@
+#include "access/JetTableAppender.h"
+
+#include "access/AccessError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <mdbtools.h>
+
+#include <algorithm>
+
+namespace lmx {
+namespace {
+
+constexpr int kPageSize = 4096;
+constexpr int kDataHeader = 14;      // row offset table starts here
+constexpr int kMaxRowsPerPage = 255; // a row reference holds the row number in one byte
+constexpr int kMaxRowLength = 4060;
+constexpr int kOffsetMask = 0x1FFF;
+constexpr std::uint32_t kBitsPerMapPage = (kPageSize - 4) * 8;
+constexpr int kTypeText = 0x0A;
+constexpr int kTypeBool = 0x01;
+constexpr int kColumnBlock = 25;
+constexpr int kMaxCompressed = 1024;
+
+std::uint16_t get16(const QByteArray& b, int at)
+{
+    if (at < 0 || at + 2 > b.size())
+        throw AccessError(QStringLiteral("structure outside its page"));
+    return qFromLittleEndian<std::uint16_t>(b.constData() + at);
+}
+std::uint32_t get32(const QByteArray& b, int at)
+{
+    if (at < 0 || at + 4 > b.size())
+        throw AccessError(QStringLiteral("structure outside its page"));
+    return qFromLittleEndian<std::uint32_t>(b.constData() + at);
+}
+void put16(QByteArray& b, int at, std::uint32_t v)
+{
+    qToLittleEndian<std::uint16_t>(std::uint16_t(v), b.data() + at);
+}
+void put32(QByteArray& b, int at, std::uint32_t v)
+{
+    qToLittleEndian<std::uint32_t>(v, b.data() + at);
+}
+void append16(QByteArray& b, std::uint32_t v)
+{
+    const char bytes[2] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
+    b.append(bytes, 2);
+}
+
+QString textProperty(MdbColumn* column, const char* key)
+{
+    const char* value = mdb_col_get_prop(column, key);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+// Jet 4 text: the compressed form where the column allows it and it is unambiguous for
+// every reader, else UCS-2.
+QByteArray encodeText(const QString& text, bool compressible)
+{
+    bool oneByte = compressible && text.size() > 2 && text.size() <= kMaxCompressed;
+    for (qsizetype i = 0; oneByte && i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        oneByte = c >= 0x01 && c <= 0xFF;
+    }
+    QByteArray out;
+    if (oneByte) {
+        out.reserve(text.size() + 2);
+        out.append(char(0xFF));
+        out.append(char(0xFE));
+        for (QChar c : text)
+            out.append(char(c.unicode()));
+        return out;
+    }
+    out.resize(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian<std::uint16_t>(text.at(i).unicode(), out.data() + 2 * i);
+    return out;
+}
+
+} // namespace
+
+JetTableAppender::JetTableAppender(const QString& databasePath, const QString& tableName)
+    : m_path(QFileInfo(databasePath).absoluteFilePath())
+{
+    const QFileInfo info(m_path);
+    if (!info.isFile())
+        throw AccessError(QStringLiteral("no such file"));
+    m_header = JetHeader::read(m_path);
+    if (!m_header.isJet4())
+        throw AccessError(QStringLiteral("only Jet 4 databases are written"));
+    if (m_header.encodingKey != 0)
+        throw AccessError(QStringLiteral("the database is encrypted"));
+    if (m_header.hasPassword)
+        throw AccessError(QStringLiteral("the database has a password"));
+    const QDir dir = info.dir();
+    for (const QString& lock : {info.completeBaseName() + QStringLiteral(".ldb"),
+                                info.completeBaseName() + QStringLiteral(".LDB")}) {
+        if (dir.exists(lock))
+            throw AccessError(QStringLiteral("the database is in use (%1)").arg(lock));
+    }
+    if (!info.isWritable() || !QFileInfo(dir.absolutePath()).isWritable())
+        throw AccessError(QStringLiteral("the database cannot be written"));
+
+    m_file.setFileName(m_path);
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw AccessError(QStringLiteral("cannot open: %1").arg(m_file.errorString()));
+    if (m_file.size() != m_header.fileLength || m_header.fileLength / kPageSize > 0x7FFFFF)
+        throw AccessError(QStringLiteral("file length"));
+    m_originalPages = std::uint32_t(m_header.fileLength / kPageSize);
+    m_pageCount = m_originalPages;
+    readDefinition(tableName);
+
+    QByteArray& first = page(1);
+    if (std::uint8_t(first[0]) != 0x01)
+        throw AccessError(QStringLiteral("page 1 is not the database map"));
+    m_databaseMap = locateRow(1u << 8);
+    chooseStartPage();
+}
+
+JetTableAppender::~JetTableAppender() = default;
+
+void JetTableAppender::readDefinition(const QString& tableName)
+{
+    // Libmdb finds the table and reads the column properties; everything written is taken
+    // from the definition pages themselves.
+    const QByteArray nativePath = m_path.toLocal8Bit();
+    MdbHandle* mdb = mdb_open(nativePath.constData(), MDB_NOFLAGS);
+    if (!mdb)
+        throw AccessError(QStringLiteral("libmdb cannot open the file"));
+    struct Closer
+    {
+        MdbHandle* mdb;
+        MdbTableDef* table = nullptr;
+        ~Closer()
+        {
+            if (table)
+                mdb_free_tabledef(table);
+            mdb_close(mdb);
+        }
+    } closer{mdb};
+    if (!mdb_read_catalog(mdb, MDB_TABLE))
+        throw AccessError(QStringLiteral("no catalogue"));
+    MdbCatalogEntry* found = nullptr;
+    for (guint i = 0; i < mdb->num_catalog && !found; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE &&
+            QString::fromUtf8(entry->object_name).compare(tableName, Qt::CaseInsensitive) == 0)
+            found = entry;
+    }
+    if (!found)
+        throw AccessError(QStringLiteral("no table named %1").arg(tableName));
+    MdbTableDef* table = mdb_read_table(found);
+    closer.table = table;
+    if (!table || !mdb_read_columns(table))
+        throw AccessError(QStringLiteral("table definition unreadable"));
+    if (table->num_idxs != 0 || table->num_real_idxs != 0)
+        throw AccessError(QStringLiteral("the table has indexes"));
+    if (table->num_cols < unsigned(kTextColumns))
+        throw AccessError(QStringLiteral("fewer than 13 columns"));
+    if (mdb_table_get_prop(table, "ValidationRule"))
+        throw AccessError(QStringLiteral("the table has a validation rule"));
+    std::vector<MdbColumn*> mdbColumns;
+    for (guint i = 0; i < table->num_cols; ++i)
+        mdbColumns.push_back(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i)));
+    m_tdefPage = std::uint32_t(found->table_pg);
+
+    // The definition, continuation pages appended from their byte 8 on.
+    QByteArray def = page(m_tdefPage);
+    if (std::uint8_t(def[0]) != 0x02)
+        throw AccessError(QStringLiteral("not a table definition page"));
+    std::uint32_t next = get32(def, 4);
+    for (int hops = 0; next != 0; ++hops) {
+        if (hops > 64 || next >= m_originalPages)
+            throw AccessError(QStringLiteral("table definition chain broken"));
+        const QByteArray& more = page(next);
+        if (std::uint8_t(more[0]) != 0x02)
+            throw AccessError(QStringLiteral("table definition chain broken"));
+        def.append(more.mid(8));
+        next = get32(more, 4);
+    }
+    if (std::uint8_t(def[40]) != 0x4E)
+        throw AccessError(QStringLiteral("not a user table"));
+    m_maxColumns = get16(def, 41);
+    m_varSlots = get16(def, 43);
+    const int columnCount = get16(def, 45);
+    const std::uint32_t logicalIndexes = get32(def, 47);
+    const std::uint32_t realIndexes = get32(def, 51);
+    if (logicalIndexes != 0 || realIndexes != 0)
+        throw AccessError(QStringLiteral("the table has indexes"));
+    if (columnCount != int(table->num_cols) || m_maxColumns < columnCount || m_maxColumns > 4096)
+        throw AccessError(QStringLiteral("column counts disagree"));
+
+    const int blocks = 63;
+    for (int c = 0; c < columnCount; ++c) {
+        const int at = blocks + c * kColumnBlock;
+        if (at + kColumnBlock > def.size())
+            throw AccessError(QStringLiteral("column block outside the definition"));
+        Column col;
+        col.type = std::uint8_t(def[at]);
+        col.number = get16(def, at + 5);
+        col.varSlot = get16(def, at + 7);
+        const int flags = std::uint8_t(def[at + 15]);
+        col.fixed = flags & 0x01;
+        if (flags & (0x04 | 0x40))
+            throw AccessError(QStringLiteral("the table has an autonumber column"));
+        col.compressible = std::uint8_t(def[at + 16]) & 0x01;
+        col.fixedOffset = get16(def, at + 21);
+        col.length = get16(def, at + 23);
+        if (col.number >= m_maxColumns)
+            throw AccessError(QStringLiteral("column number out of range"));
+        m_columns.push_back(col);
+    }
+    std::stable_sort(m_columns.begin(), m_columns.end(),
+                     [](const Column& a, const Column& b) { return a.number < b.number; });
+    for (int c = 0; c < columnCount; ++c) {
+        Column& col = m_columns[size_t(c)];
+        MdbColumn* mc = mdbColumns[size_t(c)];
+        if (col.type != mc->col_type)
+            throw AccessError(QStringLiteral("column order disagrees with libmdb"));
+        col.required = textProperty(mc, "Required").compare(u"yes", Qt::CaseInsensitive) == 0;
+        if (c < kTextColumns && (col.type != kTypeText || col.fixed || col.length < 2))
+            throw AccessError(QStringLiteral("column %1 is not text").arg(c + 1));
+        if (mdb_col_get_prop(mc, "ValidationRule"))
+            throw AccessError(QStringLiteral("column %1 has a validation rule").arg(c + 1));
+        // Columns after the 13th receive no value: Jet would apply defaults and refuse NULL.
+        if (c >= kTextColumns && (col.required || mdb_col_get_prop(mc, "DefaultValue")))
+            throw AccessError(QStringLiteral("column %1 needs a value").arg(c + 1));
+        if (col.fixed && col.type != kTypeBool)
+            m_fixedLength = std::max(m_fixedLength, col.fixedOffset + col.length);
+        else if (!col.fixed)
+            m_varSlots = std::max(m_varSlots, col.varSlot + 1);
+    }
+    if (m_fixedLength > kMaxRowLength)
+        throw AccessError(QStringLiteral("fixed area too long"));
+    m_ownedMap = locateRow(get32(def, 55));
+    m_freeMap = locateRow(get32(def, 59));
+}
+
+QByteArray& JetTableAppender::page(std::uint32_t number)
+{
+    auto it = m_pages.find(number);
+    if (it != m_pages.end())
+        return it->second;
+    if (number >= m_originalPages)
+        throw AccessError(QStringLiteral("page %1 past the end of the file").arg(number));
+    QByteArray bytes(kPageSize, '\0');
+    if (!m_file.seek(qint64(number) * kPageSize) ||
+        m_file.read(bytes.data(), kPageSize) != kPageSize)
+        throw AccessError(QStringLiteral("cannot read page %1").arg(number));
+    return m_pages.emplace(number, std::move(bytes)).first->second;
+}
+
+JetTableAppender::MapLocation JetTableAppender::locateRow(std::uint32_t reference)
+{
+    const std::uint32_t p = reference >> 8;
+    const int row = int(reference & 0xFF);
+    if (p == 0 || p >= m_pageCount)
+        throw AccessError(QStringLiteral("usage map reference outside the file"));
+    const QByteArray& b = page(p);
+    if (std::uint8_t(b[0]) != 0x01)
+        throw AccessError(QStringLiteral("usage map not on a data page"));
+    const int rows = get16(b, 12);
+    if (row >= rows || kDataHeader + 2 * rows > kPageSize)
+        throw AccessError(QStringLiteral("usage map row missing"));
+    const int start = get16(b, kDataHeader + 2 * row) & kOffsetMask;
+    const int end = row == 0 ? kPageSize : get16(b, kDataHeader + 2 * (row - 1)) & kOffsetMask;
+    if (start < kDataHeader + 2 * rows || end > kPageSize || end - start < 5)
+        throw AccessError(QStringLiteral("usage map row malformed"));
+    return {p, start, end - start};
+}
+
+std::vector<std::uint32_t> JetTableAppender::mapPages(const MapLocation& map)
+{
+    std::vector<std::uint32_t> out;
+    const QByteArray& b = page(map.page);
+    const int type = std::uint8_t(b[map.offset]);
+    if (type == 0) {
+        const std::uint32_t start = get32(b, map.offset + 1);
+        for (int i = 0; i < (map.length - 5) * 8; ++i)
+            if (std::uint8_t(b[map.offset + 5 + i / 8]) & (1 << (i % 8)))
+                out.push_back(start + std::uint32_t(i));
+        return out;
+    }
+    if (type != 1)
+        throw AccessError(QStringLiteral("unknown usage map type"));
+    for (int k = 0; k < (map.length - 1) / 4; ++k) {
+        const std::uint32_t bitmapPage = get32(b, map.offset + 1 + 4 * k);
+        if (bitmapPage == 0)
+            continue;
+        const QByteArray& bits = page(bitmapPage);
+        if (std::uint8_t(bits[0]) != 0x05)
+            throw AccessError(QStringLiteral("usage bitmap page of the wrong type"));
+        for (std::uint32_t i = 0; i < kBitsPerMapPage; ++i)
+            if (std::uint8_t(bits[int(4 + i / 8)]) & (1 << (i % 8)))
+                out.push_back(std::uint32_t(k) * kBitsPerMapPage + i);
+    }
+    return out;
+}
+
+bool JetTableAppender::mapContains(const MapLocation& map, std::uint32_t p)
+{
+    const QByteArray& b = page(map.page);
+    if (std::uint8_t(b[map.offset]) == 0) {
+        const std::uint32_t start = get32(b, map.offset + 1);
+        const std::uint32_t bits = std::uint32_t(map.length - 5) * 8;
+        return p >= start && p - start < bits &&
+               (std::uint8_t(b[map.offset + 5 + int((p - start) / 8)]) & (1 << ((p - start) % 8)));
+    }
+    const std::uint32_t k = p / kBitsPerMapPage;
+    if (int(k) >= (map.length - 1) / 4)
+        return false;
+    const std::uint32_t bitmapPage = get32(b, map.offset + 1 + 4 * int(k));
+    if (bitmapPage == 0)
+        return false;
+    const QByteArray& bits = page(bitmapPage);
+    const std::uint32_t i = p % kBitsPerMapPage;
+    return std::uint8_t(bits[int(4 + i / 8)]) & (1 << (i % 8));
+}
+
+// Owned and free maps: a set bit lists the page. The database map: a set bit means free, and
+// "set" here marks the page as used.
+void JetTableAppender::mapSet(const MapLocation& map, std::uint32_t p, MapKind kind)
+{
+    const bool database = kind == MapKind::Database;
+    auto setBit = [&](QByteArray& b, int byteAt, std::uint32_t bit) {
+        const auto mask = std::uint8_t(1u << (bit % 8));
+        auto& byte = reinterpret_cast<std::uint8_t&>(b.data()[byteAt + int(bit / 8)]);
+        byte = database ? std::uint8_t(byte & ~mask) : std::uint8_t(byte | mask);
+    };
+    const int type = std::uint8_t(page(map.page)[map.offset]);
+    const std::uint32_t windowBits = std::uint32_t(map.length - 5) * 8;
+    if (type == 0) {
+        const std::uint32_t bits = windowBits;
+        QByteArray& b = page(map.page);
+        const std::uint32_t start = get32(b, map.offset + 1);
+        if (p >= start && p - start < bits) {
+            setBit(b, map.offset + 5, p - start);
+            return;
+        }
+        if (database) {
+            // Pages below the window count as used. Above it, move the window so that p sits
+            // about in its middle; newly covered pages are used when they exist, free when not.
+            if (p < start)
+                return;
+            const std::uint32_t newStart = (p - bits / 2) & ~7u;
+            QByteArray bitmap(int(bits / 8), '\0');
+            for (std::uint32_t i = 0; i < bits; ++i) {
+                const std::uint32_t q = newStart + i;
+                bool isFree = false;
+                if (q >= start && q - start < bits)
+                    isFree = std::uint8_t(b[map.offset + 5 + int((q - start) / 8)]) &
+                             (1 << ((q - start) % 8));
+                else
+                    isFree = q > p;
+                if (isFree)
+                    bitmap[int(i / 8)] = char(std::uint8_t(bitmap[int(i / 8)]) | (1 << (i % 8)));
+            }
+            put32(b, map.offset + 1, newStart);
+            std::copy(bitmap.cbegin(), bitmap.cend(), b.begin() + map.offset + 5);
+            setBit(b, map.offset + 5, p - newStart);
+            return;
+        }
+        std::vector<std::uint32_t> listed = mapPages(map);
+        listed.push_back(p);
+        const std::uint32_t lowest = *std::min_element(listed.begin(), listed.end()) & ~7u;
+        const std::uint32_t highest = *std::max_element(listed.begin(), listed.end());
+        if (highest - lowest < bits) {
+            put32(b, map.offset + 1, lowest);
+            std::fill(b.begin() + map.offset + 5, b.begin() + map.offset + map.length, '\0');
+            for (std::uint32_t q : listed)
+                setBit(b, map.offset + 5, q - lowest);
+            return;
+        }
+        if (kind == MapKind::Free)
+            return; // leaving a page out of the free-space map costs only space
+        // The owned-pages map outgrew its window: turn it into a map of bitmap pages.
+        b[map.offset] = char(1);
+        std::fill(b.begin() + map.offset + 1, b.begin() + map.offset + map.length, '\0');
+        for (std::uint32_t q : listed)
+            mapSet(map, q, kind);
+        return;
+    }
+    if (type != 1)
+        throw AccessError(QStringLiteral("unknown usage map type"));
+    const std::uint32_t k = p / kBitsPerMapPage;
+    if (int(k) >= (map.length - 1) / 4)
+        throw AccessError(QStringLiteral("page beyond the usage map"));
+    std::uint32_t bitmapPage = get32(page(map.page), map.offset + 1 + 4 * int(k));
+    if (bitmapPage == 0) {
+        if (kind == MapKind::Free)
+            return;
+        if (database)
+            throw AccessError(QStringLiteral("the database map needs a new bitmap page"));
+        bitmapPage = allocatePage();
+        QByteArray& fresh = page(bitmapPage);
+        fresh[0] = char(0x05);
+        fresh[1] = char(0x01);
+        put32(page(map.page), map.offset + 1 + 4 * int(k), bitmapPage);
+    }
+    QByteArray& bitmap = page(bitmapPage);
+    if (std::uint8_t(bitmap[0]) != 0x05)
+        throw AccessError(QStringLiteral("usage bitmap page of the wrong type"));
+    setBit(bitmap, 4, p % kBitsPerMapPage);
+}
+
+void JetTableAppender::mapClear(const MapLocation& map, std::uint32_t p)
+{
+    if (!mapContains(map, p))
+        return;
+    const QByteArray& b = page(map.page);
+    if (std::uint8_t(b[map.offset]) == 0) {
+        const std::uint32_t bit = p - get32(b, map.offset + 1);
+        QByteArray& w = page(map.page);
+        w[map.offset + 5 + int(bit / 8)] =
+            char(std::uint8_t(w[map.offset + 5 + int(bit / 8)]) & ~(1u << (bit % 8)));
+        return;
+    }
+    const std::uint32_t bitmapPage = get32(b, map.offset + 1 + 4 * int(p / kBitsPerMapPage));
+    QByteArray& bits = page(bitmapPage);
+    const std::uint32_t i = p % kBitsPerMapPage;
+    bits[int(4 + i / 8)] = char(std::uint8_t(bits[int(4 + i / 8)]) & ~(1u << (i % 8)));
+}
+
+std::uint32_t JetTableAppender::allocatePage()
+{
+    // Always at the end of the file, never a page the database map calls free.
+    if (m_pageCount >= 0x7FFFFF)
+        throw AccessError(QStringLiteral("the database is full"));
+    const std::uint32_t p = m_pageCount++;
+    m_pages.emplace(p, QByteArray(kPageSize, '\0'));
+    mapSet(m_databaseMap, p, MapKind::Database);
+    return p;
+}
+
+std::uint32_t JetTableAppender::newDataPage()
+{
+    const std::uint32_t p = allocatePage();
+    QByteArray& b = page(p);
+    b[0] = char(0x01);
+    b[1] = char(0x01);
+    put16(b, 2, kPageSize - kDataHeader);
+    put32(b, 4, m_tdefPage);
+    mapSet(m_ownedMap, p, MapKind::Owned);
+    mapSet(m_freeMap, p, MapKind::Free);
+    return p;
+}
+
+// Free bytes of a data page of this table, or -1 when it is not one or its header and row
+// table disagree (such a page is left alone).
+int JetTableAppender::pageFreeSpace(std::uint32_t p)
+{
+    const QByteArray& b = page(p);
+    if (std::uint8_t(b[0]) != 0x01 || get32(b, 4) != m_tdefPage)
+        return -1;
+    const int rows = get16(b, 12);
+    if (rows >= kMaxRowsPerPage || kDataHeader + 2 * rows > kPageSize)
+        return -1;
+    int lowest = kPageSize;
+    for (int i = 0; i < rows; ++i)
+        lowest = std::min(lowest, get16(b, kDataHeader + 2 * i) & kOffsetMask);
+    const int free = lowest - (kDataHeader + 2 * rows);
+    if (free < 0 || free != get16(b, 2))
+        return -1;
+    return free;
+}
+
+void JetTableAppender::chooseStartPage()
+{
+    // The last owned page that the free-space map still lists and that has room.
+    const std::vector<std::uint32_t> owned = mapPages(m_ownedMap);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        if (*it >= m_originalPages)
+            throw AccessError(QStringLiteral("table page past the end of the file"));
+        if (mapContains(m_freeMap, *it) && pageFreeSpace(*it) > 0) {
+            m_currentPage = *it;
+            return;
+        }
+    }
+}
+
+QByteArray JetTableAppender::buildRow(const Values& values, bool& rejected) const
+{
+    rejected = false;
+    std::vector<QByteArray> data(m_columns.size());
+    std::vector<bool> present(m_columns.size(), false);
+    for (int c = 0; c < kTextColumns; ++c) {
+        QString text = values[size_t(c)];
+        // A leading U+FEFF would read as the compressed-text marker.
+        while (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        const Column& col = m_columns[size_t(c)];
+        const qsizetype limit = col.length / 2;
+        if (text.size() > limit) {
+            qsizetype cut = limit;
+            if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+                --cut;
+            text.truncate(cut);
+        }
+        if (text.isEmpty()) {
+            if (col.required)
+                rejected = true;
+            continue;
+        }
+        data[size_t(c)] = encodeText(text, col.compressible);
+        present[size_t(c)] = true;
+    }
+    if (rejected)
+        return {};
+
+    QByteArray row;
+    row.reserve(2 + m_fixedLength + 2048);
+    append16(row, std::uint32_t(m_maxColumns));
+    row.append(QByteArray(m_fixedLength, '\0'));
+    if (m_varSlots > 0) {
+        std::vector<int> bySlot(size_t(m_varSlots), -1);
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            if (!m_columns[c].fixed)
+                bySlot[size_t(m_columns[c].varSlot)] = int(c);
+        std::vector<int> offsets(size_t(m_varSlots), 0);
+        for (int s = 0; s < m_varSlots; ++s) {
+            offsets[size_t(s)] = int(row.size());
+            const int c = bySlot[size_t(s)];
+            if (c >= 0 && present[size_t(c)])
+                row.append(data[size_t(c)]);
+        }
+        append16(row, std::uint32_t(row.size())); // end of the variable data
+        for (int s = m_varSlots - 1; s >= 0; --s)
+            append16(row, std::uint32_t(offsets[size_t(s)]));
+        append16(row, std::uint32_t(m_varSlots));
+    }
+    QByteArray mask((m_maxColumns + 7) / 8, '\0');
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        if (present[c])
+            mask[m_columns[c].number / 8] = char(std::uint8_t(mask[m_columns[c].number / 8]) |
+                                                 (1 << (m_columns[c].number % 8)));
+    row.append(mask);
+    if (row.size() > kMaxRowLength)
+        rejected = true;
+    return row;
+}
+
+bool JetTableAppender::append(const Values& values)
+{
+    if (m_committed)
+        throw AccessError(QStringLiteral("already written"));
+    bool rejected = false;
+    const QByteArray row = buildRow(values, rejected);
+    if (rejected) {
+        ++m_rowsRejected;
+        return false;
+    }
+    const int length = int(row.size());
+    if (m_currentPage == 0 || pageFreeSpace(m_currentPage) < length + 2) {
+        if (m_currentPage != 0)
+            mapClear(m_freeMap, m_currentPage); // full for rows like these
+        m_currentPage = newDataPage();
+    }
+    QByteArray& b = page(m_currentPage);
+    const int rows = get16(b, 12);
+    int lowest = kPageSize;
+    for (int i = 0; i < rows; ++i)
+        lowest = std::min(lowest, get16(b, kDataHeader + 2 * i) & kOffsetMask);
+    const int start = lowest - length;
+    std::copy(row.cbegin(), row.cend(), b.begin() + start);
+    put16(b, kDataHeader + 2 * rows, std::uint32_t(start));
+    put16(b, 12, std::uint32_t(rows + 1));
+    put16(b, 2, std::uint32_t(start - (kDataHeader + 2 * (rows + 1))));
+    ++m_rowsAppended;
+    return true;
+}
+
+void JetTableAppender::commit()
+{
+    if (m_committed)
+        throw AccessError(QStringLiteral("already written"));
+    m_committed = true;
+    QByteArray& tdef = page(m_tdefPage);
+    put32(tdef, 16, get32(tdef, 16) + std::uint32_t(m_rowsAppended));
+
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly))
+        throw AccessError(
+            QStringLiteral("cannot write beside the database: %1").arg(out.errorString()));
+    const qint64 chunkPages = 256;
+    QByteArray chunk;
+    for (std::uint32_t p = 0; p < m_pageCount;) {
+        auto cached = m_pages.find(p);
+        if (cached != m_pages.end()) {
+            if (out.write(cached->second) != kPageSize)
+                throw AccessError(QStringLiteral("write failed: %1").arg(out.errorString()));
+            ++p;
+            continue;
+        }
+        // A run of untouched pages straight from the original.
+        std::uint32_t end = p + 1;
+        while (end < m_originalPages && end - p < chunkPages && m_pages.find(end) == m_pages.end())
+            ++end;
+        chunk.resize(qsizetype(end - p) * kPageSize);
+        if (!m_file.seek(qint64(p) * kPageSize) ||
+            m_file.read(chunk.data(), chunk.size()) != chunk.size())
+            throw AccessError(QStringLiteral("cannot read the original"));
+        if (out.write(chunk) != chunk.size())
+            throw AccessError(QStringLiteral("write failed: %1").arg(out.errorString()));
+        p = end;
+    }
+    if (!out.commit())
+        throw AccessError(QStringLiteral("cannot replace the database: %1").arg(out.errorString()));
+}
+
+} // namespace lmx

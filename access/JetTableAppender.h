@@ -1,0 +1,97 @@
+#pragma once
+
+#include "access/JetHeader.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace lmx {
+
+// Appends rows of text to an existing table of a Jet 4 database. Libmdb finds the table and
+// its column properties; the rows, pages and usage maps are written here. Nothing touches
+// the original until commit(), which writes a complete copy beside it and renames it over
+// the original. Every refusal and failure throws AccessError and leaves the original as it
+// was.
+class JetTableAppender
+{
+public:
+    static constexpr int kTextColumns = 13;
+    using Values = std::array<QString, kTextColumns>;
+
+    JetTableAppender(const QString& databasePath, const QString& tableName);
+    ~JetTableAppender();
+    JetTableAppender(const JetTableAppender&) = delete;
+    JetTableAppender& operator=(const JetTableAppender&) = delete;
+
+    // Empty values become NULL; longer ones are cut to their column. False when the row is
+    // one the database would reject (a required column left empty, a row too long for a
+    // page), which is then not written.
+    bool append(const Values& values);
+    // Writes the copy, flushes it and replaces the original.
+    void commit();
+
+    int rowsAppended() const { return m_rowsAppended; }
+    int rowsRejected() const { return m_rowsRejected; }
+
+private:
+    struct Column
+    {
+        int type = 0;
+        int number = 0;  // bit in the null mask
+        int varSlot = 0; // slot in the variable offset table
+        bool fixed = false;
+        bool compressible = false;
+        bool required = false;
+        int fixedOffset = 0;
+        int length = 0; // bytes
+    };
+    enum class MapKind { Owned, Free, Database };
+    struct MapLocation
+    {
+        std::uint32_t page = 0;
+        int offset = 0;
+        int length = 0;
+    };
+
+    QByteArray& page(std::uint32_t number);
+    std::uint32_t allocatePage();
+    std::uint32_t newDataPage();
+    MapLocation locateRow(std::uint32_t reference);
+    std::vector<std::uint32_t> mapPages(const MapLocation& map);
+    bool mapContains(const MapLocation& map, std::uint32_t p);
+    void mapSet(const MapLocation& map, std::uint32_t p, MapKind kind);
+    void mapClear(const MapLocation& map, std::uint32_t p);
+    void chooseStartPage();
+    int pageFreeSpace(std::uint32_t p);
+    QByteArray buildRow(const Values& values, bool& rejected) const;
+    void readDefinition(const QString& tableName);
+
+    QString m_path;
+    JetHeader m_header;
+    QFile m_file;
+    std::uint32_t m_originalPages = 0;
+    std::uint32_t m_pageCount = 0;
+    std::map<std::uint32_t, QByteArray> m_pages;
+
+    std::uint32_t m_tdefPage = 0;
+    int m_maxColumns = 0;
+    int m_varSlots = 0;
+    int m_fixedLength = 0;
+    std::vector<Column> m_columns; // by column number
+    MapLocation m_ownedMap;
+    MapLocation m_freeMap;
+    MapLocation m_databaseMap;
+
+    std::uint32_t m_currentPage = 0; // 0: none yet
+    int m_rowsAppended = 0;
+    int m_rowsRejected = 0;
+    bool m_committed = false;
+};
+
+} // namespace lmx
