@@ -21,8 +21,9 @@ public:
     void release();
 
     bool isEmpty() const { return m_image.isNull(); }
-    int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
+    // The picture's own size; a very large one is held reduced, draw() maps the source.
+    int width() const { return m_width; }
+    int height() const { return m_height; }
     int depth() const { return m_depth; }
     const QImage& image() const { return m_image; }
 
@@ -32,6 +33,8 @@ public:
 
 private:
     QImage m_image;
+    int m_width = 0;
+    int m_height = 0;
     int m_depth = 0;
 };
 

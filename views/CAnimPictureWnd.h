@@ -2,14 +2,11 @@
 
 #include <QColor>
 #include <QImage>
-#include <QMutex>
 #include <QWidget>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
-#include <vector>
 
 namespace lmx {
 
@@ -20,8 +17,8 @@ class CAnimPictureWnd : public QWidget
 {
     Q_OBJECT
 public:
-    // Waits `msecs` or until stop is asked; returns false when the wait was cut short.
-    // Tests inject their own to check the timing without a clock.
+    // Waits `msecs` after a frame; returns false when the wait was cut short. The default one
+    // waits for the stop event; tests inject their own to check the timing without a clock.
     using Waiter = std::function<bool(int msecs)>;
 
     explicit CAnimPictureWnd(QWidget* parent = nullptr);
@@ -35,52 +32,41 @@ public:
     void Unload();
 
     bool isLoaded() const { return m_loaded; }
-    bool isRunning() const { return m_worker.joinable(); }
+    bool isRunning() const;
     QSize pictureSize() const { return QSize(m_width, m_height); }
     QColor backgroundColour() const { return m_background; }
-    int frameCount() const { return int(m_frames.size()); }
+    int frameCount() const;
     // A copy of the off-screen picture, taken under its lock.
     QImage offscreenCopy() const;
 
     void setWaiter(Waiter waiter) { m_waiter = std::move(waiter); }
 
 Q_SIGNALS:
-    // Emitted from the worker thread after each drawn frame (index in the frame list).
+    // Emitted from the worker thread after each drawn frame (index in the frame list), never
+    // after Stop has returned.
     void frameDrawn(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Frame
-    {
-        QImage picture;
-        int left = 0, top = 0, width = 0, height = 0;
-        int delay = -1;
-        int disposal = 0;
-    };
+    struct Animation;
 
-    bool loadGif(const QByteArray& data);
+    bool loadGif(const QByteArray& bytes);
     void createOffscreen();
-    void runAnimation();
-    bool waitFor(int msecs);
+    static void runAnimation(std::shared_ptr<Animation> animation);
 
     int m_width = 0;
     int m_height = 0;
     QColor m_background = Qt::white;
-    QColor m_restartColour = Qt::white;
     bool m_isGif = false;
     bool m_loaded = false;
 
-    mutable QMutex m_offscreenLock;
-    QImage m_offscreen;
     QImage m_single;
-    std::vector<Frame> m_frames;
-
+    // Frames, off-screen picture and stop signalling, shared with the worker so that a worker
+    // Stop gave up on never touches freed memory.
+    std::shared_ptr<Animation> m_animation;
     std::thread m_worker;
-    std::mutex m_stopLock;
-    std::condition_variable m_stopEvent;
-    bool m_stopFlag = false;
     Waiter m_waiter;
 };
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace lmx {
+
+// The shared thumbnail cache of the desktop: PNG files named after the MD5 of the picture's
+// file:// URI under <root>/normal (at most 128 pixels) and <root>/large (at most 256), valid
+// while their Thumb::URI and Thumb::MTime keys match the picture.
+class FreedesktopThumbnails
+{
+public:
+    explicit FreedesktopThumbnails(QString root = {}); // empty: $XDG_CACHE_HOME/thumbnails
+
+    struct Found
+    {
+        QImage image;
+        QSize originalSize; // from Thumb::Image::Width/Height; invalid when absent
+    };
+
+    static QString uriOf(const QString& absolutePath);
+    static QString fileNameOf(const QString& absolutePath);
+    // The directory for a wanted side: "normal" up to 128, "large" up to 256, empty beyond.
+    static QString flavourFor(int side);
+    static int flavourSide(const QString& flavour);
+
+    QString root() const { return m_root; }
+    QString thumbnailPath(const QString& flavour, const QString& absolutePath) const;
+
+    // A valid thumbnail at least `side` pixels on its longer side, or a null image.
+    Found find(const QString& absolutePath, const QDateTime& lastModified, int side) const;
+    // Writes `image` (already reduced to the flavour's size) atomically with its keys.
+    bool store(const QString& flavour, const QString& absolutePath, const QDateTime& lastModified,
+               qint64 fileSize, QSize originalSize, const QImage& image) const;
+    // Whether a picture lies inside the cache itself (those get no thumbnails of their own).
+    bool isInside(const QString& absolutePath) const;
+
+private:
+    QString m_root;
+};
+
+} // namespace lmx

@@ -1,0 +1,274 @@
+#include "imaging/ImageDecoder.h"
+
+#include "imaging/ByteReader.h"
+#include "imaging/FitIntoSquare.h"
+#include "imaging/GifBlockWalker.h"
+#include "imaging/JpegExif.h"
+#include "imaging/MetafileRenderer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+
+#include <cmath>
+#include <mutex>
+
+namespace lmx {
+namespace {
+
+// Whole-size decodes beyond this many pixels are reduced: a preview never needs more and the
+// image reader would refuse them anyway.
+constexpr qint64 kMaxFullPixels = 64LL * 1024 * 1024;
+constexpr int kReducedSide = 8192;
+
+void raiseAllocationLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(1024); });
+}
+
+QByteArray qtFormatName(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::Bmp:
+        return "bmp";
+    case ImageFormat::Dib:
+        return "dib";
+    case ImageFormat::Gif:
+        return "gif";
+    case ImageFormat::Jpeg:
+        return "jpeg";
+    case ImageFormat::Png:
+        return "png";
+    case ImageFormat::Tiff:
+        return "tiff";
+    case ImageFormat::Ico:
+    case ImageFormat::Cur:
+        return "ico";
+    default:
+        return {};
+    }
+}
+
+// A bitmap whose pixel rows would end past the file is cut: the reader would fill the rest.
+bool bitmapComplete(QByteArrayView data, qsizetype infoAt, qsizetype pixelsAt)
+{
+    ByteReader r(data);
+    bool ok = true;
+    const auto headerSize = r.u32(infoAt, ok);
+    if (!ok || headerSize < 40)
+        return ok; // core headers: left to the reader
+    const auto width = qint64(qint32(r.u32(infoAt + 4, ok)));
+    const auto height = qint64(qint32(r.u32(infoAt + 8, ok)));
+    const auto bits = r.u16(infoAt + 14, ok);
+    const auto compression = r.u32(infoAt + 16, ok);
+    if (!ok || width <= 0 || height == 0)
+        return false;
+    if (compression != 0 && compression != 3 && compression != 6)
+        return true; // run-length and embedded formats: the reader checks them
+    const qint64 stride = ((width * bits + 31) / 32) * 4;
+    const qint64 needed = stride * std::llabs(height);
+    if (pixelsAt < 0) {
+        bool offOk = true;
+        pixelsAt = r.u32(10, offOk);
+        if (!offOk)
+            return false;
+    }
+    return qint64(pixelsAt) + needed <= qint64(data.size());
+}
+
+// The reader's tolerance ends where the file's own structure says it was cut short.
+bool structurallyComplete(QByteArrayView data, ImageFormat format, const JpegExif* exif)
+{
+    switch (format) {
+    case ImageFormat::Bmp:
+        return bitmapComplete(data, 14, -1);
+    case ImageFormat::Gif:
+        return GifBlockWalker(data).countFrames() > 0;
+    case ImageFormat::Jpeg:
+        return exif && JpegExif::hasEndAfterScan(data, exif->firstScan);
+    default:
+        return true;
+    }
+}
+
+QSize fittedSize(QSize full, int side)
+{
+    const QRect r = FitIntoSquare(full.width(), full.height(), side, 0, 0);
+    return QSize(std::max(1, r.width()), std::max(1, r.height()));
+}
+
+QImage scaledToFit(const QImage& image, int side)
+{
+    if (side <= 0)
+        return image;
+    const QSize target = fittedSize(image.size(), side);
+    if (target == image.size())
+        return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage forDrawing(QImage image)
+{
+    if (image.isNull())
+        return image;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return image;
+    default:
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
+    }
+}
+
+bool orientationSwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+// The embedded EXIF thumbnail when it is at least as large as the fitted rectangle and has the
+// picture's proportions (letterboxed thumbnails would show bars).
+QImage usableExifThumbnail(const JpegExif& exif, QSize uprightFull, int side)
+{
+    if (exif.thumbnail.isEmpty())
+        return {};
+    QImage thumb = QImage::fromData(exif.thumbnail.toByteArray(), "jpeg");
+    if (thumb.isNull())
+        return {};
+    thumb = JpegExif::applyOrientation(thumb, exif.orientation);
+    const QSize need = fittedSize(uprightFull, side);
+    if (thumb.width() < need.width() || thumb.height() < need.height())
+        return {};
+    const double full = double(uprightFull.width()) / uprightFull.height();
+    const double own = double(thumb.width()) / thumb.height();
+    if (std::abs(own - full) > 0.02 * full)
+        return {};
+    return thumb;
+}
+
+QImage readLargestIcon(QImageReader& reader)
+{
+    QImage best;
+    const int count = std::max(1, reader.imageCount());
+    for (int i = 0; i < count && i < 64; ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        QImage image = reader.read();
+        if (!image.isNull() &&
+            qint64(image.width()) * image.height() > qint64(best.width()) * best.height())
+            best = std::move(image);
+    }
+    return best;
+}
+
+} // namespace
+
+ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    if (size <= 0)
+        return {};
+    // Mapping keeps large photographs out of the heap; a QByteArray over the mapping is only
+    // read while the file stays open.
+    if (uchar* mapped = file.map(0, size)) {
+        const QByteArray view =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
+        Result result = decodeData(view, boundingSide);
+        result.image.detach();
+        return result;
+    }
+    return decodeData(file.readAll(), boundingSide);
+}
+
+ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundingSide)
+{
+    Result result;
+    result.format =
+        sniffImageFormat(QByteArrayView(data).first(std::min<qsizetype>(data.size(), 64)));
+    if (result.format == ImageFormat::Unknown)
+        return result;
+    result.depth = storedDepth(data, result.format);
+    if (result.depth < 0)
+        return result;
+
+    if (result.format == ImageFormat::Wmf || result.format == ImageFormat::Emf) {
+        QImage image = result.format == ImageFormat::Wmf ? renderWmf(data) : renderEmf(data);
+        if (image.isNull())
+            return result;
+        result.fullSize = image.size();
+        result.image = forDrawing(scaledToFit(image, boundingSide));
+        return result;
+    }
+
+    JpegExif exif;
+    if (result.format == ImageFormat::Jpeg)
+        exif = JpegExif::read(data);
+    if (!structurallyComplete(data, result.format, &exif))
+        return result;
+
+    raiseAllocationLimit();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, qtFormatName(result.format));
+    reader.setAutoTransform(result.format != ImageFormat::Jpeg); // JPEG: turned below, from Exif
+    QSize stored = reader.size();
+    stored.setHeight(std::abs(stored.height())); // top-down bitmaps report a negative height
+    if (result.format == ImageFormat::Ico || result.format == ImageFormat::Cur) {
+        QImage icon = readLargestIcon(reader);
+        if (icon.isNull())
+            return result;
+        result.fullSize = icon.size();
+        result.image = forDrawing(scaledToFit(icon, boundingSide));
+        return result;
+    }
+
+    const int orientation = result.format == ImageFormat::Jpeg ? exif.orientation : 1;
+    QSize upright = stored;
+    if (orientationSwapsSides(orientation))
+        upright.transpose();
+
+    int side = boundingSide;
+    if (side <= 0 && stored.isValid() && qint64(stored.width()) * stored.height() > kMaxFullPixels)
+        side = kReducedSide;
+
+    QImage image;
+    if (result.format == ImageFormat::Jpeg && side > 0 && stored.isValid()) {
+        image = usableExifThumbnail(exif, upright, side);
+        if (!image.isNull()) {
+            result.fromEmbeddedThumbnail = true;
+        } else {
+            // DCT scaling: the largest 1/n (n = 2, 4, 8) that still covers the fitted size.
+            const QSize need = fittedSize(stored, side);
+            int denom = 8;
+            while (denom > 1 && (stored.width() / denom < need.width() ||
+                                 stored.height() / denom < need.height()))
+                denom /= 2;
+            if (denom > 1) {
+                reader.setScaledSize(QSize(stored.width() / denom, stored.height() / denom));
+                reader.setQuality(25); // below the reader's threshold for its fast scaled path
+            }
+            image = reader.read();
+            image = JpegExif::applyOrientation(image, orientation);
+        }
+    } else {
+        image = reader.read();
+        if (result.format == ImageFormat::Jpeg)
+            image = JpegExif::applyOrientation(image, orientation);
+        else
+            upright = image.size(); // the reader turned it already
+    }
+    if (image.isNull())
+        return result;
+    if (!upright.isValid() || upright.isEmpty())
+        upright = image.size();
+    result.fullSize = upright;
+    result.image = forDrawing(scaledToFit(image, side));
+    return result;
+}
+
+} // namespace lmx

@@ -1,0 +1,284 @@
+#include "imaging/ImageFormat.h"
+
+#include "imaging/ByteReader.h"
+
+namespace lmx {
+namespace {
+
+bool startsWith(QByteArrayView data, QByteArrayView prefix)
+{
+    return data.size() >= prefix.size() && data.first(prefix.size()) == prefix;
+}
+
+// A header-less device-independent bitmap begins with its info header.
+bool looksLikeInfoHeader(QByteArrayView data)
+{
+    ByteReader r(data);
+    bool ok = true;
+    const auto size = r.u32(0, ok);
+    if (!ok)
+        return false;
+    if (size == 12)
+        return r.u16(8, ok) == 1 && ok;
+    if (size != 40 && size != 52 && size != 56 && size != 108 && size != 124)
+        return false;
+    const auto planes = r.u16(12, ok);
+    const auto bits = r.u16(14, ok);
+    return ok && planes == 1 &&
+           (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
+}
+
+// Depths a device-independent bitmap holds as they are; everything else is held as 32.
+int heldDepth(int bits)
+{
+    switch (bits) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return bits;
+    default:
+        return 32;
+    }
+}
+
+int bitmapDepth(QByteArrayView data, qsizetype infoAt)
+{
+    ByteReader r(data);
+    bool ok = true;
+    const auto headerSize = r.u32(infoAt, ok);
+    if (!ok)
+        return -1;
+    if (headerSize == 12) {
+        const auto bits = r.u16(infoAt + 10, ok);
+        return ok ? heldDepth(bits) : -1;
+    }
+    if (headerSize < 40)
+        return -1;
+    const auto bits = r.u16(infoAt + 14, ok);
+    if (!ok)
+        return -1;
+    const auto compression = r.u32(infoAt + 16, ok);
+    // BI_BITFIELDS / BI_ALPHABITFIELDS with an alpha mask: a real alpha channel.
+    if (ok && (compression == 3 || compression == 6) && headerSize >= 56) {
+        bool maskOk = true;
+        if (r.u32(infoAt + 52, maskOk) != 0 && maskOk)
+            return 32;
+    }
+    return heldDepth(bits);
+}
+
+int jpegDepth(QByteArrayView data)
+{
+    ByteReader r(data, true);
+    bool ok = true;
+    qsizetype pos = 2;
+    while (ok && r.has(pos, 2)) {
+        if (r.u8(pos, ok) != 0xFF)
+            return -1;
+        std::uint8_t marker = r.u8(pos + 1, ok);
+        if (marker == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            pos += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA)
+            return -1; // end or scan before any frame header
+        const auto length = r.u16(pos + 2, ok);
+        if (!ok || length < 2)
+            return -1;
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
+            const auto precision = r.u8(pos + 4, ok);
+            const auto components = r.u8(pos + 9, ok);
+            if (!ok)
+                return -1;
+            if (precision != 8)
+                return 32;
+            return components == 1 ? 8 : components == 3 ? 24 : 32;
+        }
+        pos += 2 + length;
+    }
+    return -1;
+}
+
+int pngDepth(QByteArrayView data)
+{
+    ByteReader r(data, true);
+    bool ok = true;
+    if (r.u32(8, ok) != 13 || data.sliced(12, 4) != "IHDR")
+        return -1;
+    const auto bitDepth = r.u8(24, ok);
+    const auto colourType = r.u8(25, ok);
+    if (!ok)
+        return -1;
+    // A colour key (tRNS on grey or RGB) makes the picture transparent: held with alpha.
+    bool colourKey = false;
+    if (colourType == 0 || colourType == 2) {
+        qsizetype pos = 8;
+        while (r.has(pos, 8)) {
+            bool chunkOk = true;
+            const auto length = r.u32(pos, chunkOk);
+            const QByteArrayView type = data.sliced(pos + 4, 4);
+            if (type == "tRNS") {
+                colourKey = true;
+                break;
+            }
+            if (type == "IDAT" || type == "IEND" || length > 0x7FFFFFFFu)
+                break;
+            pos += 12 + qsizetype(length);
+        }
+    }
+    switch (colourType) {
+    case 0:
+        if (colourKey)
+            return 32;
+        return bitDepth == 1 || bitDepth == 4 || bitDepth == 8 ? bitDepth : 32;
+    case 2:
+        return bitDepth == 8 && !colourKey ? 24 : 32;
+    case 3:
+        return bitDepth == 1 || bitDepth == 4 || bitDepth == 8 ? bitDepth : 32;
+    case 4:
+    case 6:
+        return 32;
+    default:
+        return -1;
+    }
+}
+
+int tiffDepth(QByteArrayView data)
+{
+    ByteReader r(data, data.size() >= 2 && data[0] == 'M');
+    bool ok = true;
+    const auto ifd = r.u32(4, ok);
+    const auto count = r.u16(ifd, ok);
+    if (!ok)
+        return -1;
+    int samples = 1;
+    int bitsPerSample = 1;
+    int photometric = -1;
+    bool alpha = false;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = qsizetype(ifd) + 2 + qsizetype(i) * 12;
+        bool entryOk = true;
+        const auto tag = r.u16(entry, entryOk);
+        const auto type = r.u16(entry + 2, entryOk);
+        const auto n = r.u32(entry + 4, entryOk);
+        if (!entryOk)
+            return -1;
+        // SHORT values sit in the entry when they fit, else at the offset it gives.
+        auto shortValue = [&](std::uint32_t index) -> int {
+            bool valueOk = true;
+            if (type == 4)
+                return index == 0 ? int(r.u32(entry + 8, valueOk)) : 0;
+            const qsizetype at = n * 2 <= 4 ? entry + 8 : qsizetype(r.u32(entry + 8, valueOk));
+            const int value = r.u16(at + qsizetype(index) * 2, valueOk);
+            return valueOk ? value : 0;
+        };
+        switch (tag) {
+        case 258:
+            bitsPerSample = shortValue(0);
+            break;
+        case 262:
+            photometric = shortValue(0);
+            break;
+        case 277:
+            samples = shortValue(0);
+            break;
+        case 338:
+            for (std::uint32_t k = 0; k < n && k < 8; ++k) {
+                const int kind = shortValue(k);
+                if (kind == 1 || kind == 2)
+                    alpha = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (photometric < 0 || bitsPerSample <= 0 || samples <= 0)
+        return -1;
+    if (alpha)
+        return 32;
+    switch (photometric) {
+    case 0: // grey, white or black is zero
+    case 1:
+    case 3: // palette
+        if (samples != 1)
+            return 32;
+        return bitsPerSample == 1 || bitsPerSample == 4 || bitsPerSample == 8 ? bitsPerSample : 32;
+    case 2: // RGB
+    case 6: // YCbCr
+        return samples == 3 && bitsPerSample == 8 ? 24 : 32;
+    default:
+        return 32;
+    }
+}
+
+} // namespace
+
+ImageFormat sniffImageFormat(QByteArrayView head)
+{
+    if (startsWith(head, "BM"))
+        return ImageFormat::Bmp;
+    if (startsWith(head, "GIF"))
+        return ImageFormat::Gif;
+    if (startsWith(head, "\xFF\xD8\xFF"))
+        return ImageFormat::Jpeg;
+    if (startsWith(head, "\x89PNG\r\n\x1A\n"))
+        return ImageFormat::Png;
+    if (startsWith(head, QByteArrayView("II*\0", 4)) ||
+        startsWith(head, QByteArrayView("MM\0*", 4)))
+        return ImageFormat::Tiff;
+    ByteReader r(head);
+    bool ok = true;
+    const auto w0 = r.u16(0, ok);
+    const auto w1 = r.u16(2, ok);
+    const auto w2 = r.u16(4, ok);
+    if (ok && w0 == 0 && (w1 == 1 || w1 == 2) && w2 > 0)
+        return w1 == 1 ? ImageFormat::Ico : ImageFormat::Cur;
+    if (startsWith(head, "\xD7\xCD\xC6\x9A"))
+        return ImageFormat::Wmf;
+    if (ok && (w0 == 1 || w0 == 2) && w1 == 9 && (w2 == 0x0100 || w2 == 0x0300))
+        return ImageFormat::Wmf;
+    bool emfOk = true;
+    if (r.u32(0, emfOk) == 1 && emfOk && head.size() >= 44 && head.sliced(40, 4) == " EMF")
+        return ImageFormat::Emf;
+    if (looksLikeInfoHeader(head))
+        return ImageFormat::Dib;
+    return ImageFormat::Unknown;
+}
+
+int storedDepth(QByteArrayView data, ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::Bmp:
+        return bitmapDepth(data, 14);
+    case ImageFormat::Dib:
+        return bitmapDepth(data, 0);
+    case ImageFormat::Gif:
+        return data.size() >= 13 ? 8 : -1;
+    case ImageFormat::Jpeg:
+        return jpegDepth(data);
+    case ImageFormat::Png:
+        return data.size() >= 26 ? pngDepth(data) : -1;
+    case ImageFormat::Tiff:
+        return tiffDepth(data);
+    case ImageFormat::Ico:
+    case ImageFormat::Cur:
+    case ImageFormat::Wmf:
+    case ImageFormat::Emf:
+        return data.size() >= 6 ? 32 : -1;
+    case ImageFormat::Unknown:
+        break;
+    }
+    return -1;
+}
+
+} // namespace lmx

@@ -1,0 +1,240 @@
+#include "imaging/ThumbnailCache.h"
+
+#include "imaging/FitIntoSquare.h"
+#include "imaging/FreedesktopThumbnails.h"
+#include "imaging/ImageDecoder.h"
+
+#include <QCache>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace lmx {
+namespace {
+
+struct FileStamp
+{
+    qint64 size = -1;
+    qint64 mtimeMs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct Entry
+{
+    FileStamp stamp;
+    ThumbnailCache::Thumbnail thumbnail;
+};
+
+QString keyOf(const QString& path, int side)
+{
+    return QString::number(side) + u'|' + path;
+}
+
+QSize fittedSize(QSize full, int side)
+{
+    const QRect r = FitIntoSquare(full.width(), full.height(), side, 0, 0);
+    return QSize(std::max(1, r.width()), std::max(1, r.height()));
+}
+
+QImage reduceTo(const QImage& image, QSize target)
+{
+    if (image.size() == target)
+        return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The depth rule needs only the header; a JPEG's frame header follows its Exif block.
+int depthFromHeader(const QString& path, ImageFormat* format)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray head = file.read(256 * 1024);
+    *format = sniffImageFormat(QByteArrayView(head).first(std::min<qsizetype>(head.size(), 64)));
+    int depth = storedDepth(head, *format);
+    if (depth < 0 && head.size() == 256 * 1024) {
+        head += file.readAll();
+        depth = storedDepth(head, *format);
+    }
+    return depth;
+}
+
+struct Outcome
+{
+    ThumbnailCache::Thumbnail thumbnail;
+};
+
+Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 size,
+                const FreedesktopThumbnails* shared)
+{
+    Outcome out;
+    out.thumbnail.state = ThumbnailCache::State::Failed;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString flavour = shared ? FreedesktopThumbnails::flavourFor(side) : QString();
+
+    if (!flavour.isEmpty()) {
+        const FreedesktopThumbnails::Found found = shared->find(absolute, mtime, side);
+        if (!found.image.isNull() && found.originalSize.isValid()) {
+            ImageFormat format = ImageFormat::Unknown;
+            const int depth = depthFromHeader(path, &format);
+            if (depth >= 0) {
+                QSize original = found.originalSize;
+                // Some writers record the stored size of a turned photograph.
+                const bool thumbPortrait = found.image.height() > found.image.width();
+                const bool originalPortrait = original.height() > original.width();
+                if (thumbPortrait != originalPortrait &&
+                    found.image.width() != found.image.height())
+                    original.transpose();
+                out.thumbnail.state = ThumbnailCache::State::Ready;
+                out.thumbnail.fullSize = original;
+                out.thumbnail.depth = depth;
+                out.thumbnail.image = reduceTo(found.image, fittedSize(original, side))
+                                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                return out;
+            }
+        }
+    }
+
+    const int flavourSide = FreedesktopThumbnails::flavourSide(flavour);
+    const int decodeSide = std::max(side, flavourSide);
+    ImageDecoder::Result decoded = ImageDecoder::decodeFile(path, decodeSide);
+    if (!decoded.ok())
+        return out;
+    if (!flavour.isEmpty())
+        shared->store(flavour, absolute, mtime, size, decoded.fullSize,
+                      reduceTo(decoded.image, fittedSize(decoded.fullSize, flavourSide)));
+    out.thumbnail.state = ThumbnailCache::State::Ready;
+    out.thumbnail.fullSize = decoded.fullSize;
+    out.thumbnail.depth = decoded.depth;
+    out.thumbnail.image = reduceTo(decoded.image, fittedSize(decoded.fullSize, side));
+    return out;
+}
+
+} // namespace
+
+struct ThumbnailCache::Impl
+{
+    Options options;
+    std::unique_ptr<FreedesktopThumbnails> shared;
+    QThreadPool pool;
+    QCache<QString, Entry> done;                           // cost in KiB
+    QHash<QString, std::pair<FileStamp, quint64>> pending; // stamp and ticket
+    quint64 nextTicket = 1;
+    int nextPriority = 0;
+};
+
+ThumbnailCache::ThumbnailCache(QObject* parent) : ThumbnailCache(Options(), parent) {}
+
+ThumbnailCache::ThumbnailCache(const Options& options, QObject* parent)
+    : QObject(parent), m_impl(std::make_unique<Impl>())
+{
+    m_impl->options = options;
+    if (options.useFreedesktopCache)
+        m_impl->shared = std::make_unique<FreedesktopThumbnails>(options.freedesktopRoot);
+    m_impl->pool.setMaxThreadCount(std::max(1, options.workers));
+    m_impl->done.setMaxCost(int(std::clamp<qint64>(options.memoryBudgetBytes / 1024, 1, INT_MAX)));
+}
+
+ThumbnailCache::~ThumbnailCache()
+{
+    m_impl->pool.clear();
+    m_impl->pool.waitForDone();
+}
+
+ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
+{
+    if (path.isEmpty() || side <= 0)
+        return {State::Failed, {}, {}, 0};
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {State::Failed, {}, {}, 0};
+    const QDateTime mtime = info.lastModified();
+    const FileStamp stamp{info.size(), mtime.toMSecsSinceEpoch()};
+    const QString key = keyOf(path, side);
+
+    if (Entry* entry = m_impl->done.object(key)) {
+        if (entry->stamp == stamp)
+            return entry->thumbnail;
+        m_impl->done.remove(key);
+    }
+    auto pendingIt = m_impl->pending.find(key);
+    if (pendingIt != m_impl->pending.end() && pendingIt->first == stamp)
+        return {};
+
+    const quint64 ticket = m_impl->nextTicket++;
+    m_impl->pending.insert(key, {stamp, ticket});
+    const FreedesktopThumbnails* shared = m_impl->shared.get();
+    QPointer<ThumbnailCache> self(this);
+    const qint64 size = info.size();
+    // Later requests first: they are the rows on screen now.
+    m_impl->pool.start(
+        [self, path, side, mtime, size, shared, stamp, ticket, key] {
+            Outcome out = produce(path, side, mtime, size, shared);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, path, side, stamp, ticket, key, out = std::move(out)]() mutable {
+                    if (!self)
+                        return;
+                    Impl& impl = *self->m_impl;
+                    auto it = impl.pending.find(key);
+                    if (it == impl.pending.end() || it->second != ticket)
+                        return; // invalidated or cleared meanwhile
+                    impl.pending.erase(it);
+                    auto* entry = new Entry{stamp, std::move(out.thumbnail)};
+                    const qsizetype bytes = entry->thumbnail.image.sizeInBytes();
+                    impl.done.insert(key, entry, int(std::max<qsizetype>(1, bytes / 1024)));
+                    Q_EMIT self->thumbnailReady(path, side);
+                },
+                Qt::QueuedConnection);
+        },
+        ++m_impl->nextPriority);
+    return {};
+}
+
+void ThumbnailCache::invalidate(const QString& path)
+{
+    const QString suffix = u'|' + path;
+    const QList<QString> keys = m_impl->done.keys();
+    for (const QString& key : keys) {
+        if (key.endsWith(suffix) && key.size() - suffix.size() == key.indexOf(u'|'))
+            m_impl->done.remove(key);
+    }
+    for (auto it = m_impl->pending.begin(); it != m_impl->pending.end();) {
+        if (it.key().endsWith(suffix) && it.key().size() - suffix.size() == it.key().indexOf(u'|'))
+            it = m_impl->pending.erase(it);
+        else
+            ++it;
+    }
+}
+
+void ThumbnailCache::clear()
+{
+    m_impl->pool.clear();
+    m_impl->pending.clear();
+    m_impl->done.clear();
+}
+
+bool ThumbnailCache::waitForIdle(int msecs)
+{
+    const bool idle = m_impl->pool.waitForDone(msecs);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    return idle;
+}
+
+qint64 ThumbnailCache::memoryUsedBytes() const
+{
+    return qint64(m_impl->done.totalCost()) * 1024;
+}
+
+QString ThumbnailCache::freedesktopFileName(const QString& absolutePath)
+{
+    return FreedesktopThumbnails::fileNameOf(absolutePath);
+}
+
+} // namespace lmx

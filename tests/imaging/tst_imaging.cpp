@@ -1,0 +1,441 @@
+// Decoding of every picture format, the depth rule, the fit rule, the preview square and the
+// file facts texts.
+#include "ExifFixture.h"
+#include "imaging/DecodedImage.h"
+#include "imaging/FileFacts.h"
+#include "imaging/FitIntoSquare.h"
+#include "imaging/ImageDecoder.h"
+#include "imaging/PaintPreview.h"
+#include "support/TestProgram.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lmx;
+
+namespace {
+
+QString image(const QString& name)
+{
+    return test::fixturePath(QStringLiteral("images/") + name);
+}
+
+// Copies a fixture into `dir` with a chosen modification time.
+QString copyWithTime(const QTemporaryDir& dir, const QString& name, const QDateTime& time)
+{
+    const QString target = dir.filePath(name);
+    QFile::copy(image(name), target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(target);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(time, QFileDevice::FileModificationTime);
+    return target;
+}
+
+} // namespace
+
+class TestImaging : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fitIntoSquare_data();
+    void fitIntoSquare();
+    void decodesEveryFixture_data();
+    void decodesEveryFixture();
+    void metafilesDrawSomething_data();
+    void metafilesDrawSomething();
+    void shownDepthOverrides_data();
+    void shownDepthOverrides();
+    void exifOrientationTurnsPixels();
+    void reducedDecodeKeepsFullSize();
+    void embeddedExifThumbnailUsedOnlyWhenLargeEnough();
+    void contentDecidesFormat();
+    void relativePathsResolveFromCurrentDirectory();
+    void paintPreviewPlacesPicture();
+    void factTexts();
+    void factTextsOfFailedLoad();
+    void listLines();
+};
+
+void TestImaging::fitIntoSquare_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<QRect>("expected");
+    QTest::addRow("small picture unscaled, centred")
+        << 100 << 80 << 150 << 11 << 10 << false << QRect(36, 45, 100, 80);
+    QTest::addRow("landscape reduced")
+        << 300 << 100 << 150 << 11 << 10 << false << QRect(11, 60, 150, 50);
+    QTest::addRow("portrait reduced")
+        << 100 << 300 << 150 << 11 << 10 << false << QRect(61, 10, 50, 150);
+    QTest::addRow("1 pixel short stays in the corner")
+        << 149 << 149 << 150 << 11 << 10 << false << QRect(11, 10, 149, 149);
+    QTest::addRow("640x480 in 150 truncates")
+        << 640 << 480 << 150 << 11 << 10 << false << QRect(11, 29, 150, 112);
+    QTest::addRow("640x480 in the edit-all square")
+        << 640 << 480 << 200 << 11 << 200 << false << QRect(11, 225, 200, 149);
+    QTest::addRow("height truncates to zero")
+        << 1000 << 3 << 150 << 11 << 10 << false << QRect(11, 85, 150, 0);
+    QTest::addRow("square, stretch enlarges")
+        << 50 << 50 << 160 << 15 << 10 << true << QRect(15, 10, 160, 160);
+    QTest::addRow("square, no stretch")
+        << 50 << 50 << 160 << 15 << 10 << false << QRect(70, 65, 50, 50);
+    QTest::addRow("4000x1000 in the list square")
+        << 4000 << 1000 << 160 << 15 << 10 << false << QRect(15, 70, 160, 40);
+    QTest::addRow("portrait stretched")
+        << 30 << 60 << 160 << 0 << 0 << true << QRect(40, 0, 80, 160);
+    QTest::addRow("no size") << 0 << 10 << 150 << 11 << 10 << false << QRect(11, 10, 0, 0);
+}
+
+void TestImaging::fitIntoSquare()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, side);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(bool, stretch);
+    QFETCH(QRect, expected);
+    QCOMPARE(FitIntoSquare(w, h, side, left, top, stretch), expected);
+}
+
+void TestImaging::decodesEveryFixture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size"); // empty: the decode must fail
+    QTest::addColumn<int>("depth");
+    const struct
+    {
+        const char* name;
+        int w, h, depth;
+    } rows[] = {
+        {"bmp_16bit_r5g6b5.bmp", 100, 300, 16},
+        {"bmp_16bit_x1r5g5b5.bmp", 300, 100, 16},
+        {"bmp_1bit.bmp", 160, 120, 1},
+        {"bmp_24bit.bmp", 100, 80, 24},
+        {"bmp_24bit_topdown.bmp", 100, 80, 24},
+        {"bmp_32bit.bmp", 160, 120, 32},
+        {"bmp_32bit_alpha_v5.bmp", 64, 64, 32},
+        {"bmp_4bit.bmp", 120, 160, 4},
+        {"bmp_8bit.bmp", 149, 149, 8},
+        {"bmp_rle8.rle", 160, 120, 8},
+        {"dib_24bit.dib", 120, 90, 24},
+        {"GIF_UPPER_CASE.GIF", 48, 48, 8},
+        {"gif87a_static.gif", 64, 48, 8},
+        {"gif_anim_comment_netscape.gif", 120, 90, 8},
+        {"gif_anim_local_colour_table.gif", 120, 90, 8},
+        {"gif_anim_no_global_colour_table.gif", 120, 90, 8},
+        {"gif_static.gif", 100, 80, 8},
+        {"gif_static_interlaced.gif", 80, 60, 8},
+        {"broken_gif_subblock_past_eof.gif", 120, 90, 8},
+        {"jpeg_4000x1000.jpg", 4000, 1000, 24},
+        {"jpeg_cmyk.jpg", 200, 150, 32},
+        {"jpeg_data.exif", 160, 120, 24},
+        {"jpeg_data.jfif", 160, 120, 24},
+        {"jpeg_data.jpe", 160, 120, 24},
+        {"jpeg_exif_orientation_6.jpg", 120, 160, 24},
+        {"jpeg_grey.jpg", 240, 320, 8},
+        {"jpeg_progressive.jpg", 200, 150, 24},
+        {"jpeg_rgb.jpeg", 200, 150, 24},
+        {"jpeg_rgb_640x480.jpg", 640, 480, 24},
+        {"png_1000x3.png", 1000, 3, 24},
+        {"png_1536_bytes.png", 32, 32, 8},
+        {"png_1bit.png", 64, 64, 1},
+        {"png_data_named_as.jpg", 120, 90, 24},
+        {"png_grey16.png", 160, 120, 32},
+        {"png_grey8.png", 160, 120, 8},
+        {"png_grey_alpha.png", 120, 90, 32},
+        {"png_interlaced.png", 160, 120, 24},
+        {"png_palette8.png", 120, 160, 8},
+        {"png_palette_trns.png", 100, 100, 8},
+        {"png_rgb24.png", 300, 100, 24},
+        {"png_rgb48.png", 160, 120, 32},
+        {"png_rgba32.png", 100, 300, 32},
+        {"tiff_bilevel_g4.tif", 200, 100, 1},
+        {"tiff_grey8.tif", 160, 120, 8},
+        {"tiff_multipage_3.tif", 160, 120, 24},
+        {"tiff_palette8.tif", 120, 90, 8},
+        {"tiff_rgb16.tif", 100, 80, 32},
+        {"tiff_rgb_lzw.tiff", 160, 120, 24},
+        {"tiff_rgb_uncompressed.tif", 160, 120, 24},
+        {"tiff_rgba.tif", 100, 100, 32},
+        {"cur_32x32.cur", 32, 32, 32},
+        {"ico_32x32_32bit.ico", 32, 32, 32},
+        {"ico_32x32_4bit.ico", 32, 32, 32},
+        {"ico_multi_size.ico", 256, 256, 32}, // the largest entry
+        // Metafiles at 96 pixels per inch: EMF from its frame, WMF from its bounding box.
+        {"emf_libemf2svg_test-012.emf", 55, 54, 32},
+        {"emf_libemf2svg_test-023.emf", 229, 135, 32},
+        {"emf_libuemf_test_mm_text_ref.emf", 1122, 794, 32},
+        {"emf_pillow_drawing.emf", 110, 110, 32},
+        {"emf_plus_dual_libemf2svg_test-184.emf", 960, 720, 32},
+        {"wmf_placeable_libwmf_arrow01.wmf", 169, 158, 32},
+        {"wmf_placeable_libwmf_sample.wmf", 302, 271, 32},
+        {"wmf_placeable_pillow_drawing.wmf", 109, 109, 32},
+        {"wmf_standard_libwmf_p0000001.wmf", 352, 109, 32},
+        {"wmf_standard_libwmf_text.wmf", 337, 453, 32},
+        {"broken_empty.jpg", 0, 0, 0},
+        {"broken_gif_first_frame_past_eof.gif", 0, 0, 0},
+        {"broken_gif_header_only.gif", 0, 0, 0},
+        {"broken_gif_no_frame.gif", 0, 0, 0},
+        {"broken_text.png", 0, 0, 0},
+        {"broken_truncated.bmp", 0, 0, 0},
+        {"broken_truncated.jpg", 0, 0, 0},
+        {"broken_truncated.png", 0, 0, 0},
+    };
+    for (const auto& row : rows)
+        QTest::addRow("%s", row.name)
+            << QString::fromLatin1(row.name) << QSize(row.w, row.h) << row.depth;
+}
+
+void TestImaging::decodesEveryFixture()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(int, depth);
+    DecodedImage decoded;
+    const int result = decoded.load(image(name));
+    if (size.isEmpty()) {
+        QVERIFY2(result < 0, "a malformed file must not decode");
+        QVERIFY(decoded.isEmpty());
+        return;
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(QSize(decoded.width(), decoded.height()), size);
+    QCOMPARE(decoded.image().size(), size);
+    QCOMPARE(decoded.depth(), depth);
+    // A second load replaces the first.
+    QVERIFY(decoded.load(image(QStringLiteral("broken_empty.jpg"))) < 0);
+    QVERIFY(decoded.isEmpty());
+    QCOMPARE(decoded.depth(), 0);
+}
+
+void TestImaging::metafilesDrawSomething_data()
+{
+    QTest::addColumn<QString>("name");
+    const QStringList names =
+        QDir(image(QString())).entryList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")});
+    QVERIFY(names.size() == 10);
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestImaging::metafilesDrawSomething()
+{
+    QFETCH(QString, name);
+    const ImageDecoder::Result result = ImageDecoder::decodeFile(image(name));
+    QVERIFY(result.ok());
+    int inked = 0;
+    const QImage rgb = result.image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); y += 2)
+        for (int x = 0; x < rgb.width(); x += 2)
+            inked += rgb.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY2(inked > 10,
+             qPrintable(QStringLiteral("%1: only %2 drawn pixels").arg(name).arg(inked)));
+}
+
+void TestImaging::shownDepthOverrides_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("shown");
+    QTest::addRow("upper-case GIF") << QStringLiteral("GIF_UPPER_CASE.GIF") << 8;
+    QTest::addRow("icon shows 4 whatever it holds") << QStringLiteral("ico_32x32_32bit.ico") << 4;
+    QTest::addRow("cursor keeps its depth") << QStringLiteral("cur_32x32.cur") << 32;
+    QTest::addRow(".jpeg is no override") << QStringLiteral("jpeg_rgb.jpeg") << 24;
+    QTest::addRow("grey JPEG") << QStringLiteral("jpeg_grey.jpg") << 8;
+}
+
+void TestImaging::shownDepthOverrides()
+{
+    QFETCH(QString, name);
+    QFETCH(int, shown);
+    DecodedImage decoded;
+    QCOMPARE(decoded.load(image(name)), 0);
+    const auto facts = FileFacts::read(image(name), decoded);
+    QVERIFY(facts);
+    QCOMPARE(facts->depth, shown);
+}
+
+void TestImaging::exifOrientationTurnsPixels()
+{
+    // The stored picture is a landscape 160x120; orientation 6 turns it clockwise.
+    QImage stored(160, 120, QImage::Format_RGB32);
+    stored.fill(Qt::white);
+    QPainter(&stored).fillRect(0, 0, 20, 20, Qt::red); // stored top-left corner
+    const QByteArray jpeg = test::withExif(test::encodeJpeg(stored, 95), {}, 6);
+    for (int side : {0, 60}) {
+        const ImageDecoder::Result result = ImageDecoder::decodeData(jpeg, side);
+        QVERIFY(result.ok());
+        QCOMPARE(result.fullSize, QSize(120, 160));
+        const QImage& up = result.image;
+        QVERIFY2(up.height() > up.width(), "the picture must stand upright");
+        // Turned clockwise, the stored top-left corner is at the top right.
+        QVERIFY(qRed(up.pixel(up.width() - 2, 1)) > 200 &&
+                qGreen(up.pixel(up.width() - 2, 1)) < 80);
+        QVERIFY(qGreen(up.pixel(1, 1)) > 200);
+    }
+}
+
+void TestImaging::reducedDecodeKeepsFullSize()
+{
+    const ImageDecoder::Result result =
+        ImageDecoder::decodeFile(image(QStringLiteral("jpeg_4000x1000.jpg")), 160);
+    QVERIFY(result.ok());
+    QCOMPARE(result.fullSize, QSize(4000, 1000));
+    QCOMPARE(result.image.size(), QSize(160, 40));
+    QCOMPARE(result.depth, 24);
+    // Never enlarged.
+    const ImageDecoder::Result small =
+        ImageDecoder::decodeFile(image(QStringLiteral("bmp_24bit.bmp")), 160);
+    QCOMPARE(small.image.size(), QSize(100, 80));
+}
+
+void TestImaging::embeddedExifThumbnailUsedOnlyWhenLargeEnough()
+{
+    QImage main(1600, 1200, QImage::Format_RGB32);
+    main.fill(Qt::blue);
+    QImage thumb(160, 120, QImage::Format_RGB32);
+    thumb.fill(Qt::red);
+    const QByteArray jpeg = test::withExif(test::encodeJpeg(main), test::encodeJpeg(thumb));
+    auto isRed = [](const QImage& i) { return qRed(i.pixel(i.width() / 2, i.height() / 2)) > 200; };
+
+    const ImageDecoder::Result fits = ImageDecoder::decodeData(jpeg, 160);
+    QVERIFY(fits.fromEmbeddedThumbnail);
+    QVERIFY(isRed(fits.image));
+    QCOMPARE(fits.image.size(), QSize(160, 120));
+    QCOMPARE(fits.fullSize, QSize(1600, 1200));
+
+    const ImageDecoder::Result tooSmall = ImageDecoder::decodeData(jpeg, 256);
+    QVERIFY(!tooSmall.fromEmbeddedThumbnail);
+    QVERIFY(!isRed(tooSmall.image));
+    QCOMPARE(tooSmall.image.size(), QSize(256, 191)); // the fit rule truncates 191.99...
+
+    // A letterboxed thumbnail (other proportions) would show bars: not taken.
+    QImage wide(1600, 900, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const QByteArray widescreen = test::withExif(test::encodeJpeg(wide), test::encodeJpeg(thumb));
+    QVERIFY(!ImageDecoder::decodeData(widescreen, 120).fromEmbeddedThumbnail);
+
+    // The full decode never uses it.
+    QVERIFY(!isRed(ImageDecoder::decodeData(jpeg).image));
+}
+
+void TestImaging::contentDecidesFormat()
+{
+    QTemporaryDir dir;
+    const QString misnamed = dir.filePath(QStringLiteral("picture.gif"));
+    QVERIFY(QFile::copy(image(QStringLiteral("jpeg_rgb.jpeg")), misnamed));
+    const ImageDecoder::Result result = ImageDecoder::decodeFile(misnamed);
+    QCOMPARE(result.format, ImageFormat::Jpeg);
+    QCOMPARE(result.image.size(), QSize(200, 150));
+    // No suffix at all.
+    const QString bare = dir.filePath(QStringLiteral("scan"));
+    QVERIFY(QFile::copy(image(QStringLiteral("tiff_grey8.tif")), bare));
+    QCOMPARE(ImageDecoder::decodeFile(bare).depth, 8);
+}
+
+void TestImaging::relativePathsResolveFromCurrentDirectory()
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(test::fixturesDir());
+    DecodedImage decoded;
+    const int forward = decoded.load(QStringLiteral("images/bmp_24bit.bmp"));
+    const int backslash = decoded.load(QStringLiteral("images\\bmp_24bit.bmp"));
+    const FileFactTexts found =
+        FileFactTexts::forImage(QStringLiteral("images\\bmp_24bit.bmp"), decoded);
+    QDir::setCurrent(QDir::tempPath());
+    const int elsewhere = decoded.load(QStringLiteral("images/bmp_24bit.bmp"));
+    QDir::setCurrent(before);
+    QCOMPARE(forward, 0);
+    QCOMPARE(backslash, 0);
+    QCOMPARE(found.size, QStringLiteral("100 на 80 пикселей"));
+    QVERIFY(elsewhere < 0);
+}
+
+void TestImaging::paintPreviewPlacesPicture()
+{
+    DecodedImage decoded;
+    QCOMPARE(decoded.load(image(QStringLiteral("bmp_24bit.bmp"))), 0);
+    const QRgb inside = decoded.image().pixel(50, 40);
+    QImage canvas(300, 300, QImage::Format_RGB32);
+    canvas.fill(Qt::darkGray);
+    {
+        QPainter painter(&canvas);
+        paintPreview(painter, decoded, 150, 11, 10);
+    }
+    QCOMPARE(canvas.pixel(11, 10), qRgb(255, 255, 255));   // square corner
+    QCOMPARE(canvas.pixel(160, 159), qRgb(255, 255, 255)); // last pixel of the square
+    QCOMPARE(canvas.pixel(161, 10), QColor(Qt::darkGray).rgb());
+    QCOMPARE(canvas.pixel(35, 44), qRgb(255, 255, 255)); // just outside the picture at (36, 45)
+    QCOMPARE(canvas.pixel(36 + 50, 45 + 40), inside);
+
+    DecodedImage empty;
+    canvas.fill(Qt::darkGray);
+    {
+        QPainter painter(&canvas);
+        paintPreview(painter, empty, 200, 11, 200);
+    }
+    QCOMPARE(canvas.pixel(110, 299), qRgb(255, 255, 255));
+    QCOMPARE(canvas.pixel(110, 199), QColor(Qt::darkGray).rgb());
+}
+
+void TestImaging::factTexts()
+{
+    QTemporaryDir dir;
+    const QDateTime changed(QDate(2004, 3, 5), QTime(14, 7));
+    const QString path = copyWithTime(dir, QStringLiteral("png_1536_bytes.png"), changed);
+    DecodedImage decoded;
+    QCOMPARE(decoded.load(path), 0);
+    {
+        QFile file(path); // reading the picture moved the access time
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2005, 1, 2), QTime(3, 4)),
+                                 QFileDevice::FileAccessTime));
+    }
+    const FileFactTexts texts = FileFactTexts::forImage(path, decoded);
+    QCOMPARE(texts.size, QStringLiteral("32 на 32 пикселей"));
+    QCOMPARE(texts.depth, QStringLiteral("8 бит на пиксель"));
+    QCOMPARE(texts.fileSize, QStringLiteral("1.50 килобайт")); // a point even in a Russian locale
+    QCOMPARE(texts.lastWrite, QStringLiteral("05.03.2004, 14:07"));
+    QCOMPARE(texts.lastAccess, QStringLiteral("02.01.2005"));
+    const QDateTime born = QFileInfo(path).birthTime();
+    QCOMPARE(texts.created,
+             born.isValid() ? born.toString(QStringLiteral("dd.MM.yyyy, HH:mm")) : QString());
+
+    // The picture loaded, then the file went away: the boxes stay empty.
+    QVERIFY(QFile::remove(path));
+    const FileFactTexts gone = FileFactTexts::forImage(path, decoded);
+    QVERIFY(gone.size.isEmpty() && gone.depth.isEmpty() && gone.lastAccess.isEmpty());
+}
+
+void TestImaging::factTextsOfFailedLoad()
+{
+    for (const QString& path :
+         {image(QStringLiteral("broken_empty.jpg")), QStringLiteral("no/such/file.jpg")}) {
+        DecodedImage decoded;
+        QVERIFY(decoded.load(path) < 0);
+        const FileFactTexts texts = FileFactTexts::forImage(path, decoded);
+        for (const QString& text : {texts.size, texts.depth, texts.fileSize, texts.created,
+                                    texts.lastWrite, texts.lastAccess})
+            QCOMPARE(text, QStringLiteral("-"));
+    }
+}
+
+void TestImaging::listLines()
+{
+    QCOMPARE(FileFacts::listSizeLine(640, 480, 24), QStringLiteral("640x480x24b"));
+    QCOMPARE(FileFacts::listSizeLine(0, 480, 24), QStringLiteral("-"));
+    QCOMPARE(FileFacts::listFileSizeLine(153600), QStringLiteral("150.00 KB"));
+    QCOMPARE(FileFacts::listFileSizeLine(182), QStringLiteral("0.18 KB"));
+    QCOMPARE(FileFacts::listDateLine(QDateTime(QDate(2004, 3, 5), QTime(14, 7, 59))),
+             QStringLiteral("05.03.2004 14:07"));
+}
+
+QTEST_MAIN(TestImaging)
+#include "tst_imaging.moc"

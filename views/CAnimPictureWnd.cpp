@@ -1,0 +1,316 @@
+#include "views/CAnimPictureWnd.h"
+
+#include "imaging/GifBlockWalker.h"
+#include "imaging/ImageDecoder.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainter>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace lmx {
+namespace {
+
+constexpr auto kStopTimeout = std::chrono::milliseconds(5000);
+
+struct Frame
+{
+    QImage picture;
+    QRect area;
+    int delay = -1;
+    int disposal = 0;
+};
+
+} // namespace
+
+struct CAnimPictureWnd::Animation
+{
+    std::vector<Frame> frames;
+    QColor background = Qt::white; // disposal 2
+    QColor restart = Qt::white;    // the whole picture before the first frame comes again
+
+    mutable QMutex pictureLock;
+    QImage offscreen;
+
+    std::mutex stopLock;
+    std::condition_variable stopEvent;
+    bool stopFlag = false;
+    bool finished = true;
+
+    std::mutex notifyLock;
+    std::function<void(int)> notify; // cleared by Stop before it returns
+    Waiter waiter;
+
+    bool stopped()
+    {
+        std::lock_guard lock(stopLock);
+        return stopFlag;
+    }
+    bool wait(int msecs)
+    {
+        if (waiter)
+            return waiter(msecs) && !stopped();
+        std::unique_lock lock(stopLock);
+        stopEvent.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return stopFlag; });
+        return !stopFlag;
+    }
+};
+
+CAnimPictureWnd::CAnimPictureWnd(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CAnimPictureWnd::~CAnimPictureWnd()
+{
+    Unload();
+}
+
+bool CAnimPictureWnd::Load(const QString& path)
+{
+    Unload();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    file.close();
+
+    m_animation = std::make_shared<Animation>();
+    bool ok = false;
+    if (bytes.startsWith("GIF")) {
+        m_isGif = true;
+        ok = loadGif(bytes);
+    } else {
+        ImageDecoder::Result decoded = ImageDecoder::decodeData(bytes);
+        if (decoded.ok()) {
+            m_single = std::move(decoded.image);
+            m_width = m_single.width();
+            m_height = m_single.height();
+            ok = true;
+        }
+    }
+    if (ok)
+        createOffscreen();
+    if (!m_loaded) {
+        Unload();
+        return false;
+    }
+    return true;
+}
+
+bool CAnimPictureWnd::loadGif(const QByteArray& bytes)
+{
+    const GifBlockWalker walker(bytes);
+    const int count = walker.countFrames();
+    if (count == 0)
+        return false;
+    m_width = walker.screenSize().width();
+    m_height = walker.screenSize().height();
+    if (count == 1) {
+        ImageDecoder::Result decoded = ImageDecoder::decodeData(bytes);
+        if (!decoded.ok())
+            return false;
+        m_single = std::move(decoded.image);
+        return true;
+    }
+    for (const GifFrame& cut : walker.extractFrames()) {
+        const QImage screen = QImage::fromData(cut.gif, "gif");
+        if (screen.isNull())
+            continue; // the loader refuses this frame: it is skipped
+        Frame frame;
+        frame.area = QRect(cut.left, cut.top, cut.width, cut.height);
+        frame.delay = cut.delay;
+        frame.disposal = cut.disposal;
+        // The loader composes the frame onto a screen-sized picture: keep the frame's own part.
+        const QImage own = screen.size() == frame.area.size() ? screen : screen.copy(frame.area);
+        frame.picture = own.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_animation->frames.push_back(std::move(frame));
+    }
+    return !m_animation->frames.empty();
+}
+
+void CAnimPictureWnd::createOffscreen()
+{
+    if (m_width <= 0 || m_height <= 0)
+        return;
+    resize(m_width, m_height);
+    QImage offscreen(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
+    if (offscreen.isNull())
+        return;
+    m_animation->restart = palette().color(QPalette::Base);
+    offscreen.fill(m_animation->restart);
+    m_animation->offscreen = std::move(offscreen);
+    m_background = palette().color(QPalette::Button);
+    m_loaded = true;
+}
+
+bool CAnimPictureWnd::IsAnimated() const
+{
+    return m_isGif && m_animation && m_animation->frames.size() > 1;
+}
+
+int CAnimPictureWnd::frameCount() const
+{
+    return m_animation ? int(m_animation->frames.size()) : 0;
+}
+
+bool CAnimPictureWnd::isRunning() const
+{
+    return m_worker.joinable();
+}
+
+void CAnimPictureWnd::Fill(const QColor& colour)
+{
+    if (!m_loaded)
+        return;
+    m_background = colour;
+    QMutexLocker locker(&m_animation->pictureLock);
+    m_animation->offscreen.fill(colour);
+}
+
+void CAnimPictureWnd::Start()
+{
+    if (!m_loaded)
+        return;
+    if (IsAnimated()) {
+        if (m_worker.joinable())
+            return;
+        Animation& animation = *m_animation;
+        animation.background = m_background;
+        animation.waiter = m_waiter;
+        animation.stopFlag = false;
+        animation.finished = false;
+        animation.notify = [this](int index) {
+            QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+            Q_EMIT frameDrawn(index);
+        };
+        m_worker = std::thread(&CAnimPictureWnd::runAnimation, m_animation);
+        return;
+    }
+    if (m_single.isNull())
+        return;
+    bool drawn = false;
+    {
+        QMutexLocker locker(&m_animation->pictureLock);
+        QPainter painter(&m_animation->offscreen);
+        painter.drawImage(QRect(0, 0, m_width, m_height), m_single);
+        drawn = painter.isActive();
+    }
+    if (drawn)
+        update();
+}
+
+void CAnimPictureWnd::runAnimation(std::shared_ptr<Animation> animation)
+{
+    Animation& a = *animation;
+    QImage saved;
+    while (!a.stopped()) {
+        for (std::size_t i = 0; i < a.frames.size(); ++i) {
+            const Frame& frame = a.frames[i];
+            bool drawn = false;
+            {
+                QMutexLocker locker(&a.pictureLock);
+                if (frame.disposal == 3)
+                    saved = a.offscreen.copy(frame.area);
+                QPainter painter(&a.offscreen);
+                painter.drawImage(frame.area, frame.picture);
+                drawn = painter.isActive() && !frame.picture.isNull();
+            }
+            if (drawn) {
+                std::lock_guard lock(a.notifyLock);
+                if (a.notify)
+                    a.notify(int(i));
+            }
+            if (a.stopped() || !a.wait(GifBlockWalker::waitMilliseconds(frame.delay)))
+                break;
+            QMutexLocker locker(&a.pictureLock);
+            if (frame.disposal == 2 || (frame.disposal == 3 && !saved.isNull())) {
+                QPainter painter(&a.offscreen);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                if (frame.disposal == 2)
+                    painter.fillRect(frame.area, a.background);
+                else
+                    painter.drawImage(frame.area.topLeft(), saved);
+                saved = QImage();
+            }
+        }
+        if (a.stopped())
+            break;
+        QMutexLocker locker(&a.pictureLock);
+        a.offscreen.fill(a.restart);
+    }
+    std::lock_guard lock(a.stopLock);
+    a.finished = true;
+    a.stopEvent.notify_all();
+}
+
+void CAnimPictureWnd::Stop()
+{
+    if (!m_worker.joinable())
+        return;
+    Animation& a = *m_animation;
+    bool finished = false;
+    {
+        std::unique_lock lock(a.stopLock);
+        a.stopFlag = true;
+        a.stopEvent.notify_all();
+        finished = a.stopEvent.wait_for(lock, kStopTimeout, [&a] { return a.finished; });
+    }
+    {
+        std::lock_guard lock(a.notifyLock);
+        a.notify = nullptr;
+    }
+    if (finished) {
+        m_worker.join();
+        std::lock_guard lock(a.stopLock);
+        a.stopFlag = false;
+    } else {
+        // Gave up waiting: the worker keeps its own reference to what it uses and ends on its
+        // own; the window goes on with fresh state.
+        m_worker.detach();
+        auto fresh = std::make_shared<Animation>();
+        fresh->frames = a.frames;
+        fresh->restart = a.restart;
+        {
+            QMutexLocker locker(&a.pictureLock);
+            fresh->offscreen = a.offscreen.copy();
+        }
+        m_animation = std::move(fresh);
+    }
+}
+
+void CAnimPictureWnd::Unload()
+{
+    Stop();
+    m_single = QImage();
+    m_animation.reset();
+    m_isGif = false;
+    m_loaded = false;
+    m_background = Qt::white;
+}
+
+QImage CAnimPictureWnd::offscreenCopy() const
+{
+    if (!m_animation)
+        return {};
+    QMutexLocker locker(&m_animation->pictureLock);
+    return m_animation->offscreen.copy();
+}
+
+void CAnimPictureWnd::paintEvent(QPaintEvent*)
+{
+    if (!m_loaded || !m_animation)
+        return;
+    QPainter painter(this);
+    QMutexLocker locker(&m_animation->pictureLock);
+    painter.drawImage(QPoint(0, 0), m_animation->offscreen, QRect(0, 0, m_width, m_height));
+}
+
+} // namespace lmx
