@@ -344,6 +344,16 @@ int AccessTableReader::columnCount() const
     return int(m_state->columns.size());
 }
 
+qint64 AccessTableReader::storedRowCount() const
+{
+    return m_state->table->num_rows;
+}
+
+quint32 AccessTableReader::definitionPage() const
+{
+    return m_state->table->entry ? quint32(m_state->table->entry->table_pg) : 0;
+}
+
 QStringList AccessTableReader::columnNames() const
 {
     return m_state->names;

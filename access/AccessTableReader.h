@@ -33,6 +33,9 @@ public:
     AccessTableReader& operator=(const AccessTableReader&) = delete;
 
     int columnCount() const;
+    // The row count the table definition states, and the page of that definition.
+    qint64 storedRowCount() const;
+    quint32 definitionPage() const;
     QStringList columnNames() const;
     // The next row's first `columns` values (all when negative); false at the end. Throws
     // AccessError when a value cannot be read (a long value outside the file).
