@@ -93,12 +93,19 @@ function(lumarex_add_test name)
     ENVIRONMENT "LUMAREX_FIXTURES=${LUMAREX_FIXTURES_DIR};LUMAREX_TOOL=$<TARGET_FILE:lumarex-tool>")
 endfunction()
 
-# Adds every subdirectory of the current directory that has a CMakeLists.txt.
+# Adds every subdirectory of the current directory that has a CMakeLists.txt, except those
+# named in LUMAREX_SKIP_DIRS (paths relative to the source root, for a local build that must
+# not wait for an area in the middle of a change).
+set(LUMAREX_SKIP_DIRS "" CACHE STRING "Test/bench/fuzz directories to leave out of this build")
 function(lumarex_add_all_subdirectories)
   file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
     get_filename_component(child_name ${child} NAME)
+    file(RELATIVE_PATH child_rel ${CMAKE_SOURCE_DIR} ${child})
+    if(child_rel IN_LIST LUMAREX_SKIP_DIRS)
+      continue()
+    endif()
     if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt AND NOT child_name STREQUAL "support")
       add_subdirectory(${child})
     endif()

@@ -20,6 +20,10 @@ public:
     void writeString(const QString& text);
     void writeCount(std::uint32_t count);
     void writeStringArray(const QStringList& strings);
+    // Several string arrays one after the other, as writeStringArray each would write them,
+    // but read a row at a time: the strings of one record lie together on the heap, those of
+    // one column do not.
+    void writeStringArrays(const QList<const QStringList*>& columns);
 
     // The bare length prefix (used by both string forms).
     void writeLengthPrefix(std::uint32_t length);

@@ -79,6 +79,11 @@ char16_t charOf(unsigned char code)
     return code < 0x80 ? char16_t(code) : kHighHalf[code - 0x80];
 }
 
+const std::int16_t* codeTable()
+{
+    return tables().code.data();
+}
+
 int codeOf(char16_t ch)
 {
     return tables().code[ch];
@@ -100,18 +105,21 @@ bool isRepresentable(QStringView text)
 
 QString decode(const char* data, qsizetype size)
 {
+    static constexpr auto kAll = [] {
+        std::array<char16_t, 256> t{};
+        for (int c = 0; c < 0x80; ++c)
+            t[c] = char16_t(c);
+        for (int c = 0; c < 0x80; ++c)
+            t[0x80 + c] = kHighHalf[c];
+        return t;
+    }();
+    if (size == 0)
+        return QString();
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    qsizetype i = 0;
-    while (i < size && bytes[i] < 0x80)
-        ++i;
-    if (i == size)
-        return QString::fromLatin1(data, size);
     QString result(size, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(result.data());
-    for (qsizetype k = 0; k < i; ++k)
-        out[k] = bytes[k];
-    for (; i < size; ++i)
-        out[i] = charOf(bytes[i]);
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = kAll[bytes[i]];
     return result;
 }
 

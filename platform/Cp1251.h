@@ -27,6 +27,8 @@ bool isRepresentable(char16_t ch);
 
 // The code of ch, or -1.
 int codeOf(char16_t ch);
+// The table behind codeOf, for loops over many characters: 65536 entries, -1 for none.
+const std::int16_t* codeTable();
 char16_t charOf(unsigned char code);
 
 // Ordering key of one UTF-16 unit: the code page value for representable characters, after
