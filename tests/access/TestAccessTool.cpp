@@ -1,0 +1,120 @@
+#include "AccessFixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+using namespace lmx;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run tool(const QStringList& args)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("LUMAREX_TOOL"), args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QJsonArray records(const QString& set)
+{
+    return QJsonDocument::fromJson(tool({u"dump"_qs, set}).out)
+        .object()
+        .value(u"records"_qs)
+        .toArray();
+}
+
+} // namespace
+
+class TestAccessTool : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void importThenExportRoundTrip()
+    {
+        QTemporaryDir dir;
+        QFile json(dir.filePath(u"empty.json"_qs));
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.write("{}");
+        json.close();
+        const QString empty = dir.filePath(u"empty.lmx"_qs);
+        QCOMPARE(tool({u"make"_qs, json.fileName(), empty}).exitCode, 0);
+
+        const QString imported = dir.filePath(u"imported.lmx"_qs);
+        const Run import = tool({u"import-access"_qs, empty,
+                                 test::fixturePath(u"access/import.mdb"_qs), u"Ten"_qs, imported});
+        QVERIFY2(import.exitCode == 0, qPrintable(import.err));
+        const QJsonArray rows = records(imported);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1).toArray().at(0).toString(), u"Импорт 2"_qs);
+        QCOMPARE(rows.at(1).toArray().at(10).toString(), u"Десять"_qs);
+
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        const Run exported = tool({u"export-access"_qs, imported, db, u"Images"_qs});
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
+        const QString back = dir.filePath(u"back.lmx"_qs);
+        QCOMPARE(tool({u"import-access"_qs, empty, db, u"Images"_qs, back}).exitCode, 0);
+        const QJsonArray again = records(back);
+        QCOMPARE(again.size(), 3);
+        // Columns 1-10 of the export hold fields 1-10 of the records.
+        for (int r = 0; r < 3; ++r)
+            for (int f = 0; f < 10; ++f)
+                QCOMPARE(again.at(r).toArray().at(f + 1), rows.at(r).toArray().at(f));
+    }
+
+    void failuresExitWithTheConnectionMessage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        const QString set = u"@set"_qs;
+        QTest::newRow("import, 9 columns")
+            << QStringList{u"import-access"_qs, set, u"@import"_qs, u"Nine"_qs, u"@out"_qs};
+        QTest::newRow("export, indexed table")
+            << QStringList{u"export-access"_qs, set, u"@export"_qs, u"Indexed"_qs};
+    }
+    void failuresExitWithTheConnectionMessage()
+    {
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        const QString set = dir.filePath(u"set.lmx"_qs);
+        QFile json(dir.filePath(u"set.json"_qs));
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.write(
+            R"({"records": [["a.jpg","","","","","","","","","","","01.01.2024","/a.jpg"]]})");
+        json.close();
+        QCOMPARE(tool({u"make"_qs, json.fileName(), set}).exitCode, 0);
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        const QByteArray original = test::fileBytes(db);
+        for (QString& a : args) {
+            if (a == u"@set")
+                a = set;
+            else if (a == u"@import")
+                a = test::fixturePath(u"access/import.mdb"_qs);
+            else if (a == u"@export")
+                a = db;
+            else if (a == u"@out")
+                a = dir.filePath(u"out.lmx"_qs);
+        }
+        const Run r = tool(args);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(u"Невозможно подключиться к базе данных!"_qs), qPrintable(r.err));
+        QVERIFY(!QFile::exists(dir.filePath(u"out.lmx"_qs)));
+        QVERIFY(test::fileBytes(db) == original);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccessTool)
+#include "TestAccessTool.moc"
