@@ -70,19 +70,18 @@ void CLumarexDoc::Serialize(SetFileArchive& ar)
     string(S::gsDop2);
     ar.item(m_comment);
 
+    std::array<QStringList, kFieldCount> columns;
     if (ar.isStoring()) {
-        CRecordTable& records = m_filterActive ? m_fullSet : m_finalSet;
+        const CRecordTable& records = catalogue();
+        QList<const QStringList*> stored;
         for (int f = 0; f < kFieldCount; ++f)
-            ar.column(records.column(f));
+            stored.append(&records.column(f));
+        ar.columns(columns, stored);
         return;
     }
-
-    std::array<QStringList, kFieldCount> columns;
-    for (QStringList& column : columns) {
-        ar.column(column);
-        if (ar.failed())
-            return;
-    }
+    ar.columns(columns, {});
+    if (ar.failed())
+        return;
     // A file whose columns differ in length is never written by the program: column 1 gives
     // the record count, shorter columns are padded with empty values, longer ones cut.
     const qsizetype count = columns[0].size();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -37,12 +38,16 @@ public:
         else
             m_reader->readString(text);
     }
-    void column(QStringList& strings)
+    // The record columns, in order.
+    void columns(std::array<QStringList, 13>& loaded, const QList<const QStringList*>& stored)
     {
-        if (m_writer)
-            m_writer->writeStringArray(strings);
-        else
-            m_reader->readStringArray(strings);
+        if (m_writer) {
+            m_writer->writeStringArrays(stored);
+            return;
+        }
+        for (QStringList& column : loaded)
+            if (!m_reader->readStringArray(column))
+                return;
     }
 
 private:
