@@ -18,7 +18,7 @@ CLumarexView::CLumarexView(CLumarexDoc& doc, ViewServices& services, QWidget* pa
     : CPaneView(doc, services, Side::Final, parent)
 {}
 
-QList<CPaneView::EmptyLine> CLumarexView::finalEmptyLines()
+QList<CPaneView::TextLine> CLumarexView::finalEmptyLines()
 {
     return {
         {50, QStringLiteral("ИТОГОВЫЙ НАБОР.")},
@@ -61,27 +61,33 @@ std::optional<bool> CLumarexView::commandEnabled(int command) const
     }
 }
 
-void CLumarexView::drawRowTexts(QPainter& painter, const Row& row)
+QList<CPaneView::TextLine> CLumarexView::recordLines(qsizetype index, int top) const
 {
-    const CLumarexDoc& doc = document();
-    const SetSettings& s = doc.settings();
-    const CRecordTable& set = doc.finalSet();
-    const pane::Geometry& g = geometry();
-    painter.setPen(doc.isManualSortMode() ? manualSortColour() : normalColour());
-    const int ascent = QFontMetrics(textFont()).ascent();
-    const int x = pane::textStartX(g);
-    int y = row.top;
+    const SetSettings& s = document().settings();
+    const CRecordTable& set = document().finalSet();
+    QList<TextLine> lines;
+    int y = top;
     for (int f = 0; f < kFieldCount; ++f) {
         if (s.get(viewField(f)) == 0)
             continue;
-        QString value = set.field(f, row.index);
+        QString value = set.field(f, index);
         if (f == FieldName)
             value = pane::shownName(value, s.get(IntSetting::giView11) != 0);
-        const QString line =
-            s.showFieldName(f) ? s.fieldName(f) + QStringLiteral(":  ") + value : value;
-        painter.drawText(QPoint(x, y + ascent), line);
-        y += g.textHeight;
+        lines.append(
+            {y, s.showFieldName(f) ? s.fieldName(f) + QStringLiteral(":  ") + value : value});
+        y += s.get(IntSetting::giView9);
     }
+    return lines;
+}
+
+void CLumarexView::drawRowTexts(QPainter& painter, const Row& row)
+{
+    painter.setPen(document().isManualSortMode() ? manualSortColour() : normalColour());
+    const int ascent = QFontMetrics(textFont()).ascent();
+    const int x = pane::textStartX(geometry());
+    const auto lines = recordLines(row.index, row.top);
+    for (const TextLine& line : lines)
+        painter.drawText(QPoint(x, line.y + ascent), line.text);
 }
 
 void CLumarexView::OnDeleteSelected()

@@ -27,11 +27,13 @@ public:
     // The end of a drag from any preliminary pane over this pane.
     void dropDrag();
 
-    static QList<EmptyLine> finalEmptyLines();
+    static QList<TextLine> finalEmptyLines();
+    // The fields of record index that the view settings show, from top down.
+    QList<TextLine> recordLines(qsizetype index, int top) const;
 
 protected:
     void drawRowTexts(QPainter& painter, const Row& row) override;
-    QList<EmptyLine> emptyLines() const override { return finalEmptyLines(); }
+    QList<TextLine> emptyLines() const override { return finalEmptyLines(); }
     QColor frameChangeColour() const override { return finalFrameChangeColour(); }
     bool handleKeyPress(QKeyEvent* event) override;
     void handleNavigationRelease() override;

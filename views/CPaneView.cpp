@@ -67,7 +67,8 @@ CPaneView::CPaneView(CLumarexDoc& doc, ViewServices& services, Side side, QWidge
     m_bitmap216 = makeBitmap216();
     m_animation = new CAnimPictureWnd(viewport());
     m_animation->setObjectName(side == Side::Final ? QStringLiteral("131") : QStringLiteral("132"));
-    m_animation->show();
+    // Shown only while the preview plays in it: an unloaded window would cover the rows.
+    m_animation->hide();
     m_previewPool.setMaxThreadCount(1);
 
     // Initial scroll sizes: total (extent, 1000), page and line 200.
@@ -219,6 +220,7 @@ void CPaneView::stopAnimation()
 {
     if (m_animation->isLoaded() || m_animation->isRunning())
         m_animation->Unload();
+    m_animation->hide();
 }
 
 void CPaneView::paintEvent(QPaintEvent*)
@@ -293,7 +295,7 @@ void CPaneView::paintEmptySet(QPainter& painter)
     painter.setPen(emptyTextColour());
     const int ascent = QFontMetrics(font).ascent();
     const auto lines = emptyLines();
-    for (const EmptyLine& line : lines)
+    for (const TextLine& line : lines)
         painter.drawText(QPoint(30, line.y + ascent), line.text);
 }
 
@@ -477,7 +479,7 @@ void CPaneView::showPreview(qsizetype index)
     const QSize area = pane::previewArea(viewport()->width(), viewport()->height());
     if (area.isEmpty())
         return;
-    m_animation->Unload();
+    stopAnimation();
     clearPreview();
     m_preview.active = true;
     viewport()->update();
@@ -492,6 +494,7 @@ void CPaneView::showPreview(qsizetype index)
             m_animation->move(pane::previewAnimationPos(m_animation->pictureSize(), area));
             m_animation->Fill(Qt::white);
             m_animation->Start();
+            m_animation->show();
             return;
         }
         m_animation->Unload();

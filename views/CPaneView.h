@@ -62,6 +62,13 @@ public:
     static QColor emptyTextColour() { return QColor(165, 194, 226); }
     static QString noImageText() { return QStringLiteral("Нет изображения"); }
 
+    // One line of text of a pane: its top and its text.
+    struct TextLine
+    {
+        int y;
+        QString text;
+    };
+
     // "Arial" whose line (ascent + descent) is `height` pixels, as the panes draw text.
     static QFont paneFont(int height);
 
@@ -76,11 +83,6 @@ protected:
         ThumbnailSource::Thumbnail thumbnail;
         QRect imageRect; // Ready thumbnails only
     };
-    struct EmptyLine
-    {
-        int y;
-        QString text;
-    };
 
     const CRecordTable& ownSet() const;
     const CRecordTable& otherSet() const;
@@ -89,7 +91,7 @@ protected:
     const QFont& textFont() const { return m_font; }
 
     virtual void drawRowTexts(QPainter& painter, const Row& row) = 0;
-    virtual QList<EmptyLine> emptyLines() const = 0;
+    virtual QList<TextLine> emptyLines() const = 0;
     virtual QColor frameChangeColour() const = 0;
     // The pane's own keys; false passes the key on to the shared ones.
     virtual bool handleKeyPress(QKeyEvent* event) = 0;

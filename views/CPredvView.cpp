@@ -41,7 +41,7 @@ CPredvView::CPredvView(CLumarexDoc& doc, ViewServices& services, QWidget* parent
     : CPaneView(doc, services, Side::Preliminary, parent)
 {}
 
-QList<CPaneView::EmptyLine> CPredvView::preliminaryEmptyLines()
+QList<CPaneView::TextLine> CPredvView::preliminaryEmptyLines()
 {
     return {
         {50, QStringLiteral("ПРЕДВАРИТЕЛЬНЫЙ НАБОР.")},
@@ -92,36 +92,44 @@ void CPredvView::addSelected()
     OnAddSelected(document(), m_current);
 }
 
+QList<CPaneView::TextLine> CPredvView::entryLines(const QString& name, const QString& path,
+                                                  const ThumbnailSource::Thumbnail& thumbnail,
+                                                  int top, int textHeight, bool withExtension)
+{
+    const int f = textHeight;
+    QList<TextLine> lines{{top, pane::shownName(name, withExtension)}};
+    const QFileInfo info(path);
+    if (!info.exists())
+        return lines;
+    if (thumbnail.state == ThumbnailSource::State::Ready) {
+        const QSize full = thumbnail.fullSize;
+        lines.append({top + f + 5, QString::asprintf("%ix%ix%ib", full.width(), full.height(),
+                                                     shownDepth(name, thumbnail.depth))});
+    } else if (thumbnail.state == ThumbnailSource::State::Failed) {
+        lines.append({top + f + 5, QStringLiteral("-")});
+    }
+    lines.append(
+        {top + 2 * f + 5, QString::asprintf("%.2f KB", double(quint64(info.size())) / 1024.0)});
+    lines.append({top + 3 * f + 5,
+                  info.lastModified().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
+    return lines;
+}
+
 void CPredvView::drawRowTexts(QPainter& painter, const Row& row)
 {
     const CLumarexDoc& doc = document();
-    const CRecordTable& set = doc.preliminarySet();
     const pane::Geometry& g = geometry();
-    const int f = g.textHeight;
+    // Texts start at the top of the drawn picture, or at the row top without one.
+    const bool ready = row.thumbnail.state == ThumbnailSource::State::Ready;
+    const int top = ready ? row.imageRect.top() : row.top;
+    const auto lines =
+        entryLines(doc.preliminarySet().field(FieldName, row.index), row.path, row.thumbnail, top,
+                   g.textHeight, doc.settings().get(IntSetting::giView11) != 0);
     painter.setPen(normalColour());
     const int ascent = QFontMetrics(textFont()).ascent();
     const int x = pane::textStartX(g);
-    const bool ready = row.thumbnail.state == ThumbnailSource::State::Ready;
-    const int y = ready ? row.imageRect.top() : row.top;
-    const QString name = set.field(FieldName, row.index);
-    auto line = [&](int top, const QString& text) {
-        painter.drawText(QPoint(x, top + ascent), text);
-    };
-    line(y, pane::shownName(name, doc.settings().get(IntSetting::giView11) != 0));
-
-    const QFileInfo info(row.path);
-    if (!info.exists())
-        return;
-    if (ready) {
-        const QSize full = row.thumbnail.fullSize;
-        line(y + f + 5, QString::asprintf("%ix%ix%ib", full.width(), full.height(),
-                                          shownDepth(name, row.thumbnail.depth)));
-    } else if (row.thumbnail.state == ThumbnailSource::State::Failed) {
-        line(y + f + 5, QStringLiteral("-"));
-    }
-    line(y + 2 * f + 5, QString::asprintf("%.2f KB", double(quint64(info.size())) / 1024.0));
-    line(y + 3 * f + 5,
-         info.lastModified().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    for (const TextLine& line : lines)
+        painter.drawText(QPoint(x, line.y + ascent), line.text);
 }
 
 bool CPredvView::handleKeyPress(QKeyEvent* event)

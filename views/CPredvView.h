@@ -21,11 +21,16 @@ public:
     bool onCommand(int command) override;
     std::optional<bool> commandEnabled(int command) const override;
 
-    static QList<EmptyLine> preliminaryEmptyLines();
+    static QList<TextLine> preliminaryEmptyLines();
+    // The text column of an entry whose texts start at top: the name, then (when the file's
+    // status reads) pixel size and depth, size on disk and date of last change.
+    static QList<TextLine> entryLines(const QString& name, const QString& path,
+                                      const ThumbnailSource::Thumbnail& thumbnail, int top,
+                                      int textHeight, bool withExtension);
 
 protected:
     void drawRowTexts(QPainter& painter, const Row& row) override;
-    QList<EmptyLine> emptyLines() const override { return preliminaryEmptyLines(); }
+    QList<TextLine> emptyLines() const override { return preliminaryEmptyLines(); }
     QColor frameChangeColour() const override { return normalColour(); }
     bool handleKeyPress(QKeyEvent* event) override;
     void handleNavigationRelease() override;
