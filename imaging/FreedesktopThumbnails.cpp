@@ -1,5 +1,6 @@
 #include "imaging/FreedesktopThumbnails.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImageReader>
@@ -8,7 +9,56 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <array>
+
 namespace lmx {
+namespace {
+
+quint32 crc32(const QByteArray& bytes)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : bytes)
+        c = table[(c ^ quint8(ch)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void appendBigEndian(QByteArray& out, quint32 value)
+{
+    out.append(char(value >> 24));
+    out.append(char(value >> 16));
+    out.append(char(value >> 8));
+    out.append(char(value));
+}
+
+// The image writer cannot store keys that contain a colon ("Thumb::URI"): the text chunks
+// are put in after the header chunk by hand.
+QByteArray withTextChunks(const QByteArray& png,
+                          const QList<std::pair<QByteArray, QByteArray>>& texts)
+{
+    constexpr qsizetype kAfterHeader = 8 + 4 + 4 + 13 + 4;
+    if (png.size() < kAfterHeader || png.mid(12, 4) != "IHDR")
+        return {};
+    QByteArray chunks;
+    for (const auto& [key, value] : texts) {
+        const QByteArray body = "tEXt" + key + '\0' + value;
+        appendBigEndian(chunks, quint32(body.size() - 4));
+        chunks += body;
+        appendBigEndian(chunks, crc32(body));
+    }
+    return png.left(kAfterHeader) + chunks + png.mid(kAfterHeader);
+}
+
+} // namespace
 
 FreedesktopThumbnails::FreedesktopThumbnails(QString root) : m_root(std::move(root))
 {
@@ -58,19 +108,19 @@ FreedesktopThumbnails::Found FreedesktopThumbnails::find(const QString& absolute
     for (const QString& flavour : {QStringLiteral("normal"), QStringLiteral("large")}) {
         if (flavourSide(flavour) < side)
             continue;
+        // Keys with colons come only through the image: the reader's own text lookup splits
+        // them at the first colon.
         QImageReader reader(thumbnailPath(flavour, absolutePath), "png");
         if (!reader.canRead())
             continue;
-        if (reader.text(QStringLiteral("Thumb::URI")) != uri ||
-            reader.text(QStringLiteral("Thumb::MTime")) != mtime)
-            continue;
         Found found;
-        bool wOk = false, hOk = false;
-        const int w = reader.text(QStringLiteral("Thumb::Image::Width")).toInt(&wOk);
-        const int h = reader.text(QStringLiteral("Thumb::Image::Height")).toInt(&hOk);
         found.image = reader.read();
-        if (found.image.isNull())
+        if (found.image.isNull() || found.image.text(QStringLiteral("Thumb::URI")) != uri ||
+            found.image.text(QStringLiteral("Thumb::MTime")) != mtime)
             continue;
+        bool wOk = false, hOk = false;
+        const int w = found.image.text(QStringLiteral("Thumb::Image::Width")).toInt(&wOk);
+        const int h = found.image.text(QStringLiteral("Thumb::Image::Height")).toInt(&hOk);
         if (wOk && hOk && w > 0 && h > 0)
             found.originalSize = QSize(w, h);
         // A thumbnail smaller than asked is only good when the picture itself is that small.
@@ -99,23 +149,34 @@ bool FreedesktopThumbnails::store(const QString& flavour, const QString& absolut
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(dir,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A bare copy of the pixels: texts the picture brought along (a JPEG comment) stay out.
+    const QImage bare = QImage(image.constBits(), image.width(), image.height(),
+                               image.bytesPerLine(), image.format())
+                            .copy();
+    QByteArray encoded;
+    {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (!QImageWriter(&buffer, "png").write(bare))
+            return false;
+    }
+    QList<std::pair<QByteArray, QByteArray>> texts{
+        {"Thumb::URI", uriOf(absolutePath).toLatin1()},
+        {"Thumb::MTime", QByteArray::number(lastModified.toSecsSinceEpoch())},
+        {"Thumb::Size", QByteArray::number(fileSize)},
+        {"Software", "Lumarex"}};
+    if (originalSize.isValid()) {
+        texts.append({"Thumb::Image::Width", QByteArray::number(originalSize.width())});
+        texts.append({"Thumb::Image::Height", QByteArray::number(originalSize.height())});
+    }
+    const QByteArray png = withTextChunks(encoded, texts);
+    if (png.isEmpty())
+        return false;
     QSaveFile file(thumbnailPath(flavour, absolutePath));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QImageWriter writer(&file, "png");
-    writer.setText(QStringLiteral("Thumb::URI"), uriOf(absolutePath));
-    writer.setText(QStringLiteral("Thumb::MTime"),
-                   QString::number(lastModified.toSecsSinceEpoch()));
-    writer.setText(QStringLiteral("Thumb::Size"), QString::number(fileSize));
-    if (originalSize.isValid()) {
-        writer.setText(QStringLiteral("Thumb::Image::Width"),
-                       QString::number(originalSize.width()));
-        writer.setText(QStringLiteral("Thumb::Image::Height"),
-                       QString::number(originalSize.height()));
-    }
-    writer.setText(QStringLiteral("Software"), QStringLiteral("Lumarex"));
-    if (!writer.write(image)) {
+    if (file.write(png) != png.size()) {
         file.cancelWriting();
         return false;
     }

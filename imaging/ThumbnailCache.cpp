@@ -106,9 +106,14 @@ Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 si
     ImageDecoder::Result decoded = ImageDecoder::decodeFile(path, decodeSide);
     if (!decoded.ok())
         return out;
-    if (!flavour.isEmpty())
+    if (!flavour.isEmpty()) {
+        // Shared thumbnails follow the desktop's exact proportions, not the panes' fit rule.
+        QSize sharedSize = decoded.fullSize;
+        if (sharedSize.width() > flavourSide || sharedSize.height() > flavourSide)
+            sharedSize = sharedSize.scaled(flavourSide, flavourSide, Qt::KeepAspectRatio);
         shared->store(flavour, absolute, mtime, size, decoded.fullSize,
-                      reduceTo(decoded.image, fittedSize(decoded.fullSize, flavourSide)));
+                      reduceTo(decoded.image, sharedSize.expandedTo(QSize(1, 1))));
+    }
     out.thumbnail.state = ThumbnailCache::State::Ready;
     out.thumbnail.fullSize = decoded.fullSize;
     out.thumbnail.depth = decoded.depth;
