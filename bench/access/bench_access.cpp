@@ -1,0 +1,159 @@
+// Import of the 30010-row table (stopping at the 30000-record working size) and export of
+// 30000 records into an empty table, each against reading (and for the export writing) the
+// same file raw in the same run.
+#include "access/AccessCommands.h"
+#include "access/JetTableAppender.h"
+#include "document/CLumarexDoc.h"
+#include "document/ProgramContext.h"
+#include "platform/Clock.h"
+#include "platform/ProfileStore.h"
+#include "platform/UserInterface.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace lmx;
+
+namespace {
+
+class NullUi final : public IUserInterface
+{
+public:
+    Answer ask(const QString&, Buttons, MessageIcon) override { return Answer::Yes; }
+    bool runDialog(DialogRequest&) override { return false; }
+    void requestRedraw(Redraw) override {}
+    void setStatusText(const QString&) override {}
+    void setWaitCursor(bool) override {}
+};
+
+QString fixture(const char* name)
+{
+    const QByteArray dir = qgetenv("LUMAREX_FIXTURES");
+    return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(LUMAREX_FIXTURES_DIR) : dir) +
+           QStringLiteral("/access/") + QString::fromLatin1(name);
+}
+
+struct Program
+{
+    QTemporaryDir dir;
+    SystemClock clock;
+    ProfileStore store{dir.filePath(QStringLiteral("p.conf"))};
+    ProgramDefaults defaults;
+    ProgramContext context{clock, defaults, store, {}};
+    NullUi ui;
+};
+
+std::vector<char> readRaw(const QString& path)
+{
+    std::vector<char> bytes;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return bytes;
+    char buffer[1 << 16];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    ::close(fd);
+    return bytes;
+}
+
+void writeRaw(const QString& path, const std::vector<char>& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return;
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(written);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void BM_ImportBigTable(benchmark::State& state)
+{
+    Program program;
+    const QString db = fixture("import.mdb");
+    for (auto _ : state) {
+        CLumarexDoc doc(program.context, program.ui);
+        if (!importFromAccess(doc, db, QStringLiteral("Big")) ||
+            doc.finalSet().recordCount() != 30000)
+            state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(doc.finalSet().recordCount());
+    }
+}
+BENCHMARK(BM_ImportBigTable)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineReadImportFileRaw(benchmark::State& state)
+{
+    const QString db = fixture("import.mdb");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readRaw(db).size());
+}
+BENCHMARK(BM_BaselineReadImportFileRaw)->Unit(benchmark::kMillisecond);
+
+JetTableAppender::Values record(int i)
+{
+    JetTableAppender::Values v;
+    v[0] = QStringLiteral("IMG_%1.jpg").arg(i);
+    for (int f = 1; f <= 10; ++f)
+        v[size_t(f)] =
+            (f % 2 ? QStringLiteral("Поле %1 записи %2") : QStringLiteral("field %1 of %2"))
+                .arg(f)
+                .arg(i);
+    v[11] = QStringLiteral("15.03.2024");
+    v[12] = QStringLiteral("/home/user/Pictures/2024/IMG_%1.jpg").arg(i);
+    return v;
+}
+
+void BM_Export30000Records(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("export.mdb"));
+    std::vector<JetTableAppender::Values> records;
+    for (int i = 1; i <= 30000; ++i)
+        records.push_back(record(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(db);
+        QFile::copy(fixture("export.mdb"), db);
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        state.ResumeTiming();
+        JetTableAppender appender(db, QStringLiteral("Images"));
+        for (const auto& values : records)
+            appender.append(values);
+        appender.commit();
+        benchmark::DoNotOptimize(appender.rowsAppended());
+    }
+    state.counters["file_MiB"] = double(QFileInfo(db).size()) / (1 << 20);
+}
+BENCHMARK(BM_Export30000Records)->Unit(benchmark::kMillisecond);
+
+void BM_BaselineReadWriteExportedFileRaw(benchmark::State& state)
+{
+    // The file an export of 30000 records produces, read and written back raw with a flush.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("export.mdb"));
+    QFile::copy(fixture("export.mdb"), db);
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        JetTableAppender appender(db, QStringLiteral("Images"));
+        for (int i = 1; i <= 30000; ++i)
+            appender.append(record(i));
+        appender.commit();
+    }
+    const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+    for (auto _ : state) {
+        const std::vector<char> bytes = readRaw(db);
+        writeRaw(copy, bytes);
+        benchmark::DoNotOptimize(bytes.size());
+    }
+}
+BENCHMARK(BM_BaselineReadWriteExportedFileRaw)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
