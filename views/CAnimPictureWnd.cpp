@@ -211,7 +211,8 @@ void CAnimPictureWnd::runAnimation(std::shared_ptr<Animation> animation)
 {
     Animation& a = *animation;
     QImage saved;
-    while (!a.stopped()) {
+    bool ending = false;
+    while (!ending && !a.stopped()) {
         for (std::size_t i = 0; i < a.frames.size(); ++i) {
             const Frame& frame = a.frames[i];
             bool drawn = false;
@@ -228,8 +229,10 @@ void CAnimPictureWnd::runAnimation(std::shared_ptr<Animation> animation)
                 if (a.notify)
                     a.notify(int(i));
             }
-            if (a.stopped() || !a.wait(GifBlockWalker::waitMilliseconds(frame.delay)))
+            if (a.stopped() || !a.wait(GifBlockWalker::waitMilliseconds(frame.delay))) {
+                ending = true;
                 break;
+            }
             QMutexLocker locker(&a.pictureLock);
             if (frame.disposal == 2 || (frame.disposal == 3 && !saved.isNull())) {
                 QPainter painter(&a.offscreen);
@@ -241,7 +244,7 @@ void CAnimPictureWnd::runAnimation(std::shared_ptr<Animation> animation)
                 saved = QImage();
             }
         }
-        if (a.stopped())
+        if (ending || a.stopped())
             break;
         QMutexLocker locker(&a.pictureLock);
         a.offscreen.fill(a.restart);

@@ -1,0 +1,77 @@
+// lumarex-tool facts: the preliminary pane's fact lines on the command line.
+#include "support/TestProgram.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lmx;
+
+namespace {
+
+QString copyWithTime(const QTemporaryDir& dir, const QString& name, const QDateTime& time)
+{
+    const QString target = dir.filePath(name);
+    QFile::copy(test::fixturePath(QStringLiteral("images/") + name), target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(target);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(time, QFileDevice::FileModificationTime);
+    return target;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+};
+
+Run runTool(const QStringList& args)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("LUMAREX_TOOL"),
+                  QStringList{QStringLiteral("facts")} + args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+} // namespace
+
+class TestFactsTool : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void linesForEachFile();
+    void unreadableFileFails();
+};
+
+void TestFactsTool::linesForEachFile()
+{
+    QTemporaryDir dir;
+    const QDateTime time(QDate(2004, 3, 5), QTime(14, 7, 30));
+    const QStringList files{copyWithTime(dir, QStringLiteral("jpeg_rgb_640x480.jpg"), time),
+                            copyWithTime(dir, QStringLiteral("GIF_UPPER_CASE.GIF"), time),
+                            copyWithTime(dir, QStringLiteral("ico_32x32_32bit.ico"), time),
+                            copyWithTime(dir, QStringLiteral("broken_text.png"), time)};
+    const Run run = runTool(files);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out,
+             QStringLiteral("jpeg_rgb_640x480.jpg\t640x480x24b\t150.00 KB\t05.03.2004 14:07\n"
+                            "GIF_UPPER_CASE.GIF\t48x48x8b\t0.13 KB\t05.03.2004 14:07\n"
+                            "ico_32x32_32bit.ico\t32x32x4b\t4.19 KB\t05.03.2004 14:07\n"
+                            "broken_text.png\t-\t0.07 KB\t05.03.2004 14:07\n"));
+}
+
+void TestFactsTool::unreadableFileFails()
+{
+    QTemporaryDir dir;
+    const QString good = copyWithTime(dir, QStringLiteral("png_1536_bytes.png"),
+                                      QDateTime(QDate(2020, 1, 2), QTime(3, 4)));
+    const Run run = runTool({dir.filePath(QStringLiteral("missing.png")), good});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QStringLiteral("png_1536_bytes.png\t32x32x8b\t1.50 KB\t02.01.2020 03:04\n"));
+    QCOMPARE(runTool({}).exitCode, 2);
+}
+
+QTEST_GUILESS_MAIN(TestFactsTool)
+#include "tst_factstool.moc"
