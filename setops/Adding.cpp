@@ -62,7 +62,9 @@ bool passesDuplicateTest(CLumarexDoc& doc, const QString& name, Buttons buttons,
     return answer == Answer::Yes;
 }
 
-bool addFromPreliminary(CLumarexDoc& doc, qsizetype i, QSet<QString>* names)
+// names: the name fields of the final set, kept up to date by Add all; today: the date text,
+// formatted once per command.
+bool addFromPreliminary(CLumarexDoc& doc, qsizetype i, QSet<QString>* names, const QString& today)
 {
     const CRecordTable& entries = doc.preliminarySet();
     if (entries.isEmpty())
@@ -75,7 +77,7 @@ bool addFromPreliminary(CLumarexDoc& doc, qsizetype i, QSet<QString>* names)
     const QString& name = fields[FieldName];
     if (!passesDuplicateTest(doc, name, Buttons::YesNoCancel, names))
         return false;
-    fields[FieldDateEntered] = todayText(doc);
+    fields[FieldDateEntered] = today;
     fields[FieldImageFile] = storedPath(doc, name, fields[FieldImageFile]);
     if (names)
         names->insert(name);
@@ -93,7 +95,7 @@ QString duplicateQuestion(const QString& name)
 
 bool AddFromPreliminary(CLumarexDoc& doc, qsizetype i)
 {
-    return addFromPreliminary(doc, i, nullptr);
+    return addFromPreliminary(doc, i, nullptr, todayText(doc));
 }
 
 bool OnAddSelected(CLumarexDoc& doc, qsizetype current)
@@ -140,6 +142,7 @@ bool OnAddAll(CLumarexDoc& doc)
     FinalSetChange change(doc, FinalSetChange::NoUndoPoint{});
     const QStringList& existing = doc.finalSet().column(FieldName);
     QSet<QString> names(existing.cbegin(), existing.cend());
+    const QString today = todayText(doc);
     qsizetype processed = 0;
     bool added = false;
     // Every entry is added, also beyond 30000: the record tables hold them and nothing the
@@ -148,7 +151,7 @@ bool OnAddAll(CLumarexDoc& doc)
         if (doc.isStopAddingRequested())
             break;
         ++processed;
-        added = addFromPreliminary(doc, i, &names) || added;
+        added = addFromPreliminary(doc, i, &names, today) || added;
     }
     if (processed > 1) {
         doc.setUndoPrompt(QStringLiteral("Отменить добавление изображений?"));

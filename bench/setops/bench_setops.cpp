@@ -1,0 +1,361 @@
+// The set operations on 30000 entries or records, each beside a baseline measured in the same
+// run: the scan against listing + filtering + a case-insensitive sort of QStrings; Add all with
+// the duplicate test against the same adding without it; the sorts against the documented
+// one-by-one insertion; the filters against copying the set; the write-back under a filter
+// against the documented linear search.
+#include "document/CLumarexDoc.h"
+#include "document/ProgramContext.h"
+#include "platform/Clock.h"
+#include "platform/Cp1251.h"
+#include "platform/ProfileStore.h"
+#include "platform/UserInterface.h"
+#include "setops/Adding.h"
+#include "setops/FieldReadings.h"
+#include "setops/Filter.h"
+#include "setops/FilterRequest.h"
+#include "setops/PasteDataRequest.h"
+#include "setops/Scan.h"
+#include "setops/SortOrder.h"
+#include "setops/WholeField.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using namespace lmx;
+
+namespace {
+
+constexpr int kCount = 30000;
+
+class BenchUi final : public IUserInterface
+{
+public:
+    Answer ask(const QString&, Buttons, MessageIcon) override { return Answer::Yes; }
+    bool runDialog(DialogRequest& request) override
+    {
+        if (auto* filter = dynamic_cast<FilterRequest*>(&request)) {
+            filter->condition = condition;
+            return true;
+        }
+        if (auto* fill = dynamic_cast<PasteDataRequest*>(&request)) {
+            fill->field = 4;
+            fill->value = QStringLiteral("filled");
+            return true;
+        }
+        return false;
+    }
+    void requestRedraw(Redraw) override {}
+    void setStatusText(const QString&) override {}
+    void setWaitCursor(bool) override {}
+
+    FilterCondition condition;
+};
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    SystemClock clock;
+    ProfileStore store{dir.filePath(QStringLiteral("p.conf"))};
+    ProgramDefaults defaults;
+    ProgramContext context{clock, defaults, store, {}};
+    BenchUi ui;
+    QString pictures = dir.filePath(QStringLiteral("pictures"));
+
+    Fixture()
+    {
+        QDir().mkpath(pictures);
+        QRandomGenerator random(1);
+        const QString stems[] = {QStringLiteral("IMG_"), QStringLiteral("photo "),
+                                 QStringLiteral("Снимок_"), QStringLiteral("dsc"),
+                                 QStringLiteral("Отпуск-")};
+        const QString exts[] = {QStringLiteral(".jpg"), QStringLiteral(".JPG"),
+                                QStringLiteral(".png"), QStringLiteral(".jpeg"),
+                                QStringLiteral(".gif")};
+        for (int i = 0; i < kCount; ++i) {
+            const QString name = stems[random.bounded(5)] +
+                                 QString::number(random.bounded(1000000)) + u'_' +
+                                 QString::number(i) + exts[random.bounded(5)];
+            QFile(pictures + u'/' + name).open(QIODevice::WriteOnly);
+        }
+        for (int i = 0; i < 300; ++i)
+            QFile(pictures + QStringLiteral("/notes%1.txt").arg(i)).open(QIODevice::WriteOnly);
+    }
+
+    // Records whose field 4 holds texts, field 5 numbers and field 6 dates, a few of each not
+    // reading as such.
+    std::unique_ptr<CLumarexDoc> makeDocument(int records = kCount)
+    {
+        auto doc = std::make_unique<CLumarexDoc>(context, ui);
+        QRandomGenerator random(2);
+        for (int r = 0; r < records; ++r) {
+            std::array<QString, kFieldCount> f;
+            f[0] = QStringLiteral("existing_%1.jpg").arg(r);
+            f[3] = (r % 2 ? QStringLiteral("Снимок ") : QStringLiteral("photo ")) +
+                   QString::number(random.bounded(100000));
+            f[4] = r % 50 == 0 ? QStringLiteral("n/a")
+                               : QString::number(random.bounded(2000.0) - 1000.0, 'f', 3);
+            f[5] = r % 50 == 0 ? QStringLiteral("не дата")
+                               : QDate(1990, 1, 1)
+                                     .addDays(random.bounded(12000))
+                                     .toString(QStringLiteral("dd.MM.yyyy"));
+            f[12] = QStringLiteral("/home/user/Pictures/") + f[0];
+            doc->finalSet().appendFields(f);
+        }
+        doc->Reindex();
+        return doc;
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_Scan(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto doc = std::make_unique<CLumarexDoc>(f.context, f.ui);
+    for (auto _ : state) {
+        scanChosenDirectory(*doc, f.pictures);
+        benchmark::DoNotOptimize(doc->preliminarySet().recordCount());
+    }
+    state.counters["entries"] = double(doc->preliminarySet().recordCount());
+}
+
+void BM_ScanBaseline_ListFilterSort(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QStringList suffixes{QStringLiteral(".jpg"), QStringLiteral(".png"),
+                               QStringLiteral(".jpeg"), QStringLiteral(".gif")};
+    qsizetype count = 0;
+    for (auto _ : state) {
+        QStringList names;
+        QDirIterator it(f.pictures, QDir::Files);
+        while (it.hasNext()) {
+            it.next();
+            const QString name = it.fileName();
+            for (const QString& s : suffixes)
+                if (name.endsWith(s, Qt::CaseInsensitive)) {
+                    names.append(name);
+                    break;
+                }
+        }
+        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        count = names.size();
+        benchmark::DoNotOptimize(names.data());
+    }
+    state.counters["entries"] = double(count);
+}
+
+// Add all 30000 preliminary entries into a set of 30000 records.
+void BM_AddAll(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = f.makeDocument();
+        scanChosenDirectory(*doc, f.pictures);
+        state.ResumeTiming();
+        OnAddAll(*doc);
+        benchmark::DoNotOptimize(doc->finalSet().recordCount());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The same undo copy, records and re-index, without the duplicate test.
+void BM_AddAllBaseline_NoDuplicateTest(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = f.makeDocument();
+        scanChosenDirectory(*doc, f.pictures);
+        state.ResumeTiming();
+        doc->undoSnapshotA().copyFrom(doc->finalSet());
+        const CRecordTable& entries = doc->preliminarySet();
+        const QString today = f.clock.today().toString(QStringLiteral("dd.MM.yyyy"));
+        for (qsizetype i = 0; i < entries.recordCount(); ++i) {
+            std::array<QString, kFieldCount> fields = entries.fields(i);
+            fields[FieldDateEntered] = today;
+            doc->finalSet().appendFields(fields);
+        }
+        doc->Reindex();
+        doc->SetModifiedFlag(true);
+        benchmark::DoNotOptimize(doc->finalSet().recordCount());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+
+SortChoice sortChoice(int kind)
+{
+    SortChoice c;
+    c.field = 3 + kind;
+    c.kind = kind;
+    return c;
+}
+
+void BM_Sort(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto doc = f.makeDocument();
+    const CRecordTable original = doc->finalSet();
+    doc->sortChoice() = sortChoice(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc->finalSet().copyFrom(original);
+        state.ResumeTiming();
+        SortFinalSet(*doc);
+        benchmark::DoNotOptimize(doc->finalSet().recordCount());
+    }
+    state.SetLabel(
+        QStringList{QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("date")}
+            .at(state.range(0))
+            .toStdString());
+}
+
+// The documented sort: each record inserted before the first it precedes, readings recomputed
+// at every comparison.
+void BM_SortBaseline_Insertion(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto doc = f.makeDocument();
+    const SortChoice choice = sortChoice(int(state.range(0)));
+    const QStringList keys = doc->finalSet().column(choice.field);
+    const DateReader dates;
+    for (auto _ : state) {
+        QList<qsizetype> built;
+        built.reserve(keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            qsizetype p = 0;
+            while (p < built.size() &&
+                   !SortPrecedes(choice, keys.at(i), keys.at(built.at(p)), dates))
+                ++p;
+            built.insert(p, i);
+        }
+        benchmark::DoNotOptimize(built.data());
+    }
+    state.SetLabel(
+        QStringList{QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("date")}
+            .at(state.range(0))
+            .toStdString());
+}
+
+// Set a filter (about half the records pass) and remove it again.
+void BM_FilterAndRemove(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto doc = f.makeDocument();
+    const int kind = int(state.range(0));
+    FilterCondition c;
+    c.field = 3 + kind;
+    c.kind = kind;
+    c.op = kind == 0 ? 0 : 2; // text contains; number / date greater
+    c.value = kind == 0   ? QStringLiteral("Снимок")
+              : kind == 1 ? QStringLiteral("0")
+                          : QStringLiteral("01.06.2006");
+    f.ui.condition = c;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        OnSetFilter(*doc);
+        shown = doc->finalSet().recordCount();
+        RemoveFilter(*doc);
+    }
+    state.counters["shown"] = double(shown);
+    state.SetLabel(
+        QStringList{QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("date")}
+            .at(kind)
+            .toStdString());
+}
+
+// What any filter must do at least: copy the set aside, rebuild it, copy it back.
+void BM_FilterBaseline_CopySet(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto doc = f.makeDocument();
+    for (auto _ : state) {
+        doc->fullSet().copyFrom(doc->finalSet());
+        doc->finalSet().clear();
+        for (qsizetype i = 0; i < doc->fullSet().recordCount(); i += 2)
+            doc->finalSet().appendRecord(doc->fullSet(), i);
+        doc->finalSet().copyFrom(doc->fullSet());
+        doc->fullSet().clear();
+    }
+}
+
+std::unique_ptr<CLumarexDoc> filteredDocument(Fixture& f)
+{
+    auto doc = f.makeDocument();
+    FilterCondition all;
+    all.kind = 0;
+    all.op = 0; // contains "": every record is shown
+    f.ui.condition = all;
+    OnSetFilter(*doc);
+    return doc;
+}
+
+// Fill a field of all 30000 shown records under a filter, with its write-back.
+void BM_FillUnderFilter(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto doc = filteredDocument(f);
+    for (auto _ : state) {
+        FillField(*doc);
+        benchmark::DoNotOptimize(doc->fullSet().recordCount());
+    }
+}
+
+// The documented write-back: a linear search of the full set for every shown record.
+void BM_FillBaseline_LinearWriteBack(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto doc = filteredDocument(f);
+    for (auto _ : state) {
+        doc->RecordUndoPoint(QStringLiteral("заполнение записей"));
+        CRecordTable& shown = doc->finalSet();
+        CRecordTable& full = doc->fullSet();
+        const QStringList& fullKeys = full.column(kIndexKeyColumn);
+        for (qsizetype i = 0; i < shown.recordCount(); ++i) {
+            shown.setField(4, i, QStringLiteral("filled"));
+            const QString& key = shown.indexKey(i);
+            for (qsizetype j = 0; j < fullKeys.size(); ++j)
+                if (fullKeys.at(j) == key) {
+                    for (int c = 0; c < kFieldCount; ++c)
+                        full.setField(c, j, shown.field(c, i));
+                    break;
+                }
+        }
+        benchmark::DoNotOptimize(full.recordCount());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanBaseline_ListFilterSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAllBaseline_NoDuplicateTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortBaseline_Insertion)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterAndRemove)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterBaseline_CopySet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillUnderFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillBaseline_LinearWriteBack)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
