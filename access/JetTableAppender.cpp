@@ -22,6 +22,7 @@ constexpr int kOffsetMask = 0x1FFF;
 constexpr std::uint32_t kBitsPerMapPage = (kPageSize - 4) * 8;
 constexpr int kTypeText = 0x0A;
 constexpr int kTypeBool = 0x01;
+constexpr int kTypeLong = 0x04;
 constexpr int kColumnBlock = 25;
 constexpr int kMaxCompressed = 1024;
 
@@ -205,11 +206,16 @@ void JetTableAppender::readDefinition(const QString& tableName)
         col.varSlot = get16(def, at + 7);
         const int flags = std::uint8_t(def[at + 15]);
         col.fixed = flags & 0x01;
-        if (flags & (0x04 | 0x40))
-            throw AccessError(QStringLiteral("the table has an autonumber column"));
+        if (flags & 0x40)
+            throw AccessError(QStringLiteral("the table has a GUID autonumber column"));
+        col.autoNumber = flags & 0x04;
         col.compressible = std::uint8_t(def[at + 16]) & 0x01;
         col.fixedOffset = get16(def, at + 21);
         col.length = get16(def, at + 23);
+        if (col.autoNumber &&
+            (col.type != kTypeLong || !col.fixed || col.length != 4 || m_hasAutoNumber))
+            throw AccessError(QStringLiteral("unexpected autonumber column"));
+        m_hasAutoNumber = m_hasAutoNumber || col.autoNumber;
         if (col.number >= m_maxColumns)
             throw AccessError(QStringLiteral("column number out of range"));
         m_columns.push_back(col);
@@ -227,7 +233,8 @@ void JetTableAppender::readDefinition(const QString& tableName)
         if (mdb_col_get_prop(mc, "ValidationRule"))
             throw AccessError(QStringLiteral("column %1 has a validation rule").arg(c + 1));
         // Columns after the 13th receive no value: Jet would apply defaults and refuse NULL.
-        if (c >= kTextColumns && (col.required || mdb_col_get_prop(mc, "DefaultValue")))
+        if (c >= kTextColumns && !col.autoNumber &&
+            (col.required || mdb_col_get_prop(mc, "DefaultValue")))
             throw AccessError(QStringLiteral("column %1 needs a value").arg(c + 1));
         if (col.fixed && col.type != kTypeBool)
             m_fixedLength = std::max(m_fixedLength, col.fixedOffset + col.length);
@@ -236,6 +243,8 @@ void JetTableAppender::readDefinition(const QString& tableName)
     }
     if (m_fixedLength > kMaxRowLength)
         throw AccessError(QStringLiteral("fixed area too long"));
+    // The last number handed out; each new row takes the next one.
+    m_autoNumber = get32(def, 20);
     m_ownedMap = locateRow(get32(def, 55));
     m_freeMap = locateRow(get32(def, 59));
 }
@@ -482,7 +491,8 @@ void JetTableAppender::chooseStartPage()
     }
 }
 
-QByteArray JetTableAppender::buildRow(const Values& values, bool& rejected) const
+QByteArray JetTableAppender::buildRow(const Values& values, std::uint32_t autoNumber,
+                                      bool& rejected) const
 {
     rejected = false;
     std::vector<QByteArray> data(m_columns.size());
@@ -515,6 +525,12 @@ QByteArray JetTableAppender::buildRow(const Values& values, bool& rejected) cons
     row.reserve(2 + m_fixedLength + 2048);
     append16(row, std::uint32_t(m_maxColumns));
     row.append(QByteArray(m_fixedLength, '\0'));
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].autoNumber) {
+            qToLittleEndian<std::uint32_t>(autoNumber, row.data() + 2 + m_columns[c].fixedOffset);
+            present[c] = true;
+        }
+    }
     if (m_varSlots > 0) {
         std::vector<int> bySlot(size_t(m_varSlots), -1);
         for (size_t c = 0; c < m_columns.size(); ++c)
@@ -548,7 +564,9 @@ bool JetTableAppender::append(const Values& values)
     if (m_committed)
         throw AccessError(QStringLiteral("already written"));
     bool rejected = false;
-    const QByteArray row = buildRow(values, rejected);
+    if (m_hasAutoNumber && m_autoNumber >= 0x7FFFFFFF)
+        throw AccessError(QStringLiteral("the autonumber is exhausted"));
+    const QByteArray row = buildRow(values, m_autoNumber + 1, rejected);
     if (rejected) {
         ++m_rowsRejected;
         return false;
@@ -570,6 +588,8 @@ bool JetTableAppender::append(const Values& values)
     put16(b, 12, std::uint32_t(rows + 1));
     put16(b, 2, std::uint32_t(start - (kDataHeader + 2 * (rows + 1))));
     ++m_rowsAppended;
+    if (m_hasAutoNumber)
+        ++m_autoNumber;
     return true;
 }
 
@@ -580,6 +600,8 @@ void JetTableAppender::commit()
     m_committed = true;
     QByteArray& tdef = page(m_tdefPage);
     put32(tdef, 16, get32(tdef, 16) + std::uint32_t(m_rowsAppended));
+    if (m_hasAutoNumber)
+        put32(tdef, 20, m_autoNumber);
 
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))

@@ -48,6 +48,7 @@ private:
         bool fixed = false;
         bool compressible = false;
         bool required = false;
+        bool autoNumber = false; // a Long column numbered by the table
         int fixedOffset = 0;
         int length = 0; // bytes
     };
@@ -69,7 +70,7 @@ private:
     void mapClear(const MapLocation& map, std::uint32_t p);
     void chooseStartPage();
     int pageFreeSpace(std::uint32_t p);
-    QByteArray buildRow(const Values& values, bool& rejected) const;
+    QByteArray buildRow(const Values& values, std::uint32_t autoNumber, bool& rejected) const;
     void readDefinition(const QString& tableName);
 
     QString m_path;
@@ -83,6 +84,8 @@ private:
     int m_maxColumns = 0;
     int m_varSlots = 0;
     int m_fixedLength = 0;
+    bool m_hasAutoNumber = false;
+    std::uint32_t m_autoNumber = 0;
     std::vector<Column> m_columns; // by column number
     MapLocation m_ownedMap;
     MapLocation m_freeMap;

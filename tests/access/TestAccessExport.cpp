@@ -217,6 +217,47 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), file == u"@locked" ? 2 : 1);
     }
 
+    void numbersAnAutonumberColumn()
+    {
+        // Wide's Long column "Num" made an autonumber whose last number handed out is 42.
+        QTemporaryDir dir;
+        const QString path = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 tdef = 30 * 4096;
+            bool patched = false;
+            for (int c = 0; c < 15 && !patched; ++c) {
+                const qint64 block = tdef + 63 + 25 * c;
+                f.seek(block);
+                if (f.read(1).at(0) != 0x04)
+                    continue;
+                f.seek(block + 15);
+                const char flags = char(f.read(1).at(0) | 0x04);
+                f.seek(block + 15);
+                f.write(&flags, 1);
+                patched = true;
+            }
+            QVERIFY2(patched, "Wide has a Long column");
+            const char last[4] = {42, 0, 0, 0};
+            f.seek(tdef + 20);
+            f.write(last, 4);
+        }
+        for (int run = 0; run < 2; ++run) {
+            JetTableAppender appender(path, u"Wide"_qs);
+            for (int i = 0; i < 2; ++i)
+                QVERIFY(appender.append(generated(i + 1)));
+            appender.commit();
+        }
+        const std::vector<AccessRow> rows = readRows(path, u"Wide"_qs);
+        QCOMPARE(rows.size(), size_t(5));
+        QStringList numbers;
+        for (const AccessRow& row : rows)
+            numbers.append(row[13].value_or(u"NULL"_qs));
+        QCOMPARE(numbers, QStringList({u"42"_qs, u"43"_qs, u"44"_qs, u"45"_qs, u"46"_qs}));
+        QCOMPARE(rows[1][14], AccessValue()); // the date column stays NULL
+    }
+
     void abandonedExportLeavesTheOriginal()
     {
         QTemporaryDir dir;
