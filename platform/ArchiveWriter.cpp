@@ -109,93 +109,103 @@ char* putPrefix(char* p, qsizetype length)
 
 // Bytes writeString gives text: the single-byte form, or the wide form (0xFF 0xFFFE prefix
 // UTF-16LE) when a character has no code.
-qsizetype encodedSize(const QString& text, const std::int16_t* codes)
+} // namespace
+
+namespace {
+
+// Encodes the body of a single-byte string; false at the first character without a code.
+bool putSingleByte(char* dst, const QChar* src, qsizetype n, const std::int16_t* codes)
 {
-    const qsizetype n = text.size();
-    const QChar* src = text.constData();
-    for (qsizetype i = 0; i < n; ++i)
-        if (codes[src[i].unicode()] < 0)
-            return 3 + prefixSize(n) + 2 * n;
-    return prefixSize(n) + n;
+    qsizetype i = 0;
+    // Four ASCII characters at a time: the common case of file names and Latin text.
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, src + i, 8);
+        if (chunk & 0xFF80FF80FF80FF80ull)
+            break;
+        dst[i] = static_cast<char>(chunk);
+        dst[i + 1] = static_cast<char>(chunk >> 16);
+        dst[i + 2] = static_cast<char>(chunk >> 32);
+        dst[i + 3] = static_cast<char>(chunk >> 48);
+    }
+    for (; i < n; ++i) {
+        const int code = codes[src[i].unicode()];
+        if (code < 0)
+            return false;
+        dst[i] = static_cast<char>(code);
+    }
+    return true;
 }
 
-char* putString(char* p, const QString& text, const std::int16_t* codes)
+char* putCount(char* p, qsizetype count)
 {
-    const qsizetype n = text.size();
-    const QChar* src = text.constData();
-    char* body = putPrefix(p, n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = src[i].unicode();
-        const int code = codes[u];
-        if (code < 0) {
-            // Not single-byte after all: start again in the wide form.
-            *p++ = '\xFF';
-            *p++ = '\xFE';
-            *p++ = '\xFF';
-            p = putPrefix(p, n);
-            for (qsizetype k = 0; k < n; ++k) {
-                const char16_t w = src[k].unicode();
-                *p++ = static_cast<char>(w & 0xFF);
-                *p++ = static_cast<char>(w >> 8);
-            }
-            return p;
-        }
-        body[i] = static_cast<char>(code);
+    const auto n = static_cast<std::uint32_t>(count);
+    if (n < 0xFFFF) {
+        *p++ = static_cast<char>(n & 0xFF);
+        *p++ = static_cast<char>(n >> 8);
+        return p;
     }
-    return body + n;
+    const char b[6] = {'\xFF', '\xFF', static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+                       static_cast<char>((n >> 16) & 0xFF), static_cast<char>(n >> 24)};
+    std::memcpy(p, b, 6);
+    return p + 6;
 }
 
 } // namespace
 
 void ArchiveWriter::writeStringArrays(const QList<const QStringList*>& columns)
 {
-    // Two row-wise passes: exact sizes first, then every string straight into its place.
+    // Every column goes to its own place in the output, filled a row at a time (the strings
+    // of one record lie together on the heap, those of one column do not). The sizes come
+    // from the lengths alone, assuming the single-byte form; a string that needs the wide
+    // form sends the whole write to the exact path.
     const std::int16_t* codes = cp1251::codeTable();
     const qsizetype count = columns.size();
     qsizetype rows = 0;
-    for (const QStringList* column : columns)
-        rows = std::max(rows, column->size());
-    // The texts lie wherever the heap put them: fetch a few rows ahead.
-    constexpr qsizetype kAhead = 6;
-    auto prefetchRow = [&](qsizetype r) {
-        for (qsizetype c = 0; c < count; ++c)
-            if (r < columns[c]->size())
-                __builtin_prefetch(columns[c]->at(r).constData());
-    };
-    std::vector<qsizetype> sizes(static_cast<size_t>(count), 0);
-    for (qsizetype r = 0; r < rows; ++r) {
-        prefetchRow(r + kAhead);
-        for (qsizetype c = 0; c < count; ++c)
-            if (r < columns[c]->size())
-                sizes[c] += encodedSize(columns[c]->at(r), codes);
-    }
-
-    std::vector<char*> cursors(static_cast<size_t>(count));
     qsizetype total = 0;
-    for (qsizetype c = 0; c < count; ++c)
-        total += (columns[c]->size() < 0xFFFF ? 2 : 6) + sizes[c];
+    std::vector<qsizetype> sizes(static_cast<size_t>(count), 0);
+    for (qsizetype c = 0; c < count; ++c) {
+        const QStringList& column = *columns[c];
+        rows = std::max(rows, column.size());
+        for (const QString& text : column)
+            sizes[c] += prefixSize(text.size()) + text.size();
+        total += (column.size() < 0xFFFF ? 2 : 6) + sizes[c];
+    }
     const qsizetype start = m_out.size();
     m_out.resize(start + total);
+    std::vector<char*> cursors(static_cast<size_t>(count));
     char* p = m_out.data() + start;
     for (qsizetype c = 0; c < count; ++c) {
-        const auto n = static_cast<std::uint32_t>(columns[c]->size());
-        if (n < 0xFFFF) {
-            *p++ = static_cast<char>(n & 0xFF);
-            *p++ = static_cast<char>(n >> 8);
-        } else {
-            const char b[6] = {'\xFF', '\xFF', static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
-                               static_cast<char>((n >> 16) & 0xFF), static_cast<char>(n >> 24)};
-            std::memcpy(p, b, 6);
-            p += 6;
-        }
+        p = putCount(p, columns[c]->size());
         cursors[c] = p;
         p += sizes[c];
     }
+    constexpr qsizetype kAhead = 16; // rows whose texts are fetched ahead
     for (qsizetype r = 0; r < rows; ++r) {
-        prefetchRow(r + kAhead);
-        for (qsizetype c = 0; c < count; ++c)
-            if (r < columns[c]->size())
-                cursors[c] = putString(cursors[c], columns[c]->at(r), codes);
+        for (qsizetype c = 0; c < count; ++c) {
+            const QStringList& column = *columns[c];
+            if (r + kAhead < column.size())
+                __builtin_prefetch(column.at(r + kAhead).constData());
+            if (r >= column.size())
+                continue;
+            const QString& text = column.at(r);
+            char* body = putPrefix(cursors[c], text.size());
+            if (!putSingleByte(body, text.constData(), text.size(), codes)) {
+                m_out.truncate(start);
+                writeStringArraysExact(columns);
+                return;
+            }
+            cursors[c] = body + text.size();
+        }
+    }
+}
+
+void ArchiveWriter::writeStringArraysExact(const QList<const QStringList*>& columns)
+{
+    for (const QStringList* column : columns) {
+        writeCount(static_cast<std::uint32_t>(column->size()));
+        for (const QString& text : *column)
+            writeString(text);
     }
 }
 

@@ -29,6 +29,8 @@ public:
     void writeLengthPrefix(std::uint32_t length);
 
 private:
+    void writeStringArraysExact(const QList<const QStringList*>& columns);
+
     QByteArray& m_out;
 };
 
