@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <optional>
+
+class QSplitter;
+
+namespace lmx {
+
+class CLumarexApp;
+class CLumarexDoc;
+class CSetView;
+struct PaneFactory;
+
+// The column 0 width of a new set window: 0.4 of the screen width, at least 390 pixels.
+int preliminaryPaneWidth(int screenWidth);
+
+// One window of a set: a splitter with the preliminary pane in column 0 and the final pane in
+// column 1, created in that order. Always shown maximised.
+class CChildFrame : public QMdiSubWindow
+{
+    Q_OBJECT
+public:
+    CChildFrame(CLumarexApp& app, CLumarexDoc& doc, const PaneFactory& panes, int screenWidth);
+    ~CChildFrame() override;
+
+    CLumarexDoc& document() const { return m_doc; }
+    CSetView* preliminaryPane() const { return m_preliminary; }
+    CSetView* finalPane() const { return m_final; }
+    QSplitter* splitter() const { return m_splitter; }
+    // The pane that had the focus last; the preliminary one at first.
+    CSetView* activeView() const { return m_active; }
+
+    // F6 and Shift+F6.
+    bool onCommand(int command);
+    std::optional<bool> commandEnabled(int command) const;
+
+    void updateTitle(int windowNumber, int windowCount);
+
+Q_SIGNALS:
+    void paneFocused(lmx::CSetView* view);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setActiveView(CSetView* view);
+    void showContextMenu(CSetView* pane, const QPoint& globalPos);
+
+    CLumarexApp& m_app;
+    CLumarexDoc& m_doc;
+    QSplitter* m_splitter = nullptr;
+    CSetView* m_preliminary = nullptr;
+    CSetView* m_final = nullptr;
+    CSetView* m_active = nullptr;
+};
+
+} // namespace lmx

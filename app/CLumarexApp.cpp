@@ -1,0 +1,465 @@
+#include "app/CLumarexApp.h"
+
+#include "app/CChildFrame.h"
+#include "app/CMainFrame.h"
+#include "app/CommandTable.h"
+#include "app/DirectoryBar.h"
+#include "app/ShellServices.h"
+#include "app/SingleInstance.h"
+#include "app/WidgetUserInterface.h"
+#include "document/CLumarexDoc.h"
+#include "document/CommandIds.h"
+#include "imaging/ThumbnailCache.h"
+#include "platform/Clock.h"
+#include "platform/ProfileStore.h"
+#include "views/CPaneView.h"
+#include "views/CacheThumbnailSource.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace lmx {
+namespace {
+
+std::unique_ptr<ProfileStore> openStore(const QString& file)
+{
+    return file.isEmpty() ? std::make_unique<ProfileStore>() : std::make_unique<ProfileStore>(file);
+}
+
+QString historyName(int i)
+{
+    return QStringLiteral("Path%1").arg(i + 1);
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+} // namespace
+
+CLumarexApp::CLumarexApp(Options options)
+    : m_options(std::move(options)),
+      m_ownServices(m_options.services ? nullptr : std::make_unique<ShellServices>()),
+      m_services(m_options.services ? m_options.services : m_ownServices.get()),
+      m_ownClock(m_options.clock ? nullptr : std::make_unique<SystemClock>()),
+      m_store(openStore(m_options.profileFile)),
+      m_context{m_options.clock ? *m_options.clock : *m_ownClock, m_defaults, *m_store, {}},
+      m_recent(m_store->fileName())
+{
+    m_thumbnailCache = std::make_unique<ThumbnailCache>();
+    m_thumbnailSource = std::make_unique<CacheThumbnailSource>(*m_thumbnailCache);
+    m_viewServices.thumbnails = m_thumbnailSource.get();
+    if (!m_options.panes.preliminary || !m_options.panes.final)
+        m_options.panes = PaneFactory::standard(m_viewServices);
+}
+
+CLumarexApp::~CLumarexApp()
+{
+    // Windows first: their panes read the documents while they go.
+    m_closingWithoutPrompt = true;
+    m_mainFrame.reset();
+    m_sets.clear();
+}
+
+bool CLumarexApp::InitInstance(const QStringList& arguments)
+{
+    // A running program takes the files; this launch ends before showing anything.
+    if (m_options.singleInstance) {
+        m_instance = std::make_unique<SingleInstance>(m_options.instanceName.isEmpty()
+                                                          ? SingleInstance::defaultServerName()
+                                                          : m_options.instanceName);
+        if (!arguments.isEmpty() && m_instance->handOver(arguments)) {
+            m_handedOver = true;
+            return false;
+        }
+    }
+
+    if (m_services->screenDepth() < 16)
+        showMessage(colourDepthWarning(), Buttons::Ok, MessageIcon::Warning);
+
+    m_recent.load();
+    for (int i = 0; i < kDirectoryHistorySize; ++i)
+        m_history[i] = m_store->readString(historyName(i));
+    m_defaults.load(*m_store);
+
+    m_mainFrame = std::make_unique<CMainFrame>(*this);
+
+    if (arguments.isEmpty()) {
+        if (!OnFileNew())
+            return false;
+    } else if (!OpenDocumentFile(arguments.first())) {
+        return false;
+    }
+
+    if (m_instance) {
+        connect(m_instance.get(), &SingleInstance::filesReceived, this,
+                &CLumarexApp::openHandedFiles);
+        m_instance->listen();
+    }
+
+    // Without a window manager "maximised" means nothing: cover the screen ourselves.
+    if (const QScreen* screen = m_mainFrame->screen())
+        m_mainFrame->setGeometry(screen->availableGeometry());
+    m_mainFrame->showMaximized();
+    m_mainFrame->updateCommandStates();
+    return true;
+}
+
+void CLumarexApp::ExitInstance()
+{
+    for (int i = 0; i < kDirectoryHistorySize; ++i)
+        m_store->writeString(historyName(i), m_history[i]);
+    m_store->sync();
+    m_recent.save();
+}
+
+void CLumarexApp::openHandedFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        OpenDocumentFile(path);
+    if (m_mainFrame) {
+        m_mainFrame->showMaximized();
+        m_mainFrame->raise();
+        m_mainFrame->activateWindow();
+    }
+}
+
+// --- sets and their windows
+
+CLumarexApp::OpenSet& CLumarexApp::createSet()
+{
+    auto set = std::make_unique<OpenSet>();
+    set->ui = std::make_unique<WidgetUserInterface>(*this);
+    set->doc = std::make_unique<CLumarexDoc>(m_context, *set->ui);
+    m_sets.push_back(std::move(set));
+    return *m_sets.back();
+}
+
+CLumarexApp::OpenSet* CLumarexApp::findSet(const CLumarexDoc& doc) const
+{
+    for (const auto& set : m_sets) {
+        if (set->doc.get() == &doc)
+            return set.get();
+    }
+    return nullptr;
+}
+
+void CLumarexApp::destroySet(CLumarexDoc* doc)
+{
+    std::erase_if(m_sets,
+                  [doc](const std::unique_ptr<OpenSet>& set) { return set->doc.get() == doc; });
+}
+
+CLumarexDoc* CLumarexApp::OnFileNew()
+{
+    OpenSet& set = createSet();
+    set.doc->setTitle(documentBaseName() + QString::number(++m_untitledCount));
+    createFrame(set);
+    return set.doc.get();
+}
+
+void CLumarexApp::OnFileOpen()
+{
+    const QString path = m_services->openFileName(m_mainFrame.get());
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+CLumarexDoc* CLumarexApp::OpenDocumentFile(const QString& path)
+{
+    for (const auto& open : m_sets) {
+        if (!open->doc->pathName().isEmpty() && samePath(open->doc->pathName(), path)) {
+            const QList<CChildFrame*> frames = open->ui->frames();
+            if (!frames.isEmpty() && m_mainFrame)
+                m_mainFrame->mdiArea()->setActiveSubWindow(frames.first());
+            return open->doc.get();
+        }
+    }
+    OpenSet& set = createSet();
+    CLumarexDoc* doc = set.doc.get();
+    if (!doc->OnOpenDocument(QFileInfo(path).absoluteFilePath())) {
+        m_recent.remove(path);
+        destroySet(doc);
+        if (m_mainFrame)
+            m_mainFrame->refreshRecentFiles();
+        return nullptr;
+    }
+    m_recent.add(doc->pathName());
+    if (m_mainFrame)
+        m_mainFrame->refreshRecentFiles();
+    createFrame(set);
+    return doc;
+}
+
+CChildFrame* CLumarexApp::createFrame(OpenSet& set)
+{
+    if (!m_mainFrame)
+        return nullptr;
+    auto* frame = new CChildFrame(*this, *set.doc, m_options.panes, m_services->screenWidth());
+    set.ui->addFrame(frame);
+    // Each new window's preliminary pane fills the shared list from the history.
+    DirectoryBar* bar = m_mainFrame->directoryBar();
+    bar->setItems(directoryComboItems(m_history));
+    bar->setEditText(DirectoryBar::noDirectoryText());
+    updateTitles(*set.doc);
+    m_mainFrame->addChildFrame(frame);
+    frameActivated(*frame);
+    return frame;
+}
+
+CChildFrame* CLumarexApp::newWindow(CLumarexDoc& doc)
+{
+    OpenSet* set = findSet(doc);
+    return set ? createFrame(*set) : nullptr;
+}
+
+QList<CLumarexDoc*> CLumarexApp::documents() const
+{
+    QList<CLumarexDoc*> docs;
+    for (const auto& set : m_sets)
+        docs.append(set->doc.get());
+    return docs;
+}
+
+QList<CChildFrame*> CLumarexApp::framesOf(const CLumarexDoc& doc) const
+{
+    const OpenSet* set = findSet(doc);
+    return set ? set->ui->frames() : QList<CChildFrame*>();
+}
+
+void CLumarexApp::updateTitles(const CLumarexDoc& doc)
+{
+    const QList<CChildFrame*> frames = framesOf(doc);
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        frames[i]->updateTitle(int(i + 1), int(frames.size()));
+    if (m_mainFrame) {
+        if (CChildFrame* active = m_mainFrame->activeChildFrame())
+            frameActivated(*active);
+    }
+}
+
+void CLumarexApp::frameActivated(CChildFrame& frame)
+{
+    if (m_mainFrame)
+        m_mainFrame->setWindowTitle(mainWindowTitle() + QStringLiteral(" - ") +
+                                    frame.windowTitle());
+}
+
+bool CLumarexApp::SaveModified(CLumarexDoc& doc)
+{
+    if (!doc.IsModified())
+        return true;
+    const Answer answer = showMessage(QStringLiteral("Save changes to %1?").arg(doc.title()),
+                                      Buttons::YesNoCancel, MessageIcon::Warning);
+    switch (answer) {
+    case Answer::Yes:
+        return DoFileSave(doc, false);
+    case Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CLumarexApp::DoFileSave(CLumarexDoc& doc, bool askForPath)
+{
+    QString path = doc.pathName();
+    if (askForPath || path.isEmpty()) {
+        const QString suggested = withSetFileExtension(path.isEmpty() ? doc.title() : path);
+        path = withSetFileExtension(m_services->saveFileName(m_mainFrame.get(), suggested));
+        if (path.isEmpty())
+            return false;
+    }
+    if (!doc.OnSaveDocument(path))
+        return false;
+    m_recent.add(doc.pathName());
+    if (m_mainFrame)
+        m_mainFrame->refreshRecentFiles();
+    updateTitles(doc);
+    return true;
+}
+
+void CLumarexApp::closeFramesOf(CLumarexDoc& doc)
+{
+    const bool before = m_closingWithoutPrompt;
+    m_closingWithoutPrompt = true;
+    for (CChildFrame* frame : framesOf(doc))
+        frame->close();
+    m_closingWithoutPrompt = before;
+}
+
+bool CLumarexApp::closeDocument(CLumarexDoc& doc)
+{
+    if (!SaveModified(doc))
+        return false;
+    closeFramesOf(doc);
+    return true;
+}
+
+bool CLumarexApp::closeAllDocuments()
+{
+    for (CLumarexDoc* doc : documents()) {
+        if (!SaveModified(*doc))
+            return false;
+    }
+    for (CLumarexDoc* doc : documents())
+        closeFramesOf(*doc);
+    return true;
+}
+
+bool CLumarexApp::canCloseFrame(CChildFrame& frame)
+{
+    if (m_closingWithoutPrompt || framesOf(frame.document()).size() > 1)
+        return true;
+    return SaveModified(frame.document());
+}
+
+void CLumarexApp::frameClosed(CChildFrame& frame)
+{
+    CLumarexDoc* doc = &frame.document();
+    OpenSet* set = findSet(*doc);
+    if (!set)
+        return;
+    set->ui->removeFrame(&frame);
+    if (!set->ui->frames().isEmpty()) {
+        updateTitles(*doc);
+        return;
+    }
+    // The document outlives the window object and its panes, which may still paint.
+    connect(
+        &frame, &QObject::destroyed, this, [this, doc] { destroySet(doc); }, Qt::QueuedConnection);
+    if (m_mainFrame && !m_mainFrame->activeChildFrame())
+        m_mainFrame->setWindowTitle(mainWindowTitle());
+}
+
+// --- commands
+
+bool CLumarexApp::handleDocumentFrameworkCommand(CLumarexDoc& doc, int command)
+{
+    switch (command) {
+    case cmd::Save:
+        DoFileSave(doc, false);
+        return true;
+    case cmd::SaveAs:
+        DoFileSave(doc, true);
+        return true;
+    case cmd::Close:
+        closeDocument(doc);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CLumarexApp::onCommand(int command)
+{
+    switch (command) {
+    case cmd::New:
+        OnFileNew();
+        return true;
+    case cmd::Open:
+        OnFileOpen();
+        return true;
+    case cmd::Exit:
+        if (m_mainFrame)
+            m_mainFrame->close();
+        return true;
+    default:
+        break;
+    }
+    if (command >= cmd::RecentFileFirst && command <= cmd::RecentFileLast) {
+        const qsizetype i = command - cmd::RecentFileFirst;
+        if (i < m_recent.entries().size())
+            OpenDocumentFile(m_recent.entries()[i]);
+        return true;
+    }
+    // Every other command of the table has its item; until its handler exists the user is
+    // told so instead of nothing happening.
+    if (const CommandInfo* info = commands::find(command)) {
+        QString what = info->text.section(u'\t', 0, 0);
+        if (what.isEmpty())
+            what = info->tooltip;
+        notifyNotAvailable(what);
+        return true;
+    }
+    return false;
+}
+
+bool CLumarexApp::commandEnabled(int command, bool setOpen) const
+{
+    switch (command) {
+    case cmd::New:
+    case cmd::Open:
+    case cmd::Exit:
+    case cmd::PrintSetup:
+    case cmd::HelpIndex:
+    case cmd::Help:
+    case cmd::ContextHelp:
+    case cmd::About:
+        return true;
+    case cmd::EditCopy:
+    case cmd::EditCut:
+    case cmd::EditPaste:
+        return false;
+    case cmd::SendMail:
+        return setOpen && !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
+    default:
+        break;
+    }
+    if (command >= cmd::RecentFileFirst && command <= cmd::RecentFileLast)
+        return true;
+    return setOpen && commands::find(command) != nullptr;
+}
+
+void CLumarexApp::notifyNotAvailable(const QString& what)
+{
+    showMessage(QStringLiteral("«%1»: эта функция пока недоступна.").arg(what), Buttons::Ok,
+                MessageIcon::Information);
+}
+
+Answer CLumarexApp::showMessage(const QString& text, Buttons buttons, MessageIcon icon)
+{
+    return m_services->showMessage(m_mainFrame.get(), text, buttons, icon);
+}
+
+void CLumarexApp::redrawAfterScan(CLumarexDoc& doc)
+{
+    doc.ui().requestRedraw(doc.finalSet().isEmpty() ? Redraw::AllViews : Redraw::PreliminaryPane);
+}
+
+void CLumarexApp::addToDirectoryHistory(const QString& directory)
+{
+    if (!m_mainFrame)
+        return;
+    DirectoryBar* bar = m_mainFrame->directoryBar();
+    QStringList items = bar->items();
+    AddToDirectoryHistory(items, m_history, directory);
+    bar->setItems(items);
+}
+
+} // namespace lmx
+
+namespace lmx {
+
+void CLumarexApp::resetPreliminaryPanes(CLumarexDoc& doc)
+{
+    for (CChildFrame* frame : framesOf(doc)) {
+        if (auto* pane = qobject_cast<CPaneView*>(frame->preliminaryPane())) {
+            pane->setCurrentIndex(0);
+            pane->OnUpdate();
+        }
+    }
+    if (m_mainFrame && m_mainFrame->activeChildFrame() &&
+        &m_mainFrame->activeChildFrame()->document() == &doc)
+        m_mainFrame->syncWithSet(doc);
+}
+
+} // namespace lmx

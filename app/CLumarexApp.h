@@ -1,0 +1,141 @@
+#pragma once
+
+#include "app/DirectoryHistory.h"
+#include "app/PaneFactory.h"
+#include "app/RecentFileList.h"
+#include "document/ProgramContext.h"
+#include "document/ProgramDefaults.h"
+#include "platform/UserInterface.h"
+#include "views/ViewServices.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lmx {
+
+class CacheThumbnailSource;
+class CChildFrame;
+class CLumarexDoc;
+class CMainFrame;
+class IClock;
+class ProfileStore;
+class ShellServices;
+class SingleInstance;
+class ThumbnailCache;
+class WidgetUserInterface;
+
+// The program: the profile store with the directory history and the defaults of new sets,
+// the open sets with their windows, the main frame, and start-up and exit.
+class CLumarexApp : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        // Empty: the user's own settings.
+        QString profileFile;
+        // Null: message boxes and file dialogs of the desktop.
+        ShellServices* services = nullptr;
+        // Null: the system clock.
+        const IClock* clock = nullptr;
+        // Unset members: the program's panes.
+        PaneFactory panes;
+        // Hand a file to a running program and answer later launches.
+        bool singleInstance = true;
+        QString instanceName;
+    };
+
+    explicit CLumarexApp(Options options);
+    ~CLumarexApp() override;
+
+    // Start-up; false when the program is to end at once (see handedOver()).
+    bool InitInstance(const QStringList& arguments);
+    // Writes the directory history and the recent-file list back.
+    void ExitInstance();
+    // True when InitInstance gave its files to a running program.
+    bool handedOver() const { return m_handedOver; }
+
+    static QString applicationName() { return QStringLiteral("Lumarex"); }
+    static QString mainWindowTitle() { return QStringLiteral("Galvero"); }
+    static QString documentBaseName() { return QStringLiteral("Lumarex"); }
+    static QString colourDepthWarning()
+    {
+        return QStringLiteral("Рекомендуется увеличить цветовую палитру хотя бы до 16 разрядов.");
+    }
+
+    // --- sets and their windows
+    CLumarexDoc* OnFileNew();
+    void OnFileOpen();
+    // Opens a set file in a window of its own, or shows the window it is already open in.
+    CLumarexDoc* OpenDocumentFile(const QString& path);
+    // "Save changes to %1?" for a modified set; false when the user cancelled.
+    bool SaveModified(CLumarexDoc& doc);
+    bool DoFileSave(CLumarexDoc& doc, bool askForPath);
+    bool closeDocument(CLumarexDoc& doc);
+    bool closeAllDocuments();
+    CChildFrame* newWindow(CLumarexDoc& doc);
+    QList<CLumarexDoc*> documents() const;
+    QList<CChildFrame*> framesOf(const CLumarexDoc& doc) const;
+
+    // --- what the frames ask of the application
+    bool canCloseFrame(CChildFrame& frame);
+    void frameClosed(CChildFrame& frame);
+    void frameActivated(CChildFrame& frame);
+    bool handleDocumentFrameworkCommand(CLumarexDoc& doc, int command);
+    bool onCommand(int command);
+    bool commandEnabled(int command, bool setOpen) const;
+    void notifyNotAvailable(const QString& what);
+    Answer showMessage(const QString& text, Buttons buttons, MessageIcon icon);
+    void redrawAfterScan(CLumarexDoc& doc);
+    void addToDirectoryHistory(const QString& directory);
+    // After the preliminary set was replaced or cleared: back to its first entry.
+    void resetPreliminaryPanes(CLumarexDoc& doc);
+    ViewServices& viewServices() { return m_viewServices; }
+
+    CMainFrame* mainFrame() const { return m_mainFrame.get(); }
+    ShellServices& services() const { return *m_services; }
+    ProgramContext& context() { return m_context; }
+    ProfileStore& store() const { return *m_store; }
+    DirectoryHistory& directoryHistory() { return m_history; }
+    RecentFileList& recentFiles() { return m_recent; }
+
+private:
+    struct OpenSet
+    {
+        std::unique_ptr<WidgetUserInterface> ui;
+        std::unique_ptr<CLumarexDoc> doc;
+    };
+
+    OpenSet* findSet(const CLumarexDoc& doc) const;
+    OpenSet& createSet();
+    void destroySet(CLumarexDoc* doc);
+    CChildFrame* createFrame(OpenSet& set);
+    void updateTitles(const CLumarexDoc& doc);
+    void closeFramesOf(CLumarexDoc& doc);
+    void openHandedFiles(const QStringList& paths);
+
+    Options m_options;
+    std::unique_ptr<ShellServices> m_ownServices;
+    ShellServices* m_services = nullptr;
+    std::unique_ptr<IClock> m_ownClock;
+    std::unique_ptr<ProfileStore> m_store;
+    ProgramDefaults m_defaults;
+    ProgramContext m_context;
+    DirectoryHistory m_history;
+    RecentFileList m_recent;
+    std::unique_ptr<ThumbnailCache> m_thumbnailCache;
+    std::unique_ptr<CacheThumbnailSource> m_thumbnailSource;
+    ViewServices m_viewServices;
+    std::vector<std::unique_ptr<OpenSet>> m_sets;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<SingleInstance> m_instance;
+    int m_untitledCount = 0;
+    bool m_closingWithoutPrompt = false;
+    bool m_handedOver = false;
+};
+
+} // namespace lmx

@@ -1,0 +1,461 @@
+#include "app/CMainFrame.h"
+
+#include "app/CChildFrame.h"
+#include "app/CLumarexApp.h"
+#include "app/DirectoryBar.h"
+#include "app/DirectoryHistory.h"
+#include "app/DocumentCommands.h"
+#include "app/LockIndicators.h"
+#include "app/ShellServices.h"
+#include "document/CLumarexDoc.h"
+#include "document/CommandIds.h"
+#include "views/CSetView.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace lmx {
+
+CMainFrame::CMainFrame(CLumarexApp& app) : m_app(app)
+{
+    setWindowTitle(CLumarexApp::mainWindowTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/lumarex.svg")));
+    setAcceptDrops(true);
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
+
+    createActions();
+    for (const MenuNode& node : commands::setWindowMenu())
+        m_setMenus.append(buildMenu(node, this));
+    for (const MenuNode& node : commands::noSetMenu())
+        m_noSetMenus.append(buildMenu(node, this));
+    m_leftPaneMenu = buildMenu(commands::leftPaneMenu(), this);
+    m_rightPaneMenu = buildMenu(commands::rightPaneMenu(), this);
+    createToolBars();
+    createStatusBar();
+    updateMenuBar();
+    refreshRecentFiles();
+
+    // The counterpart of the framework's idle update: toolbar buttons follow the command
+    // states without waiting for a menu to open.
+    m_idleUpdate.setInterval(250);
+    connect(&m_idleUpdate, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
+    m_idleUpdate.start();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The set windows go with the base classes; nothing of this class may answer them then.
+    m_idleUpdate.stop();
+    m_mdi->disconnect(this);
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        window->disconnect(this);
+}
+
+void CMainFrame::createActions()
+{
+    for (const CommandInfo& info : commands::all()) {
+        auto* action = new QAction(this);
+        action->setObjectName(QStringLiteral("cmd%1").arg(info.id));
+        action->setData(info.id);
+        action->setText(info.text);
+        if (!info.prompt.isEmpty())
+            action->setStatusTip(info.prompt);
+        if (!info.tooltip.isEmpty())
+            action->setToolTip(info.tooltip);
+        action->setShortcuts(info.shortcuts);
+        action->setCheckable(info.checkable);
+        if (!info.fallbackIcon.isEmpty()) {
+            const QIcon fallback(QStringLiteral(":/icons/%1.svg").arg(info.fallbackIcon));
+            action->setIcon(info.themeIcon.isEmpty() ? fallback
+                                                     : QIcon::fromTheme(info.themeIcon, fallback));
+        }
+        const int id = info.id;
+        connect(action, &QAction::triggered, this, [this, id] { routeCommand(id); });
+        // Keys without a menu item still need a widget to be live.
+        addAction(action);
+        m_actions.insert(id, action);
+        if (id >= cmd::RecentFileFirst && id <= cmd::RecentFileLast)
+            m_recentActions.append(action);
+    }
+    m_noRecentAction = new QAction(QStringLiteral("Последние файлы"), this);
+    m_noRecentAction->setEnabled(false);
+}
+
+QMenu* CMainFrame::buildMenu(const MenuNode& node, QWidget* parent)
+{
+    auto* menu = new QMenu(node.text, parent);
+    fillMenu(menu, node.children);
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateCommandStates);
+    return menu;
+}
+
+void CMainFrame::fillMenu(QMenu* menu, const QList<MenuNode>& nodes)
+{
+    for (const MenuNode& node : nodes) {
+        switch (node.kind) {
+        case MenuNode::Kind::Command:
+            menu->addAction(m_actions.value(node.id));
+            break;
+        case MenuNode::Kind::Separator:
+            menu->addSeparator();
+            break;
+        case MenuNode::Kind::Popup:
+            menu->addMenu(buildMenu(node, menu));
+            break;
+        case MenuNode::Kind::RecentFiles:
+            menu->addAction(m_noRecentAction);
+            for (QAction* action : std::as_const(m_recentActions))
+                menu->addAction(action);
+            break;
+        case MenuNode::Kind::WindowList:
+            m_windowMenu = menu;
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::rebuildWindowList);
+            break;
+        }
+    }
+}
+
+void CMainFrame::createToolBars()
+{
+    m_toolBar = new QToolBar(QStringLiteral("Панель инструментов"), this);
+    m_toolBar->setObjectName(QStringLiteral("toolbar128"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    for (int id : commands::toolbar()) {
+        if (id == 0)
+            m_toolBar->addSeparator();
+        else
+            m_toolBar->addAction(m_actions.value(id));
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    m_directoryToolBar = new QToolBar(QStringLiteral("Панель выбора директории"), this);
+    m_directoryToolBar->setObjectName(QStringLiteral("directoryBar128"));
+    m_directoryBar = new DirectoryBar(m_directoryToolBar);
+    m_directoryToolBar->addWidget(m_directoryBar);
+    addToolBar(Qt::TopToolBarArea, m_directoryToolBar);
+    connect(m_directoryBar, &DirectoryBar::itemChosen, this, &CMainFrame::onDirectoryItemChosen);
+    connect(m_directoryBar, &DirectoryBar::enterPressed, this, &CMainFrame::onDirectoryEnter);
+    connect(m_directoryBar, &DirectoryBar::browseClicked, this, &CMainFrame::onDirectoryBrowse);
+}
+
+void CMainFrame::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    auto* ready = new QLabel(QStringLiteral("Ready"), bar);
+    bar->addWidget(ready, 1);
+    m_setText = new QLabel(bar);
+    m_setText->setObjectName(QStringLiteral("statusPane1"));
+    m_setText->setMinimumWidth(360);
+    bar->addPermanentWidget(m_setText, 1);
+    m_locks = new LockIndicators(bar);
+    bar->addPermanentWidget(m_locks);
+}
+
+QList<QMenu*> CMainFrame::currentMenus() const
+{
+    return m_showingSetMenus ? m_setMenus : m_noSetMenus;
+}
+
+void CMainFrame::updateMenuBar()
+{
+    const bool wantSetMenus = !m_mdi->subWindowList().isEmpty();
+    if (wantSetMenus == m_showingSetMenus && !menuBar()->actions().isEmpty())
+        return;
+    m_showingSetMenus = wantSetMenus;
+    menuBar()->clear();
+    for (QMenu* menu : currentMenus())
+        menuBar()->addMenu(menu);
+}
+
+void CMainFrame::refreshRecentFiles()
+{
+    const QStringList& entries = m_app.recentFiles().entries();
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction* action = m_recentActions[i];
+        const bool used = i < entries.size();
+        action->setVisible(used);
+        if (used)
+            action->setText(
+                QStringLiteral("%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(entries[i])));
+    }
+    m_noRecentAction->setVisible(entries.isEmpty());
+}
+
+void CMainFrame::rebuildWindowList()
+{
+    for (QAction* action : std::as_const(m_windowListActions)) {
+        m_windowMenu->removeAction(action);
+        delete action;
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    m_windowListActions.append(m_windowMenu->addSeparator());
+    int number = 1;
+    for (QMdiSubWindow* window : windows) {
+        QAction* action = m_windowMenu->addAction(
+            QStringLiteral("%1 %2").arg(number++).arg(window->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(window == m_mdi->activeSubWindow());
+        connect(action, &QAction::triggered, this,
+                [this, window] { m_mdi->setActiveSubWindow(window); });
+        m_windowListActions.append(action);
+    }
+}
+
+void CMainFrame::setSetStatusText(const QString& text)
+{
+    m_setText->setText(text);
+}
+
+QString CMainFrame::setStatusText() const
+{
+    return m_setText->text();
+}
+
+void CMainFrame::addChildFrame(CChildFrame* frame)
+{
+    m_mdi->addSubWindow(frame);
+    updateMenuBar();
+    frame->showMaximized();
+    m_mdi->setActiveSubWindow(frame);
+    frame->preliminaryPane()->setFocus(Qt::OtherFocusReason);
+    connect(frame, &CChildFrame::paneFocused, this,
+            [this, frame](CSetView*) { syncWithSet(frame->document()); });
+    connect(frame, &QObject::destroyed, this, [this] {
+        // The area forgets the window only after this signal.
+        QTimer::singleShot(0, this, [this] {
+            updateMenuBar();
+            updateCommandStates();
+            if (!activeChildFrame()) {
+                m_setText->clear();
+                m_directoryBar->setEditText(DirectoryBar::noDirectoryText());
+            }
+        });
+    });
+    syncWithSet(frame->document());
+    updateCommandStates();
+}
+
+CChildFrame* CMainFrame::activeChildFrame() const
+{
+    return qobject_cast<CChildFrame*>(m_mdi->activeSubWindow());
+}
+
+QList<CChildFrame*> CMainFrame::childFrames() const
+{
+    QList<CChildFrame*> frames;
+    for (QMdiSubWindow* window : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto* frame = qobject_cast<CChildFrame*>(window))
+            frames.append(frame);
+    }
+    return frames;
+}
+
+void CMainFrame::onSubWindowActivated()
+{
+    if (CChildFrame* frame = activeChildFrame()) {
+        syncWithSet(frame->document());
+        m_app.frameActivated(*frame);
+    }
+    updateCommandStates();
+}
+
+void CMainFrame::syncWithSet(const CLumarexDoc& doc)
+{
+    m_directoryBar->setEditText(doc.currentDirectory().isEmpty() ? DirectoryBar::noDirectoryText()
+                                                                 : doc.currentDirectory());
+    m_setText->setText(doc.statusText());
+}
+
+void CMainFrame::routeCommand(int command)
+{
+    if (!isCommandEnabled(command))
+        return;
+    if (CChildFrame* frame = activeChildFrame()) {
+        CSetView* view = frame->activeView();
+        if (view && view->onCommand(command)) {
+            updateCommandStates();
+            return;
+        }
+        if (m_app.handleDocumentFrameworkCommand(frame->document(), command) ||
+            handleDocumentCommand(frame->document(), command) || frame->onCommand(command)) {
+            updateCommandStates();
+            return;
+        }
+    }
+    if (!onCommand(command))
+        m_app.onCommand(command);
+    updateCommandStates();
+}
+
+bool CMainFrame::isCommandEnabled(int command) const
+{
+    if (CChildFrame* frame = activeChildFrame()) {
+        if (CSetView* view = frame->activeView()) {
+            if (const std::optional<bool> state = view->commandEnabled(command))
+                return *state;
+        }
+        if (const std::optional<bool> state = documentCommandEnabled(frame->document(), command))
+            return *state;
+        if (const std::optional<bool> state = frame->commandEnabled(command))
+            return *state;
+    }
+    if (const std::optional<bool> state = ownCommandEnabled(command))
+        return *state;
+    return m_app.commandEnabled(command, activeChildFrame() != nullptr);
+}
+
+void CMainFrame::updateCommandStates()
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        it.value()->setEnabled(isCommandEnabled(it.key()));
+    m_actions.value(cmd::ViewToolbar)->setChecked(!m_toolBar->isHidden());
+    m_actions.value(cmd::ToggleDirectoryBar)->setChecked(!m_directoryToolBar->isHidden());
+    m_actions.value(cmd::ViewStatusBar)->setChecked(!statusBar()->isHidden());
+}
+
+std::optional<bool> CMainFrame::ownCommandEnabled(int command) const
+{
+    switch (command) {
+    case cmd::ViewToolbar:
+    case cmd::ToggleDirectoryBar:
+    case cmd::ViewStatusBar:
+        return true;
+    case cmd::WindowNew:
+        return activeChildFrame() != nullptr;
+    case cmd::WindowCascade:
+    case cmd::WindowTile:
+    case cmd::WindowArrange:
+        return !m_mdi->subWindowList().isEmpty();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CMainFrame::onCommand(int command)
+{
+    switch (command) {
+    case cmd::ViewToolbar:
+        m_toolBar->setVisible(m_toolBar->isHidden());
+        return true;
+    case cmd::ToggleDirectoryBar:
+        m_directoryToolBar->setVisible(m_directoryToolBar->isHidden());
+        return true;
+    case cmd::ViewStatusBar:
+        statusBar()->setVisible(statusBar()->isHidden());
+        return true;
+    case cmd::WindowNew:
+        if (CChildFrame* frame = activeChildFrame())
+            m_app.newWindow(frame->document());
+        return true;
+    case cmd::WindowCascade:
+        m_mdi->cascadeSubWindows();
+        return true;
+    case cmd::WindowTile:
+        m_mdi->tileSubWindows();
+        return true;
+    case cmd::WindowArrange:
+        // Minimised windows line up along the bottom when shown minimised again.
+        for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+            if (window->isMinimized())
+                window->showMinimized();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::onDirectoryItemChosen(const QString& text)
+{
+    CChildFrame* frame = activeChildFrame();
+    if (!frame)
+        return;
+    CLumarexDoc& doc = frame->document();
+    scanDirectoryFromBar(doc, text);
+    m_app.redrawAfterScan(doc);
+    syncWithSet(doc);
+}
+
+void CMainFrame::onDirectoryEnter(const QString& text)
+{
+    CChildFrame* frame = activeChildFrame();
+    if (!frame)
+        return;
+    CLumarexDoc& doc = frame->document();
+    scanDirectoryFromBar(doc, text);
+    m_app.redrawAfterScan(doc);
+    if (!doc.preliminarySet().isEmpty())
+        m_app.addToDirectoryHistory(doc.currentDirectory());
+    syncWithSet(doc);
+}
+
+void CMainFrame::onDirectoryBrowse()
+{
+    CChildFrame* frame = activeChildFrame();
+    if (!frame)
+        return;
+    const QString chosen = m_app.services().existingDirectory(
+        this, QStringLiteral("Выберите директорию с изображениями:"));
+    if (chosen.isEmpty())
+        return;
+    CLumarexDoc& doc = frame->document();
+    scanDirectoryFromBar(doc, chosen);
+    m_app.redrawAfterScan(doc);
+    m_directoryBar->setEditText(doc.currentDirectory());
+    m_app.addToDirectoryHistory(doc.currentDirectory());
+    syncWithSet(doc);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_app.closeAllDocuments())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    if (openDroppedFiles(event->mimeData()->urls()))
+        event->acceptProposedAction();
+}
+
+bool CMainFrame::openDroppedFiles(const QList<QUrl>& urls)
+{
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    if (paths.isEmpty())
+        return false;
+    activateWindow();
+    // Opening may show message boxes: not inside the drop.
+    QTimer::singleShot(0, this, [this, paths] {
+        for (const QString& path : paths)
+            m_app.OpenDocumentFile(path);
+    });
+    return true;
+}
+
+} // namespace lmx

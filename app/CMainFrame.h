@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/CommandTable.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <optional>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+namespace lmx {
+
+class CChildFrame;
+class CLumarexApp;
+class CLumarexDoc;
+class CSetView;
+class DirectoryBar;
+class LockIndicators;
+
+// The main window: menus 129/128, the toolbar, the directory bar, the status bar and the MDI
+// area of the set windows. It holds the command table's actions and dispatches every command:
+// active view, its document, its window, this frame, the application.
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit CMainFrame(CLumarexApp& app);
+    ~CMainFrame() override;
+
+    QAction* action(int command) const { return m_actions.value(command); }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    DirectoryBar* directoryBar() const { return m_directoryBar; }
+    QToolBar* toolBar() const { return m_toolBar; }
+    QToolBar* directoryToolBar() const { return m_directoryToolBar; }
+    QMenu* leftPaneMenu() const { return m_leftPaneMenu; }
+    QMenu* rightPaneMenu() const { return m_rightPaneMenu; }
+    // The top-level menus shown now: 129 with a set open, 128 without.
+    QList<QMenu*> currentMenus() const;
+    QMenu* windowMenu() const { return m_windowMenu; }
+
+    // Status pane 1: the set text.
+    void setSetStatusText(const QString& text);
+    QString setStatusText() const;
+
+    void addChildFrame(CChildFrame* frame);
+    CChildFrame* activeChildFrame() const;
+    QList<CChildFrame*> childFrames() const;
+
+    void routeCommand(int command);
+    bool isCommandEnabled(int command) const;
+    void updateCommandStates();
+    void updateMenuBar();
+    void refreshRecentFiles();
+    // Brings the shared bar and status pane in line with the set of a focused pane.
+    void syncWithSet(const CLumarexDoc& doc);
+    // Files dropped from the desktop open as set files, each in its own window; false when
+    // none of them is a local file.
+    bool openDroppedFiles(const QList<QUrl>& urls);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void createActions();
+    QMenu* buildMenu(const MenuNode& node, QWidget* parent);
+    void fillMenu(QMenu* menu, const QList<MenuNode>& nodes);
+    void createToolBars();
+    void createStatusBar();
+    void rebuildWindowList();
+    bool onCommand(int command);
+    std::optional<bool> ownCommandEnabled(int command) const;
+    void onSubWindowActivated();
+
+    void onDirectoryItemChosen(const QString& text);
+    void onDirectoryEnter(const QString& text);
+    void onDirectoryBrowse();
+
+    CLumarexApp& m_app;
+    QMdiArea* m_mdi = nullptr;
+    QHash<int, QAction*> m_actions;
+    QList<QAction*> m_recentActions;
+    QList<QAction*> m_windowListActions;
+    QAction* m_noRecentAction = nullptr;
+    QList<QMenu*> m_setMenus;
+    QList<QMenu*> m_noSetMenus;
+    QMenu* m_windowMenu = nullptr;
+    QMenu* m_leftPaneMenu = nullptr;
+    QMenu* m_rightPaneMenu = nullptr;
+    bool m_showingSetMenus = false;
+    QToolBar* m_toolBar = nullptr;
+    QToolBar* m_directoryToolBar = nullptr;
+    DirectoryBar* m_directoryBar = nullptr;
+    QLabel* m_setText = nullptr;
+    LockIndicators* m_locks = nullptr;
+    QTimer m_idleUpdate;
+};
+
+} // namespace lmx

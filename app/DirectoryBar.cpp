@@ -1,0 +1,79 @@
+#include "app/DirectoryBar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace lmx {
+
+DirectoryBar::DirectoryBar(QWidget* parent)
+    : QWidget(parent), m_combo(new QComboBox(this)), m_browse(new QToolButton(this))
+{
+    m_combo->setObjectName(QStringLiteral("combo1048"));
+    m_combo->setEditable(true);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->setDuplicatesEnabled(true);
+    m_combo->setMaxCount(32);
+    m_combo->setMinimumContentsLength(40);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->lineEdit()->installEventFilter(this);
+    m_browse->setObjectName(QStringLiteral("button1050"));
+    m_browse->setText(QStringLiteral("..."));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_combo, 1);
+    layout->addWidget(m_browse);
+
+    connect(m_combo, &QComboBox::activated, this,
+            [this](int index) { Q_EMIT itemChosen(m_combo->itemText(index)); });
+    connect(m_browse, &QToolButton::clicked, this, &DirectoryBar::browseClicked);
+}
+
+QStringList DirectoryBar::items() const
+{
+    QStringList result;
+    for (int i = 0; i < m_combo->count(); ++i)
+        result.append(m_combo->itemText(i));
+    return result;
+}
+
+void DirectoryBar::setItems(const QStringList& items)
+{
+    const QString text = m_combo->currentText();
+    const QSignalBlocker block(m_combo);
+    m_combo->clear();
+    m_combo->addItems(items);
+    m_combo->setCurrentIndex(-1);
+    m_combo->setEditText(text);
+}
+
+QString DirectoryBar::editText() const
+{
+    return m_combo->currentText();
+}
+
+void DirectoryBar::setEditText(const QString& text)
+{
+    const QSignalBlocker block(m_combo);
+    m_combo->setCurrentIndex(-1);
+    m_combo->setEditText(text);
+}
+
+bool DirectoryBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter is the bar's own command, not the combo's way of adding an item.
+    if (watched == m_combo->lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            Q_EMIT enterPressed(m_combo->currentText());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace lmx

@@ -1,0 +1,21 @@
+#include "app/CLumarexApp.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Zantor"));
+    QApplication::setApplicationName(lmx::CLumarexApp::applicationName());
+    QApplication::setDesktopFileName(QStringLiteral("lumarex"));
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+
+    lmx::CLumarexApp app{lmx::CLumarexApp::Options{}};
+    if (!app.InitInstance(arguments))
+        return app.handedOver() ? 0 : 1;
+    const int result = QApplication::exec();
+    app.ExitInstance();
+    return result;
+}

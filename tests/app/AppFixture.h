@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/CLumarexApp.h"
+#include "app/CMainFrame.h"
+#include "app/ShellServices.h"
+#include "support/TestProgram.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace lmx::test {
+
+// Desktop services driven by the test: scripted answers and file names, a screen of a chosen
+// size and depth, and a record of every message shown.
+class ScriptedShellServices : public ShellServices
+{
+public:
+    struct Shown
+    {
+        QString text;
+        Buttons buttons;
+        MessageIcon icon;
+    };
+
+    Answer showMessage(QWidget*, const QString& text, Buttons buttons, MessageIcon icon) override
+    {
+        shown.append({text, buttons, icon});
+        if (buttons == Buttons::Ok)
+            return Answer::Ok;
+        if (answers.isEmpty()) {
+            unexpected.append(text);
+            return Answer::Cancel;
+        }
+        return answers.takeFirst();
+    }
+    QString openFileName(QWidget*) override
+    {
+        return openNames.isEmpty() ? QString() : openNames.takeFirst();
+    }
+    QString saveFileName(QWidget*, const QString& suggested) override
+    {
+        suggestedSaveNames.append(suggested);
+        return saveNames.isEmpty() ? QString() : saveNames.takeFirst();
+    }
+    QString existingDirectory(QWidget*, const QString& title) override
+    {
+        directoryTitles.append(title);
+        return directories.isEmpty() ? QString() : directories.takeFirst();
+    }
+    int screenWidth() const override { return width; }
+    int screenDepth() const override { return depth; }
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const Shown& s : shown)
+            t.append(s.text);
+        return t;
+    }
+
+    QList<Answer> answers;
+    QStringList openNames;
+    QStringList saveNames;
+    QStringList suggestedSaveNames;
+    QStringList directories;
+    QStringList directoryTitles;
+    QList<Shown> shown;
+    QStringList unexpected;
+    int width = 1024;
+    int depth = 24;
+};
+
+// One program over a settings file of its own.
+struct AppFixture
+{
+    QTemporaryDir dir;
+    ScriptedShellServices services;
+    FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 30))};
+    std::unique_ptr<CLumarexApp> app;
+
+    QString profile() const { return dir.filePath(QStringLiteral("Lumarex.conf")); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    CLumarexApp& make()
+    {
+        CLumarexApp::Options options;
+        options.profileFile = profile();
+        options.services = &services;
+        options.clock = &clock;
+        options.singleInstance = false;
+        app = std::make_unique<CLumarexApp>(std::move(options));
+        return *app;
+    }
+    bool start(const QStringList& arguments = {})
+    {
+        if (!app)
+            make();
+        return app->InitInstance(arguments);
+    }
+    CMainFrame& frame() const { return *app->mainFrame(); }
+};
+
+} // namespace lmx::test
