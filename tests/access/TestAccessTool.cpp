@@ -76,6 +76,42 @@ private Q_SLOTS:
                 QCOMPARE(again.at(r).toArray().at(f + 1), rows.at(r).toArray().at(f));
     }
 
+    void failedWriteLeavesTheOriginal()
+    {
+        // The file-size limit makes the copy fail half-way, as a full disk would.
+        QTemporaryDir dir;
+        QFile json(dir.filePath(u"big.json"_qs));
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        QJsonArray rows;
+        for (int i = 0; i < 30000; ++i) {
+            QJsonArray fields;
+            for (int f = 0; f < 13; ++f)
+                fields.append(QStringLiteral("Запись %1, поле %2").arg(i).arg(f));
+            rows.append(fields);
+        }
+        json.write(
+            QJsonDocument(QJsonObject{{u"records"_qs, rows}}).toJson(QJsonDocument::Compact));
+        json.close();
+        const QString set = dir.filePath(u"big.lmx"_qs);
+        QCOMPARE(tool({u"make"_qs, json.fileName(), set}).exitCode, 0);
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        const QByteArray original = test::fileBytes(db);
+
+        QProcess p;
+        p.start(u"bash"_qs,
+                {u"-c"_qs,
+                 u"trap '' XFSZ; ulimit -f 2048; exec \"$0\" export-access \"$1\" \"$2\" Images"_qs,
+                 qEnvironmentVariable("LUMAREX_TOOL"), set, db});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError())
+                    .contains(u"Невозможно подключиться к базе данных!"_qs));
+        QVERIFY2(test::fileBytes(db) == original,
+                 "a failed write leaves the database byte for byte");
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(left, QStringList({u"big.json"_qs, u"big.lmx"_qs, u"export.mdb"_qs}));
+    }
+
     void failuresExitWithTheConnectionMessage_data()
     {
         QTest::addColumn<QStringList>("args");
