@@ -338,6 +338,14 @@ void CPaneView::scrollToTop()
     verticalScrollBar()->setValue(0);
 }
 
+void CPaneView::resetSelection()
+{
+    m_current = 0;
+    m_previous = 0;
+    scrollToTop();
+    viewport()->update();
+}
+
 void CPaneView::scrollHorizontally(int delta)
 {
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + delta);
@@ -505,17 +513,31 @@ void CPaneView::showPreview(qsizetype index)
                          s.get(IntSetting::giView4), s.get(IntSetting::giView5)};
     const quint64 generation = m_preview.generation;
     m_previewPool.start([this, path, area, crop, generation] {
-        const ImageDecoder::Result decoded = ImageDecoder::decodeFile(path);
+        // Decoded only as large as the cropped part needs to fill the area.
+        const int keptWidth = 100 - crop[1] - crop[2];
+        const int keptHeight = 100 - crop[0] - crop[3];
         QImage picture;
         QRect target;
-        if (decoded.ok()) {
-            const QImage& full = decoded.image;
-            const QRect part =
-                pane::previewCrop(full.width(), full.height(), crop[0], crop[1], crop[2], crop[3]);
-            target = pane::previewRect(part.size(), area);
-            if (!target.isEmpty()) {
-                picture = full.copy(part).scaled(target.size(), Qt::IgnoreAspectRatio,
-                                                 Qt::SmoothTransformation);
+        if (keptWidth > 0 && keptHeight > 0) {
+            const int bound =
+                std::max(area.width() * 100 / keptWidth, area.height() * 100 / keptHeight);
+            const ImageDecoder::Result decoded = ImageDecoder::decodeFile(path, bound);
+            if (decoded.ok() && !decoded.fullSize.isEmpty()) {
+                const QSize full = decoded.fullSize;
+                const QRect part = pane::previewCrop(full.width(), full.height(), crop[0], crop[1],
+                                                     crop[2], crop[3]);
+                target = pane::previewRect(part.size(), area);
+                if (!target.isEmpty()) {
+                    const QImage& held = decoded.image;
+                    const qreal sx = qreal(held.width()) / full.width();
+                    const qreal sy = qreal(held.height()) / full.height();
+                    const QRect source =
+                        QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy)
+                            .toAlignedRect()
+                            .intersected(held.rect());
+                    picture = held.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio,
+                                                       Qt::SmoothTransformation);
+                }
             }
         }
         // The destructor waits for this task, so the pane is still alive here.

@@ -37,6 +37,9 @@ public:
     int lastVisibleRow() const { return m_rows - 1; }
     int scrollUnitsPerImage() const { return m_units; }
     bool isModalOperation() const { return m_modal; }
+    // Set by a command of this pane while its dialog is open, so that the dialog taking the
+    // focus leaves the selection frame in place.
+    void setModalOperation(bool on) { m_modal = on; }
     CAnimPictureWnd& animationWindow() const { return *m_animation; }
 
     // The other pane of the same window: set by the frame, else found among the siblings.
@@ -106,6 +109,8 @@ protected:
     // Scroll so that record index is the top row, as far as the range allows.
     void scrollToRecord(qsizetype index);
     void scrollToTop();
+    // After the set was emptied or rebuilt: first record, top of the list.
+    void resetSelection();
     void scrollHorizontally(int delta);
     // Selection changed without scrolling: redraw the frame in the change colour.
     void selectionFrameChanged();

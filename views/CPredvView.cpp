@@ -3,6 +3,8 @@
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "setops/Adding.h"
+#include "setops/Reform.h"
+#include "setops/Scan.h"
 #include "views/CLumarexView.h"
 #include "views/ViewServices.h"
 
@@ -67,6 +69,17 @@ bool CPredvView::onCommand(int command)
         return true;
     case cmd::AddAll:
         OnAddAll(document());
+        return true;
+    case cmd::ClearPreliminary:
+        ClearPreliminary(document());
+        resetSelection();
+        Q_EMIT preliminaryDirectoryChanged(this, false);
+        return true;
+    case cmd::ReformFromDirectory:
+        if (ReformFromDirectory(document())) {
+            resetSelection();
+            Q_EMIT preliminaryDirectoryChanged(this, true);
+        }
         return true;
     default:
         return false;

@@ -11,7 +11,8 @@ namespace lmx {
 //     auto* left = new CPredvView(doc, services, splitter);
 // `services` is the program's one ViewServices (thumbnails, drag, last clicked index).
 // Connect focusReceived (directory bar), commandRequested (Space: 157) and
-// contextMenuRequested ("Left" popup). Handles commands 139 and 140.
+// contextMenuRequested ("Left" popup) and preliminaryDirectoryChanged. Handles commands 139,
+// 140, 133 and 146.
 class CPredvView : public CPaneView
 {
     Q_OBJECT

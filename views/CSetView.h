@@ -40,6 +40,9 @@ Q_SIGNALS:
     // The pane's context popup ("Left" or "Right" of menu 131) at a global position; its
     // commands go to this view.
     void contextMenuRequested(lmx::CSetView* view, const QPoint& globalPos);
+    // The left pane cleared (146) or reformed (133) its set: bring the directory bar in line
+    // and, after a reform, add the chosen directory to the history.
+    void preliminaryDirectoryChanged(lmx::CSetView* view, bool addToHistory);
 
 private:
     CLumarexDoc& m_doc;

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void dragCancelled();
     void keysThatRequestCommands();
     void insertAndDoubleClickAdd();
+    void clearResetsSelection();
     void deleteSelected_data();
     void deleteSelected();
     void deleteAll();
@@ -497,9 +498,16 @@ void TestPanes::dragAcrossWindows()
     QTest::mousePress(a.left->viewport(), Qt::LeftButton, {}, QPoint(100, 200));
     QVERIFY(m_services.drag.inProgress);
     const QPoint over = b.right->viewport()->mapToGlobal(QPoint(100, 100));
+    // The pointer shows whether a release would drop: a plus over a final pane, a crossed
+    // circle elsewhere.
+    QTest::mouseMove(a.left->viewport(), QPoint(100, 220));
+    QCOMPARE(a.left->viewport()->cursor().shape(), Qt::ForbiddenCursor);
+    QTest::mouseMove(a.left->viewport(), a.left->viewport()->mapFromGlobal(over));
+    QCOMPARE(a.left->viewport()->cursor().shape(), Qt::DragCopyCursor);
     QTest::mouseRelease(a.left->viewport(), Qt::LeftButton, {},
                         a.left->viewport()->mapFromGlobal(over));
     QVERIFY(!m_services.drag.inProgress);
+    QCOMPARE(a.left->viewport()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(b.doc->finalSet().recordCount(), qsizetype(2));
     QCOMPARE(b.doc->finalSet().field(FieldName, 1), u"img1.jpg"_s);
     QCOMPARE(b.doc->finalSet().field(FieldImageFile, 1), m_dir + u"/img1.jpg"_s);
@@ -599,6 +607,25 @@ void TestPanes::insertAndDoubleClickAdd()
     QCOMPARE(w.doc->finalSet().field(FieldName, 1), u"img2.jpg"_s);
     QVERIFY(w.doc->finalSet().isEmpty() == false);
     QVERIFY(!m_services.drag.inProgress);
+}
+
+void TestPanes::clearResetsSelection()
+{
+    PaneWindow w(*m_program, m_services);
+    PaneWindow::fill(w.doc->preliminarySet(), 100, m_dir);
+    w.doc->currentDirectory() = m_dir + u'/';
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QTest::keyClick(w.left, Qt::Key_End);
+    QVERIFY(w.left->verticalScrollBar()->value() > 0);
+    QSignalSpy changed(w.left, &CSetView::preliminaryDirectoryChanged);
+    QVERIFY(w.left->onCommand(cmd::ClearPreliminary));
+    QVERIFY(w.doc->preliminarySet().isEmpty());
+    QVERIFY(w.doc->currentDirectory().isEmpty());
+    QCOMPARE(w.left->currentIndex(), qsizetype(0));
+    QCOMPARE(w.left->verticalScrollBar()->value(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(1).toBool(), false);
 }
 
 void TestPanes::deleteSelected_data()
@@ -721,12 +748,17 @@ void TestPanes::tabSwitchesPanes()
     QTest::keyClick(w.right, Qt::Key_Tab);
     QTRY_VERIFY(w.left->hasFocus());
     QCOMPARE(w.doc->activePane(), 1);
+    // A click gives a pane the focus too.
+    QTest::mouseClick(w.right->viewport(), Qt::LeftButton, {}, QPoint(100, 20));
+    QTRY_VERIFY(w.right->hasFocus());
+    QCOMPARE(w.doc->activePane(), 0);
 }
 
 void TestPanes::previewOfOtherPane()
 {
     const QString path = m_dir + u"/blue.png"_s;
-    QImage picture(400, 300, QImage::Format_RGB32);
+    // Larger than the pane: decoded reduced, drawn fitted to the pane.
+    QImage picture(1200, 900, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     QVERIFY(picture.save(path));
     PaneWindow w(*m_program, m_services);
@@ -743,7 +775,8 @@ void TestPanes::previewOfOtherPane()
     QVERIFY(w.right->waitForPreview(10000));
     const QSize area =
         pane::previewArea(w.right->viewport()->width(), w.right->viewport()->height());
-    const QRect expected = pane::previewRect(QSize(400, 300), area);
+    const QRect expected = pane::previewRect(QSize(1200, 900), area);
+    QVERIFY(expected.width() < 1200);
     QTRY_COMPARE(w.right->previewPictureRect(), expected);
     QImage img = shot(w.right);
     QCOMPARE(at(img, expected.center().x(), expected.center().y()), QColor(Qt::blue));
@@ -753,7 +786,7 @@ void TestPanes::previewOfOtherPane()
     w.doc->settings().set(IntSetting::giView3, 50);
     QTest::mouseClick(w.left->viewport(), Qt::LeftButton, {}, QPoint(100, 20));
     QVERIFY(w.right->waitForPreview(10000));
-    QTRY_COMPARE(w.right->previewPictureRect(), pane::previewRect(QSize(200, 300), area));
+    QTRY_COMPARE(w.right->previewPictureRect(), pane::previewRect(QSize(600, 900), area));
 
     // The document's update of all views brings back the pane's own content.
     w.right->OnUpdate();
