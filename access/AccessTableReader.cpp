@@ -5,6 +5,7 @@
 #include "access/MdbQuery.h"
 #include "access/VariantText.h"
 
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <mdbsql.h>
@@ -292,6 +293,11 @@ AccessTableReader::AccessTableReader(const QString& databasePath, const QString&
                                    : MdbQuery::selectStatement(s.mdb, tableName);
         if (select.isEmpty())
             throw AccessError(QStringLiteral("no table or query named %1").arg(tableName));
+        // libmdb's row test knows no NULL test: it would answer with no rows at all.
+        static const QRegularExpression nullTest(QStringLiteral("\\bIS\\s+(NOT\\s+)?NULL\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (select.contains(nullTest))
+            throw AccessError(QStringLiteral("the query cannot be run: %1").arg(select));
         mdb_close(s.mdb);
         s.mdb = nullptr;
         s.sql = mdb_sql_init();

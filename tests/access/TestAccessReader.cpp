@@ -134,11 +134,20 @@ private Q_SLOTS:
         const QStringList rows = readAll(importDb(), u"SELECT T3, T1 FROM Ten WHERE T1 = 'c1'"_qs,
                                          AccessTableReader::Source::SelectStatement);
         QCOMPARE(rows, QStringList({u"\"\"|\"c1\""_qs}));
-        try {
-            readAll(importDb(), u"SELECT T1 FROM Ten ORDER BY T1 DESC GARBAGE"_qs,
-                    AccessTableReader::Source::SelectStatement);
-            QFAIL("a statement the engine cannot run must fail the opening");
-        } catch (const AccessError&) {
+        const QStringList all = readAll(importDb(), u"SELECT * FROM Ten WHERE T10 = 'c10'"_qs,
+                                        AccessTableReader::Source::SelectStatement);
+        QCOMPARE(all,
+                 QStringList({u"\"c1\"|NULL|\"\"|NULL|\"c5\"|NULL|NULL|NULL|NULL|\"c10\""_qs}));
+        // What the engine cannot parse, and what it parses but would answer wrongly (it finds
+        // no row for IS NULL), fail the opening.
+        for (const QString& statement : {u"SELECT T1 FROM Ten ORDER BY T1 DESC GARBAGE"_qs,
+                                         u"SELECT T1 FROM Ten WHERE T2 IS NULL"_qs,
+                                         u"SELECT T1 FROM Ten WHERE T2 is not null"_qs}) {
+            try {
+                readAll(importDb(), statement, AccessTableReader::Source::SelectStatement);
+                QFAIL(qPrintable(u"the opening should have failed: "_qs + statement));
+            } catch (const AccessError&) {
+            }
         }
     }
 
