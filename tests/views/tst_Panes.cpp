@@ -92,6 +92,7 @@ private Q_SLOTS:
     void realCacheFillsIn();
     void keys_data();
     void keys();
+    void horizontalScroll();
     void manualSortKeys_data();
     void manualSortKeys();
     void manualSortNeedsTwo();
@@ -217,6 +218,11 @@ void TestPanes::emptySetTexts()
                  qPrintable(line.text));
     }
     QVERIFY(!hasInk(img, QRect(30, 41, 300, 8))); // nothing between the bitmap and line 1
+
+    // A scrolled empty pane keeps its texts in view.
+    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+    QVERIFY(pane->verticalScrollBar()->value() > 0);
+    QVERIFY(hasColour(shot(pane), QRect(30, 50, 300, 16), CPaneView::emptyTextColour(), 20));
 }
 
 void TestPanes::preliminaryTextFollowsPicture()
@@ -406,6 +412,22 @@ void TestPanes::keys()
     QCOMPARE(pane->firstVisibleIndex(), first);
     if (!finalPane && count > 0)
         QCOMPARE(m_services.lastClickedIndex, current);
+}
+
+void TestPanes::horizontalScroll()
+{
+    PaneWindow w(*m_program, m_services);
+    PaneWindow::fill(w.doc->finalSet(), 1, m_dir);
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QTest::keyClick(w.right, Qt::Key_Right);
+    QCOMPARE(w.right->horizontalScrollBar()->value(), 100);
+    // Past the end of "Нет изображения", which moved out to the left too.
+    const QPoint ink = firstInk(shot(w.right), QRect(40, 10, 160, 48), true);
+    QVERIFY2(ink.x() >= 90 && ink.x() <= 93, qPrintable(u"text moved to x %1"_s.arg(ink.x())));
+    QTest::keyClick(w.right, Qt::Key_Left);
+    QTest::keyClick(w.right, Qt::Key_Left);
+    QCOMPARE(w.right->horizontalScrollBar()->value(), 0);
 }
 
 void TestPanes::manualSortKeys_data()
