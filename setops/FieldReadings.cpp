@@ -63,11 +63,19 @@ double readNumber(QStringView text)
             p = q;
         }
     }
-    QByteArray ascii;
-    ascii.reserve(p - begin);
-    for (qsizetype i = begin; i < p; ++i)
-        ascii.append(static_cast<char>(text[i].unicode()));
-    return cStrtod(ascii.constData());
+    // Only ASCII signs, digits, points and exponent letters were accepted above.
+    const qsizetype length = p - begin;
+    char small[64];
+    QByteArray large;
+    char* ascii = small;
+    if (length >= qsizetype(sizeof small)) {
+        large.resize(length + 1);
+        ascii = large.data();
+    }
+    for (qsizetype i = 0; i < length; ++i)
+        ascii[i] = static_cast<char>(text[begin + i].unicode());
+    ascii[length] = '\0';
+    return cStrtod(ascii);
 }
 
 DateReader::DateReader(const QLocale& locale)
