@@ -35,6 +35,7 @@ QString withTrailingSeparator(const QString& directory);
 bool ScanDirectory(CLumarexDoc& doc);
 
 // The directory bar's actions: the directory becomes the chosen directory, then ScanDirectory.
+// The shell then redraws and records the directory in the bar's history.
 bool scanChosenDirectory(CLumarexDoc& doc, const QString& directory);
 
 // One entry, keeping the preliminary set sorted by name (before equal names).
