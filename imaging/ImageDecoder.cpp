@@ -13,6 +13,8 @@
 #include <cmath>
 #include <mutex>
 
+#include <turbojpeg.h>
+
 namespace lmx {
 namespace {
 
@@ -162,6 +164,59 @@ QImage readLargestIcon(QImageReader& reader)
     return best;
 }
 
+// libjpeg-turbo straight into the picture's pixels, at the smallest of its scaling factors
+// that still covers `need` (the whole picture when `need` is empty). A null image when the
+// library cannot do it (CMYK, 12-bit samples, a broken stream): the caller then tries Qt.
+QImage decodeJpegWithTurbo(QByteArrayView data, QSize need)
+{
+    struct Handle
+    {
+        tjhandle h = tjInitDecompress();
+        ~Handle()
+        {
+            if (h)
+                tjDestroy(h);
+        }
+    };
+    thread_local Handle handle;
+    if (!handle.h)
+        return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    const auto length = static_cast<unsigned long>(data.size());
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(handle.h, bytes, length, &width, &height, &subsampling, &colourspace) !=
+        0)
+        return {};
+    if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK || width <= 0 || height <= 0)
+        return {};
+    tjscalingfactor chosen{1, 1};
+    if (!need.isEmpty()) {
+        int count = 0;
+        const tjscalingfactor* factors = tjGetScalingFactors(&count);
+        for (int i = 0; factors && i < count; ++i) {
+            const tjscalingfactor f = factors[i];
+            if (f.num > f.denom)
+                continue;
+            if (TJSCALED(width, f) >= need.width() && TJSCALED(height, f) >= need.height() &&
+                qint64(f.num) * chosen.denom < qint64(chosen.num) * f.denom)
+                chosen = f;
+        }
+    }
+    const int outWidth = TJSCALED(width, chosen);
+    const int outHeight = TJSCALED(height, chosen);
+    if (qint64(outWidth) * outHeight > kMaxFullPixels)
+        return {};
+    QImage image(outWidth, outHeight, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const int flags = need.isEmpty() ? 0 : TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE;
+    if (tjDecompress2(handle.h, bytes, length, image.bits(), outWidth, int(image.bytesPerLine()),
+                      outHeight, TJPF_BGRA, flags) != 0 &&
+        tjGetErrorCode(handle.h) != TJERR_WARNING)
+        return {};
+    return image;
+}
+
 } // namespace
 
 ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide)
@@ -237,30 +292,32 @@ ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundi
         side = kReducedSide;
 
     QImage image;
-    if (result.format == ImageFormat::Jpeg && side > 0 && stored.isValid()) {
-        image = usableExifThumbnail(exif, upright, side);
-        if (!image.isNull()) {
-            result.fromEmbeddedThumbnail = true;
-        } else {
-            // DCT scaling: the largest 1/n (n = 2, 4, 8) that still covers the fitted size.
-            const QSize need = fittedSize(stored, side);
-            int denom = 8;
-            while (denom > 1 && (stored.width() / denom < need.width() ||
-                                 stored.height() / denom < need.height()))
-                denom /= 2;
-            if (denom > 1) {
-                reader.setScaledSize(QSize(stored.width() / denom, stored.height() / denom));
-                reader.setQuality(25); // below the reader's threshold for its fast scaled path
+    if (result.format == ImageFormat::Jpeg) {
+        if (side > 0 && stored.isValid()) {
+            image = usableExifThumbnail(exif, upright, side);
+            result.fromEmbeddedThumbnail = !image.isNull();
+        }
+        if (image.isNull()) {
+            const QSize need = side > 0 && stored.isValid() ? fittedSize(stored, side) : QSize();
+            image = decodeJpegWithTurbo(data, need);
+            if (image.isNull()) {
+                // DCT scaling through Qt: 1/2, 1/4 or 1/8, still covering the fitted size.
+                int denom = 8;
+                while (denom > 1 && !need.isEmpty() &&
+                       (stored.width() / denom < need.width() ||
+                        stored.height() / denom < need.height()))
+                    denom /= 2;
+                if (denom > 1 && !need.isEmpty()) {
+                    reader.setScaledSize(QSize(stored.width() / denom, stored.height() / denom));
+                    reader.setQuality(25); // below the reader's threshold for its fast path
+                }
+                image = reader.read();
             }
-            image = reader.read();
             image = JpegExif::applyOrientation(image, orientation);
         }
     } else {
         image = reader.read();
-        if (result.format == ImageFormat::Jpeg)
-            image = JpegExif::applyOrientation(image, orientation);
-        else
-            upright = image.size(); // the reader turned it already
+        upright = image.size(); // the reader turned it already
     }
     if (image.isNull())
         return result;
