@@ -448,9 +448,22 @@ void CPaneView::contextMenuEvent(QContextMenuEvent* event)
     Q_EMIT contextMenuRequested(this, event->globalPos());
 }
 
+namespace {
+
+// A menu opening takes no focus from the pane on the desktop the catalogue came from: the
+// frame stays and the pane does not count as newly focused when the menu closes.
+bool isMenuFocusChange(const QFocusEvent* event)
+{
+    return event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason;
+}
+
+} // namespace
+
 void CPaneView::focusInEvent(QFocusEvent* event)
 {
     CSetView::focusInEvent(event);
+    if (isMenuFocusChange(event) && !m_frameHidden)
+        return;
     document().setActivePane(m_side == Side::Preliminary ? 1 : 0);
     m_frameHidden = false;
     selectionFrameChanged();
@@ -463,7 +476,7 @@ void CPaneView::focusInEvent(QFocusEvent* event)
 void CPaneView::focusOutEvent(QFocusEvent* event)
 {
     CSetView::focusOutEvent(event);
-    if (!m_modal) {
+    if (!m_modal && !isMenuFocusChange(event)) {
         m_frameHidden = true;
         viewport()->update();
     }

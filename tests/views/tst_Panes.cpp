@@ -757,6 +757,22 @@ void TestPanes::tabSwitchesPanes()
     // The frame moved with the focus, drawn in the selection colour of the final pane.
     QCOMPARE(at(shot(w.right), 8, 5), CPaneView::finalFrameChangeColour());
     QCOMPARE(at(shot(w.left), 8, 5), CPaneView::backgroundColour());
+    // A context menu or the menu bar taking the keyboard leaves the frame in place.
+    for (Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::MenuBarFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(w.right, &out);
+        QCOMPARE(at(shot(w.right), 8, 5), CPaneView::finalFrameChangeColour());
+    }
+    // So does a dialog opened by the pane; any other loss of the focus erases it.
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    w.right->setModalOperation(true);
+    QApplication::sendEvent(w.right, &out);
+    QCOMPARE(at(shot(w.right), 8, 5), CPaneView::finalFrameChangeColour());
+    w.right->setModalOperation(false);
+    QApplication::sendEvent(w.right, &out);
+    QCOMPARE(at(shot(w.right), 8, 5), CPaneView::backgroundColour());
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w.right, &in);
 
     // While adding all runs, or a drag is under way, Tab stays.
     w.doc->setAddingInProgress(true);
