@@ -224,18 +224,10 @@ ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingS
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const qint64 size = file.size();
-    if (size <= 0)
+    // Read, not mapped: a file cut short by another program while it is being read must give
+    // a failed decode, not a bus error.
+    if (file.size() <= 0)
         return {};
-    // Mapping keeps large photographs out of the heap; a QByteArray over the mapping is only
-    // read while the file stays open.
-    if (uchar* mapped = file.map(0, size)) {
-        const QByteArray view =
-            QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
-        Result result = decodeData(view, boundingSide);
-        result.image.detach();
-        return result;
-    }
     return decodeData(file.readAll(), boundingSide);
 }
 
