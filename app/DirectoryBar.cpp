@@ -18,6 +18,9 @@ DirectoryBar::DirectoryBar(QWidget* parent)
     m_combo->setMaxCount(32);
     m_combo->setMinimumContentsLength(40);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The combo keeps the focus and hands keys to its edit field directly, past the field's
+    // filters: watch both.
+    m_combo->installEventFilter(this);
     m_combo->lineEdit()->installEventFilter(this);
     m_browse->setObjectName(QStringLiteral("button1050"));
     m_browse->setText(QStringLiteral("..."));
@@ -66,7 +69,8 @@ void DirectoryBar::setEditText(const QString& text)
 bool DirectoryBar::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter is the bar's own command, not the combo's way of adding an item.
-    if (watched == m_combo->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == m_combo || watched == m_combo->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             Q_EMIT enterPressed(m_combo->currentText());

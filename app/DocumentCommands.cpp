@@ -1,5 +1,6 @@
 #include "app/DocumentCommands.h"
 
+#include "access/AccessCommands.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "setops/Scan.h"
@@ -17,7 +18,7 @@ bool handleDocumentCommand(CLumarexDoc& doc, int command)
         doc.OnSaveDefaults();
         return true;
     default:
-        return handleSetOpsCommand(doc, command);
+        return handleSetOpsCommand(doc, command) || handleAccessCommand(doc, command);
     }
 }
 

@@ -5,7 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)"
-if [ -x build/release/app/lumarex ]; then
-  exec build/release/app/lumarex "$@"
-fi
-exec build/release/tools/lumarex-tool/lumarex-tool --help
+exec build/release/app/lumarex "$@"

@@ -42,7 +42,8 @@ QString pictureDirectory(const AppFixture& f, const QString& name)
 void pressEnterIn(DirectoryBar* bar, const QString& text)
 {
     bar->combo()->lineEdit()->setText(text);
-    QTest::keyClick(bar->combo()->lineEdit(), Qt::Key_Return);
+    // Keys reach the combo, which has the focus, not its edit field.
+    QTest::keyClick(bar->combo(), Qt::Key_Return);
 }
 
 void markModified(CLumarexDoc& doc)
