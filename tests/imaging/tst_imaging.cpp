@@ -324,6 +324,19 @@ void TestImaging::embeddedExifThumbnailUsedOnlyWhenLargeEnough()
 
     // The full decode never uses it.
     QVERIFY(!isRed(ImageDecoder::decodeData(jpeg).image));
+
+    // A turned camera picture: the embedded thumbnail is turned with it.
+    QImage marked = thumb;
+    QPainter(&marked).fillRect(0, 0, 40, 40, Qt::green); // stored top-left corner
+    const QByteArray turned =
+        test::withExif(test::encodeJpeg(main), test::encodeJpeg(marked, 95), 6);
+    const ImageDecoder::Result upright = ImageDecoder::decodeData(turned, 160);
+    QVERIFY(upright.fromEmbeddedThumbnail);
+    QCOMPARE(upright.fullSize, QSize(1200, 1600));
+    QCOMPARE(upright.image.size(), QSize(120, 160));
+    const QColor topRight(upright.image.pixel(upright.image.width() - 5, 5));
+    QVERIFY2(topRight.green() > 200 && topRight.red() < 80,
+             "the stored top-left corner belongs at the top right");
 }
 
 void TestImaging::contentDecidesFormat()
