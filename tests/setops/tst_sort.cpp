@@ -120,7 +120,7 @@ void TestSort::matchesInsertionSortOnRandomKeys()
     const QStringList letters{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
                               QStringLiteral("_"), QStringLiteral("я"), QStringLiteral("Я"),
                               QStringLiteral("ё"), QStringLiteral("Ё"), QStringLiteral(" "),
-                              QStringLiteral("é"), QStringLiteral("1")};
+                              QStringLiteral("1"), QStringLiteral("€"), QStringLiteral("é")};
     const QStringList numbers{QString(),
                               QStringLiteral("x"),
                               QStringLiteral("1"),
@@ -156,8 +156,9 @@ void TestSort::matchesInsertionSortOnRandomKeys()
             if (kind == 0) {
                 QString s;
                 const int length = random.bounded(0, 4);
+                // Odd rounds mix in a character outside the code page.
                 for (int k = 0; k < length; ++k)
-                    s += pick(random, letters);
+                    s += pick(random, round % 2 ? letters : letters.mid(0, letters.size() - 1));
                 keys.append(s);
             } else {
                 keys.append(pick(random, kind == 1 ? numbers : dateTexts));
