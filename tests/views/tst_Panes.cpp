@@ -847,6 +847,16 @@ void TestPanes::previewOfOtherPane()
     shot(w.right);
     QVERIFY(!anim.isLoaded());
     QVERIFY(!anim.isVisible());
+
+    // The other way round: a key released in the final pane previews on the empty left.
+    w.doc->preliminarySet().clear();
+    w.doc->finalSet().setField(FieldImageFile, 0, path);
+    w.left->OnUpdate();
+    QVERIFY(!w.left->isPreviewShown());
+    QTest::keyClick(w.right, Qt::Key_Home);
+    QVERIFY(w.left->isPreviewShown());
+    QVERIFY(w.left->waitForPreview(10000));
+    QTRY_VERIFY(!w.left->previewPictureRect().isEmpty());
 }
 
 QTEST_MAIN(TestPanes)
