@@ -14,6 +14,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <deque>
 
 namespace lmx {
 namespace {
@@ -30,6 +31,9 @@ struct Entry
     FileStamp stamp;
     ThumbnailCache::Thumbnail thumbnail;
 };
+
+// Rows scrolled past long ago are not worth decoding: at most this many requests wait.
+constexpr qsizetype kMaxPending = 256;
 
 QString keyOf(const QString& path, int side)
 {
@@ -128,10 +132,38 @@ struct ThumbnailCache::Impl
     Options options;
     std::unique_ptr<FreedesktopThumbnails> shared;
     QThreadPool pool;
-    QCache<QString, Entry> done;                           // cost in KiB
-    QHash<QString, std::pair<FileStamp, quint64>> pending; // stamp and ticket
+    QCache<QString, Entry> done; // cost in KiB
+    struct Pending
+    {
+        FileStamp stamp;
+        quint64 ticket = 0;
+        std::shared_ptr<std::atomic_bool> cancelled;
+    };
+    QHash<QString, Pending> pending;
+    // Requests in the order they came, to give up the oldest when scrolling runs ahead.
+    std::deque<std::pair<QString, quint64>> order;
     quint64 nextTicket = 1;
     int nextPriority = 0;
+
+    bool isPending(const QString& key, quint64 ticket) const
+    {
+        auto it = pending.find(key);
+        return it != pending.end() && it->ticket == ticket;
+    }
+    void trim()
+    {
+        while (!order.empty() && !isPending(order.front().first, order.front().second))
+            order.pop_front();
+        while (pending.size() > kMaxPending && !order.empty()) {
+            const auto [key, ticket] = order.front();
+            order.pop_front();
+            auto it = pending.find(key);
+            if (it != pending.end() && it->ticket == ticket) {
+                it->cancelled->store(true);
+                pending.erase(it);
+            }
+        }
+    }
 };
 
 ThumbnailCache::ThumbnailCache(QObject* parent) : ThumbnailCache(Options(), parent) {}
@@ -169,17 +201,24 @@ ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
         m_impl->done.remove(key);
     }
     auto pendingIt = m_impl->pending.find(key);
-    if (pendingIt != m_impl->pending.end() && pendingIt->first == stamp)
+    if (pendingIt != m_impl->pending.end() && pendingIt->stamp == stamp)
         return {};
+    if (pendingIt != m_impl->pending.end())
+        pendingIt->cancelled->store(true);
 
     const quint64 ticket = m_impl->nextTicket++;
-    m_impl->pending.insert(key, {stamp, ticket});
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    m_impl->pending.insert(key, {stamp, ticket, cancelled});
+    m_impl->order.emplace_back(key, ticket);
+    m_impl->trim();
     const FreedesktopThumbnails* shared = m_impl->shared.get();
     QPointer<ThumbnailCache> self(this);
     const qint64 size = info.size();
     // Later requests first: they are the rows on screen now.
     m_impl->pool.start(
-        [self, path, side, mtime, size, shared, stamp, ticket, key] {
+        [self, path, side, mtime, size, shared, stamp, ticket, key, cancelled] {
+            if (cancelled->load())
+                return;
             Outcome out = produce(path, side, mtime, size, shared);
             QMetaObject::invokeMethod(
                 self.data(),
@@ -188,8 +227,8 @@ ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
                         return;
                     Impl& impl = *self->m_impl;
                     auto it = impl.pending.find(key);
-                    if (it == impl.pending.end() || it->second != ticket)
-                        return; // invalidated or cleared meanwhile
+                    if (it == impl.pending.end() || it->ticket != ticket)
+                        return; // invalidated, cleared or given up meanwhile
                     impl.pending.erase(it);
                     auto* entry = new Entry{stamp, std::move(out.thumbnail)};
                     const qsizetype bytes = entry->thumbnail.image.sizeInBytes();
@@ -211,9 +250,11 @@ void ThumbnailCache::invalidate(const QString& path)
             m_impl->done.remove(key);
     }
     for (auto it = m_impl->pending.begin(); it != m_impl->pending.end();) {
-        if (it.key().endsWith(suffix) && it.key().size() - suffix.size() == it.key().indexOf(u'|'))
+        if (it.key().endsWith(suffix) &&
+            it.key().size() - suffix.size() == it.key().indexOf(u'|')) {
+            it->cancelled->store(true);
             it = m_impl->pending.erase(it);
-        else
+        } else
             ++it;
     }
 }
@@ -221,7 +262,10 @@ void ThumbnailCache::invalidate(const QString& path)
 void ThumbnailCache::clear()
 {
     m_impl->pool.clear();
+    for (const Impl::Pending& p : std::as_const(m_impl->pending))
+        p.cancelled->store(true);
     m_impl->pending.clear();
+    m_impl->order.clear();
     m_impl->done.clear();
 }
 

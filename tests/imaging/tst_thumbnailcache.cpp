@@ -59,6 +59,7 @@ private Q_SLOTS:
     void failureRememberedUntilFileChanges();
     void invalidateAndClear();
     void memoryBudgetHolds();
+    void oldestRequestsGivenUpWhenFarBehind();
     void freedesktopNamesAndKeys();
     void freedesktopThumbnailReused();
     void freedesktopThumbnailWithOtherTimeIgnored();
@@ -190,6 +191,31 @@ void TestThumbnailCache::memoryBudgetHolds()
     for (const QString& path : paths)
         ready += cache.request(path, 160).state == ThumbnailCache::State::Ready;
     QVERIFY2(ready > 0 && ready < paths.size(), qPrintable(QString::number(ready)));
+}
+
+void TestThumbnailCache::oldestRequestsGivenUpWhenFarBehind()
+{
+    // A fast scroll over many rows: only the latest few hundred requests are decoded.
+    QTemporaryDir dir;
+    const QString source = copyTo(dir, QStringLiteral("png_1bit.png"));
+    QStringList paths;
+    for (int i = 0; i < 600; ++i) {
+        paths << dir.filePath(QStringLiteral("r%1.png").arg(i));
+        QFile::copy(source, paths.last());
+    }
+    ThumbnailCache::Options options;
+    options.useFreedesktopCache = false;
+    options.workers = 1;
+    ThumbnailCache cache(options);
+    QSignalSpy ready(&cache, &ThumbnailCache::thumbnailReady);
+    for (const QString& path : paths)
+        cache.request(path, 160);
+    QVERIFY(cache.waitForIdle(60000));
+    QVERIFY2(ready.size() >= 256 && ready.size() < 600, qPrintable(QString::number(ready.size())));
+    QCOMPARE(cache.request(paths.last(), 160).state, ThumbnailCache::State::Ready);
+    // A given-up row asked again is queued again.
+    QCOMPARE(cache.request(paths.first(), 160).state, ThumbnailCache::State::Pending);
+    QCOMPARE(waitReady(cache, paths.first(), 160).state, ThumbnailCache::State::Ready);
 }
 
 void TestThumbnailCache::freedesktopNamesAndKeys()
