@@ -16,7 +16,9 @@ namespace lmx {
 // request() never blocks on decoding: it looks the entry up by path, file size, modification
 // time and side and returns at once. A miss queues a decode in a small worker pool and
 // returns Pending; thumbnailReady(path, side) follows on the owner's thread when the entry is
-// Ready or Failed. A failed decode stays Failed until the file changes.
+// Ready or Failed. A failed decode stays Failed until the file changes. When more than 256
+// requests wait, the oldest are given up without a signal: asking again queues them again,
+// which a repaint of the rows on screen does by itself.
 //
 // A Ready image is the picture scaled to fit inside side x side keeping its proportions and
 // never enlarged, so its size is the unstretched rectangle of FitIntoSquare(fullSize, side)
