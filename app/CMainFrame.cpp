@@ -240,6 +240,7 @@ void CMainFrame::addChildFrame(CChildFrame* frame)
             updateMenuBar();
             updateCommandStates();
             if (!activeChildFrame()) {
+                setWindowTitle(CLumarexApp::mainWindowTitle());
                 m_setText->clear();
                 m_directoryBar->setEditText(DirectoryBar::noDirectoryText());
             }

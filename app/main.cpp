@@ -1,6 +1,7 @@
 #include "app/CLumarexApp.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Zantor"));
     QApplication::setApplicationName(lmx::CLumarexApp::applicationName());
     QApplication::setDesktopFileName(QStringLiteral("lumarex"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lumarex.svg")));
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -1,0 +1,202 @@
+#include "AppFixture.h"
+
+#include "app/CChildFrame.h"
+#include "app/WidgetUserInterface.h"
+#include "document/CLumarexDoc.h"
+#include "document/CommandIds.h"
+#include "views/CSetView.h"
+
+#include <QTest>
+
+using namespace lmx;
+using namespace lmx::test;
+
+namespace {
+
+// A pane that counts what the shell asks of it and rules on one command.
+class CountingPane : public CSetView
+{
+public:
+    CountingPane(CLumarexDoc& doc, QWidget* parent) : CSetView(doc, parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    bool onCommand(int command) override
+    {
+        commands.append(command);
+        return command == handled;
+    }
+    std::optional<bool> commandEnabled(int command) const override
+    {
+        if (command == ruled)
+            return ruling;
+        return std::nullopt;
+    }
+    void OnUpdate() override { ++updates; }
+    void repaintPane() override { ++repaints; }
+
+    QList<int> commands;
+    int handled = -1;
+    int ruled = -1;
+    bool ruling = false;
+    int updates = 0;
+    int repaints = 0;
+};
+
+PaneFactory countingPanes()
+{
+    PaneFactory f;
+    f.preliminary = [](CLumarexDoc& doc, QWidget* parent) -> CSetView* {
+        return new CountingPane(doc, parent);
+    };
+    f.final = f.preliminary;
+    return f;
+}
+
+struct RoutingFixture : AppFixture
+{
+    bool startWithCountingPanes()
+    {
+        CLumarexApp::Options options;
+        options.profileFile = profile();
+        options.services = &services;
+        options.clock = &clock;
+        options.singleInstance = false;
+        options.panes = countingPanes();
+        app = std::make_unique<CLumarexApp>(std::move(options));
+        return app->InitInstance({});
+    }
+    CountingPane* pane(int window, int column) const
+    {
+        CChildFrame* frame = app->framesOf(*app->documents().first()).value(window);
+        return static_cast<CountingPane*>(column == 0 ? frame->preliminaryPane()
+                                                      : frame->finalPane());
+    }
+};
+
+} // namespace
+
+class TestRouting : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Redraws address the document's first two views: those of its first window.
+    void redrawRequests_data()
+    {
+        QTest::addColumn<int>("what");
+        QTest::addColumn<QList<int>>("updates");  // per view, in view order
+        QTest::addColumn<QList<int>>("repaints"); // per view, in view order
+        QTest::newRow("all views")
+            << int(Redraw::AllViews) << QList<int>{1, 1, 1, 1} << QList<int>{0, 0, 0, 0};
+        QTest::newRow("final pane")
+            << int(Redraw::FinalPane) << QList<int>{0, 0, 0, 0} << QList<int>{0, 1, 0, 0};
+        QTest::newRow("preliminary pane")
+            << int(Redraw::PreliminaryPane) << QList<int>{0, 0, 0, 0} << QList<int>{1, 0, 0, 0};
+    }
+    void redrawRequests()
+    {
+        QFETCH(int, what);
+        QFETCH(QList<int>, updates);
+        QFETCH(QList<int>, repaints);
+        RoutingFixture f;
+        QVERIFY(f.startWithCountingPanes());
+        CLumarexDoc& doc = *f.app->documents().first();
+        f.app->newWindow(doc);
+        QList<CountingPane*> panes{f.pane(0, 0), f.pane(0, 1), f.pane(1, 0), f.pane(1, 1)};
+        for (CountingPane* p : panes)
+            p->updates = p->repaints = 0;
+        doc.ui().requestRedraw(Redraw(what));
+        for (qsizetype i = 0; i < panes.size(); ++i) {
+            QVERIFY2(panes[i]->updates == updates[i], qPrintable(QStringLiteral("view %1").arg(i)));
+            QVERIFY2(panes[i]->repaints == repaints[i],
+                     qPrintable(QStringLiteral("view %1").arg(i)));
+        }
+    }
+
+    void statusTextGoesToTheMainFrame()
+    {
+        RoutingFixture f;
+        QVERIFY(f.startWithCountingPanes());
+        CLumarexDoc& doc = *f.app->documents().first();
+        doc.setFilterActive(true);
+        doc.UpdateStatusText();
+        QCOMPARE(f.frame().setStatusText(),
+                 QStringLiteral("Изображений в итоговом наборе:  0    (фильтр УСТАНОВЛЕН)"));
+    }
+
+    void activeViewHasTheFirstWord()
+    {
+        RoutingFixture f;
+        QVERIFY(f.startWithCountingPanes());
+        CLumarexDoc& doc = *f.app->documents().first();
+        CountingPane* left = f.pane(0, 0);
+        CountingPane* right = f.pane(0, 1);
+
+        // The view takes the command: the document never sees it.
+        left->handled = cmd::ManualSortOn;
+        f.frame().routeCommand(cmd::ManualSortOn);
+        QCOMPARE(left->commands, QList<int>{cmd::ManualSortOn});
+        QVERIFY(!doc.isManualSortMode());
+        QVERIFY(right->commands.isEmpty());
+
+        // Not taken: the document handles it.
+        left->handled = -1;
+        f.frame().routeCommand(cmd::ManualSortOn);
+        QVERIFY(doc.isManualSortMode());
+
+        // F6 makes the final pane the active view; commands go there next.
+        f.frame().routeCommand(cmd::NextPane);
+        f.frame().routeCommand(cmd::ManualSortOff);
+        QCOMPARE(right->commands, QList<int>{cmd::ManualSortOff});
+        QVERIFY(!doc.isManualSortMode());
+
+        // A view's ruling on a state wins over the document's.
+        right->ruled = cmd::ManualSortOn;
+        right->ruling = false;
+        f.frame().updateCommandStates();
+        QVERIFY(!f.frame().action(cmd::ManualSortOn)->isEnabled());
+        right->ruled = -1;
+        f.frame().updateCommandStates();
+        QVERIFY(f.frame().action(cmd::ManualSortOn)->isEnabled());
+    }
+
+    void paneRequestsAreRoutedFromThatPane()
+    {
+        RoutingFixture f;
+        QVERIFY(f.startWithCountingPanes());
+        CountingPane* right = f.pane(0, 1);
+        // Enter in the final pane asks for the edit dialog of a later issue.
+        Q_EMIT right->commandRequested(cmd::EditSelected);
+        QCOMPARE(f.app->framesOf(*f.app->documents().first()).first()->activeView(), right);
+        QCOMPARE(right->commands, QList<int>{cmd::EditSelected});
+        QCOMPARE(f.services.shown.size(), 1);
+        QVERIFY(f.services.shown[0].text.contains(QStringLiteral("Изменить выделенное...")));
+    }
+
+    void unknownDialogIsReportedNotSkipped()
+    {
+        struct LaterRequest : DialogRequest
+        {
+            QString dialogName() const override { return QStringLiteral("CNastrView"); }
+        };
+        RoutingFixture f;
+        QVERIFY(f.startWithCountingPanes());
+        LaterRequest request;
+        QVERIFY(!f.app->documents().first()->ui().runDialog(request));
+        QCOMPARE(f.services.shown.size(), 1);
+        QCOMPARE(f.services.shown[0].buttons, Buttons::Ok);
+    }
+
+    void closingTheLastSetRestoresTheTitle()
+    {
+        RoutingFixture f;
+        QVERIFY(f.startWithCountingPanes());
+        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - Lumarex1"));
+        f.frame().routeCommand(cmd::Close);
+        QTRY_COMPARE(f.frame().windowTitle(), QStringLiteral("Galvero"));
+        QTRY_VERIFY(f.frame().setStatusText().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRouting)
+#include "tst_Routing.moc"
