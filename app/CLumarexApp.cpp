@@ -15,6 +15,7 @@
 #include "views/CPaneView.h"
 #include "views/CacheThumbnailSource.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QScreen>
@@ -123,6 +124,11 @@ void CLumarexApp::ExitInstance()
 
 void CLumarexApp::openHandedFiles(const QStringList& paths)
 {
+    // A question or dialog of this program is open: the files wait until it is answered.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(300, this, [this, paths] { openHandedFiles(paths); });
+        return;
+    }
     for (const QString& path : paths)
         OpenDocumentFile(path);
     if (m_mainFrame) {
@@ -409,8 +415,12 @@ bool CLumarexApp::commandEnabled(int command, bool setOpen) const
     case cmd::EditCut:
     case cmd::EditPaste:
         return false;
-    case cmd::SendMail:
-        return setOpen && !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
+    case cmd::SendMail: {
+        // Asked several times a second: look the mail helper up once.
+        static const bool mailAvailable =
+            !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
+        return setOpen && mailAvailable;
+    }
     default:
         break;
     }

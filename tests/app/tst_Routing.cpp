@@ -6,7 +6,11 @@
 #include "document/CommandIds.h"
 #include "views/CSetView.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace lmx;
 using namespace lmx::test;
@@ -185,6 +189,55 @@ private Q_SLOTS:
         QVERIFY(!f.app->documents().first()->ui().runDialog(request));
         QCOMPARE(f.services.shown.size(), 1);
         QCOMPARE(f.services.shown[0].buttons, Buttons::Ok);
+    }
+
+    // The program's message boxes: caption, buttons and the answer of the button pressed.
+    void messageBoxes_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("expectedButtons");
+        QTest::addColumn<int>("press"); // a QMessageBox::StandardButton, or 0 for Escape
+        QTest::addColumn<int>("answer");
+        using B = QMessageBox;
+        QTest::newRow("notice") << int(Buttons::Ok) << int(B::Ok) << int(B::Ok) << int(Answer::Ok);
+        QTest::newRow("yes/no: no")
+            << int(Buttons::YesNo) << int(B::Yes | B::No) << int(B::No) << int(Answer::No);
+        QTest::newRow("yes/no: Escape means no")
+            << int(Buttons::YesNo) << int(B::Yes | B::No) << 0 << int(Answer::No);
+        QTest::newRow("yes/no/cancel: yes")
+            << int(Buttons::YesNoCancel) << int(B::Yes | B::No | B::Cancel) << int(B::Yes)
+            << int(Answer::Yes);
+        QTest::newRow("yes/no/cancel: Escape cancels")
+            << int(Buttons::YesNoCancel) << int(B::Yes | B::No | B::Cancel) << 0
+            << int(Answer::Cancel);
+        QTest::newRow("ok/cancel: cancel") << int(Buttons::OkCancel) << int(B::Ok | B::Cancel)
+                                           << int(B::Cancel) << int(Answer::Cancel);
+    }
+    void messageBoxes()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, expectedButtons);
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        ShellServices services;
+        QString caption;
+        int shownButtons = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            caption = box->windowTitle();
+            shownButtons = int(box->standardButtons());
+            if (press == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(QMessageBox::StandardButton(press))->click();
+        });
+        const Answer got = services.showMessage(nullptr, QStringLiteral("Вопрос?"),
+                                                Buttons(buttons), MessageIcon::Question);
+        QCOMPARE(caption, QStringLiteral("Lumarex"));
+        QCOMPARE(shownButtons, expectedButtons);
+        QCOMPARE(int(got), answer);
     }
 
     void closingTheLastSetRestoresTheTitle()
