@@ -4,12 +4,12 @@
 #include "platform/Cp1251.h"
 #include "platform/UserInterface.h"
 #include "setops/SetOpsSupport.h"
+#include "setops/TextOrder.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <vector>
 
 namespace lmx {
 namespace {
@@ -85,17 +85,11 @@ void sortPictureNames(QStringList& names)
     // Inserting one by one before the first name that is not less puts a later name before
     // equal earlier ones: a stable sort of the reversed arrival order.
     std::reverse(names.begin(), names.end());
-    std::vector<std::pair<QString, qsizetype>> keys;
-    keys.reserve(static_cast<std::size_t>(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        keys.emplace_back(cp1251::toLower(names.at(i)), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-        return cp1251::compare(a.first, b.first) < 0;
-    });
+    const QList<qsizetype> order = stableTextOrder(names, true);
     QStringList sorted;
     sorted.reserve(names.size());
-    for (const auto& key : keys)
-        sorted.append(names.at(key.second));
+    for (qsizetype i : order)
+        sorted.append(names.at(i));
     names = std::move(sorted);
 }
 

@@ -6,12 +6,11 @@
 #include "setops/FieldReadings.h"
 #include "setops/SetOpsSupport.h"
 #include "setops/SortRequest.h"
+#include "setops/TextOrder.h"
 
 #include <algorithm>
 #include <map>
 #include <numeric>
-#include <string>
-#include <type_traits>
 #include <vector>
 
 namespace lmx {
@@ -107,36 +106,8 @@ QList<qsizetype> sortPermutation(const QStringList& keys, const SortChoice& choi
     const bool descending = choice.descending != 0;
     const auto n = static_cast<std::size_t>(keys.size());
     switch (static_cast<FieldKind>(choice.kind)) {
-    case FieldKind::Text: {
-        // Each text once as its sequence of order values (lower-cased first without case), so
-        // that a comparison is a plain string comparison: bytes when every character has a
-        // code in the code page, wider units otherwise.
-        const bool fold = !choice.caseSensitive;
-        bool allSingleByte = true;
-        for (const QString& key : keys)
-            for (QChar ch : key)
-                if (cp1251::orderKey(ch.unicode()) > 0xFF)
-                    allSingleByte = false;
-        auto orderValues = [fold](const QString& key, auto& out) {
-            out.reserve(static_cast<std::size_t>(key.size()));
-            for (QChar ch : key) {
-                const char16_t u = fold ? cp1251::toLower(ch.unicode()) : ch.unicode();
-                out.push_back(static_cast<typename std::decay_t<decltype(out)>::value_type>(
-                    cp1251::orderKey(u)));
-            }
-        };
-        auto sortBy = [&](auto sample) {
-            using Key = decltype(sample);
-            std::vector<Key> converted(n);
-            for (std::size_t i = 0; i < n; ++i)
-                orderValues(keys.at(static_cast<qsizetype>(i)), converted[i]);
-            return stableOrder(converted, [descending](const Key& a, const Key& b) {
-                const int c = a.compare(b);
-                return descending ? c > 0 : c < 0;
-            });
-        };
-        return allSingleByte ? sortBy(std::string()) : sortBy(std::u32string());
-    }
+    case FieldKind::Text:
+        return stableTextOrder(keys, !choice.caseSensitive, descending);
     case FieldKind::Number: {
         std::vector<double> numbers;
         numbers.reserve(n);
