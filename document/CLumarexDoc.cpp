@@ -49,8 +49,13 @@ void CLumarexDoc::WriteBackRecord(qsizetype record)
     const qsizetype target = m_fullSet.findIndexKey(key);
     if (target < 0)
         return;
-    for (int f = 0; f < kFieldCount; ++f)
-        m_fullSet.setField(f, target, m_finalSet.field(f, record));
+    // Equal values stay untouched, so a bulk edit under a filter copies only the changed
+    // column of the full set instead of all thirteen.
+    for (int f = 0; f < kFieldCount; ++f) {
+        const QString& value = m_finalSet.field(f, record);
+        if (std::as_const(m_fullSet).field(f, target) != value)
+            m_fullSet.setField(f, target, value);
+    }
 }
 
 void CLumarexDoc::RemoveFromFullSet(qsizetype record)
