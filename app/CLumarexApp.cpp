@@ -77,7 +77,8 @@ bool CLumarexApp::InitInstance(const QStringList& arguments)
         m_instance = std::make_unique<SingleInstance>(m_options.instanceName.isEmpty()
                                                           ? SingleInstance::defaultServerName()
                                                           : m_options.instanceName);
-        if (!arguments.isEmpty() && m_instance->handOver(arguments)) {
+        // Like the start-up below, only the first argument names a set file.
+        if (!arguments.isEmpty() && m_instance->handOver({arguments.first()})) {
             m_handedOver = true;
             return false;
         }
