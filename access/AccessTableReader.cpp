@@ -75,8 +75,9 @@ std::uint32_t le32(const unsigned char* p)
 void checkTablePages(MdbHandle* mdb, MdbTableDef* table, qint64 pageCount)
 {
     // A table whose pages lie past the end would be read in part without an error.
-    if (!table->usage_map || table->map_sz == 0)
-        return;
+    // Without a readable map of its pages, libmdb would walk nothing or crash.
+    if (!table->usage_map || table->map_sz < 5 || table->usage_map[0] > 1)
+        throw AccessError(QStringLiteral("usage map unreadable"));
     if (table->usage_map[0] == 1) {
         const size_t slots = (table->map_sz - 1) / 4;
         for (size_t i = 0; i < slots; ++i) {

@@ -102,6 +102,8 @@ private Q_SLOTS:
         QTest::newRow("cut copy, table past the cut")
             << u"truncated.mdb"_qs << u"Big"_qs << u"whole number"_qs;
         QTest::newRow("cut at a page boundary") << u"@cut"_qs << u"Big"_qs << u"past the end"_qs;
+        QTest::newRow("usage map missing")
+            << u"@badmap"_qs << u"Images"_qs << u"usage map unreadable"_qs;
         QTest::newRow("not a database") << u"junk.mdb"_qs << u"Ten"_qs << u"not a database"_qs;
         QTest::newRow("no such file") << u"missing.mdb"_qs << u"Ten"_qs << u"cannot open"_qs;
         QTest::newRow("no such table or query")
@@ -120,6 +122,14 @@ private Q_SLOTS:
             QFile out(path);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(test::fileBytes(importDb()).left(300 * 4096));
+        } else if (file == u"@badmap") {
+            // The table's owned-pages map points at a row its page does not have: libmdb
+            // gets no map and would crash walking the table.
+            path = test::copyAccessFixture(dir, u"export.mdb"_qs);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(24 * 4096 + 55);
+            f.write("\xC8\x19\x00\x00", 4); // row 200 of page 25
         }
         try {
             AccessTableReader reader(path, table, kRussian);
