@@ -1,4 +1,5 @@
 #include "app/CLumarexApp.h"
+#include "app/TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     lmx::CLumarexApp app{lmx::CLumarexApp::Options{}};
     if (!app.InitInstance(arguments))
         return app.handedOver() ? 0 : 1;
+    const lmx::TerminationSignals signals;
     const int result = QApplication::exec();
     app.ExitInstance();
     return result;

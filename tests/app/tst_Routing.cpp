@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/CChildFrame.h"
+#include "app/TerminationSignals.h"
 #include "app/WidgetUserInterface.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 using namespace lmx;
 using namespace lmx::test;
@@ -238,6 +241,15 @@ private Q_SLOTS:
         QCOMPARE(caption, QStringLiteral("Lumarex"));
         QCOMPARE(shownButtons, expectedButtons);
         QCOMPARE(int(got), answer);
+    }
+
+    // A terminating signal ends the event loop, so the exit steps (history, recent files) run.
+    void terminationEndsTheEventLoop()
+    {
+        const TerminationSignals signals;
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 
     void closingTheLastSetRestoresTheTitle()
