@@ -62,16 +62,19 @@ void LockIndicators::refresh()
     Display* display = x11Display();
     if (!display)
         return;
-    auto lit = [display](const char* name) {
-        const Atom atom = XInternAtom(display, name, True);
+    // Interning is a round trip to the server: once per name.
+    static const Atom names[3] = {XInternAtom(display, "Caps Lock", True),
+                                  XInternAtom(display, "Num Lock", True),
+                                  XInternAtom(display, "Scroll Lock", True)};
+    auto lit = [display](Atom atom) {
         Bool on = False;
         if (atom == None || !XkbGetNamedIndicator(display, atom, nullptr, &on, nullptr, nullptr))
             return false;
         return on == True;
     };
-    m_caps->setEnabled(lit("Caps Lock"));
-    m_num->setEnabled(lit("Num Lock"));
-    m_scroll->setEnabled(lit("Scroll Lock"));
+    m_caps->setEnabled(lit(names[0]));
+    m_num->setEnabled(lit(names[1]));
+    m_scroll->setEnabled(lit(names[2]));
 #endif
 }
 
