@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/NullUserInterface.h"
+
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <fcntl.h>
@@ -26,15 +28,7 @@ using namespace lmx;
 
 namespace {
 
-class NullUi final : public IUserInterface
-{
-public:
-    Answer ask(const QString&, Buttons, MessageIcon) override { return Answer::Yes; }
-    bool runDialog(DialogRequest&) override { return false; }
-    void requestRedraw(Redraw) override {}
-    void setStatusText(const QString&) override {}
-    void setWaitCursor(bool) override {}
-};
+using NullUi = test::NullUserInterface;
 
 struct Fixture
 {

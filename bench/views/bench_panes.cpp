@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "support/NullUserInterface.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,15 +31,7 @@ using namespace lmx;
 
 namespace {
 
-class NullUi final : public IUserInterface
-{
-public:
-    Answer ask(const QString&, Buttons, MessageIcon) override { return Answer::Yes; }
-    bool runDialog(DialogRequest&) override { return false; }
-    void requestRedraw(Redraw) override {}
-    void setStatusText(const QString&) override {}
-    void setWaitCursor(bool) override {}
-};
+using NullUi = test::NullUserInterface;
 
 constexpr int kVisibleRows = 6;
 constexpr int kEntries = 30000;

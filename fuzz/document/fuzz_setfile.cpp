@@ -6,26 +6,13 @@
 #include "platform/Clock.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
+#include "support/NullUserInterface.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-class SilentUserInterface final : public lmx::IUserInterface
-{
-public:
-    lmx::Answer ask(const QString&, lmx::Buttons, lmx::MessageIcon) override { return lmx::Answer::Ok; }
-    bool runDialog(lmx::DialogRequest&) override { return false; }
-    void requestRedraw(lmx::Redraw) override {}
-    void setStatusText(const QString&) override {}
-    void setWaitCursor(bool) override {}
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -34,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static lmx::ProfileStore store(dir.filePath(QStringLiteral("p.conf")));
     static lmx::ProgramDefaults defaults;
     static lmx::ProgramContext context{clock, defaults, store, {}};
-    static SilentUserInterface ui;
+    static lmx::test::NullUserInterface ui;
 
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     lmx::CLumarexDoc doc(context, ui);

@@ -1,27 +1,20 @@
 // Round trips of set files through lumarex-tool dump/make: the command-line contract.
+#include "support/ToolRunner.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = lmx::test::ToolRun;
 
 Run tool(const QStringList& args)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("LUMAREX_TOOL"), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return lmx::test::runTool(args);
 }
 
 QByteArray readAll(const QString& path)

@@ -4,8 +4,9 @@
 #include "support/TestProgram.h"
 
 #include <QDir>
+#include "support/ToolRunner.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,19 +28,11 @@ private Q_SLOTS:
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = lmx::test::ToolRun;
 
 Run tool(const QStringList& args)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("LUMAREX_TOOL"), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return lmx::test::runTool(args);
 }
 
 QString writeSet(const QTemporaryDir& dir, const QStringList& values)
