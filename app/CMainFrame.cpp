@@ -136,6 +136,11 @@ void CMainFrame::createToolBars()
         else
             m_toolBar->addAction(m_actions.value(id));
     }
+    // The toolbar's band: 302 pixels, and never narrower than its first button; buttons
+    // that do not fit go behind the toolbar's extension arrow.
+    m_toolBar->setMaximumWidth(kToolBarBandWidth);
+    if (QWidget* first = m_toolBar->widgetForAction(m_toolBar->actions().value(0)))
+        m_toolBar->setMinimumWidth(first->sizeHint().width());
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
     m_directoryToolBar = new QToolBar(QStringLiteral("Панель выбора директории"), this);

@@ -32,6 +32,8 @@ public:
     explicit CMainFrame(CLumarexApp& app);
     ~CMainFrame() override;
 
+    static constexpr int kToolBarBandWidth = 302;
+
     QAction* action(int command) const { return m_actions.value(command); }
     QMdiArea* mdiArea() const { return m_mdi; }
     DirectoryBar* directoryBar() const { return m_directoryBar; }

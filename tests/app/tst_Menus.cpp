@@ -280,6 +280,11 @@ private Q_SLOTS:
             if (!a->isSeparator())
                 QVERIFY2(!a->icon().pixmap(16, 16).isNull(), qPrintable(a->text()));
         }
+        // The band is at most 302 pixels wide and keeps at least its first button.
+        QToolBar* bar = f.frame().toolBar();
+        QVERIFY(bar->width() <= 302);
+        QVERIFY(bar->minimumWidth() >= bar->widgetForAction(bar->actions().first())->sizeHint().width());
+        QVERIFY(bar->minimumWidth() < 302);
     }
 
     void promptsAndTooltips_data()
