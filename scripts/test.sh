@@ -10,10 +10,16 @@ cmake --build --preset asan -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$PWD/tests/asan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build/asan --output-on-failure -j"$jobs"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+ctest --test-dir build/asan --output-on-failure -j"$jobs" | tee "$log"
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+steps=0
 for step in scripts/test.d/*.sh; do
   [ -e "$step" ] || continue
   echo "== $step"
   bash "$step"
+  steps=$((steps + 1))
 done
-echo "all checks passed"
+# Every ctest test and every extra check passed (set -e stops at the first failure).
+echo "$(( ${total:-0} + steps )) passed, 0 failed"
