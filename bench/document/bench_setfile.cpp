@@ -97,7 +97,7 @@ std::string rawRead(const QString& path)
     return bytes;
 }
 
-void rawWrite(const QString& path, const char* data, size_t size)
+void rawWrite(const QString& path, const char* data, size_t size, bool sync = false)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -108,6 +108,8 @@ void rawWrite(const QString& path, const char* data, size_t size)
             break;
         done += static_cast<size_t>(n);
     }
+    if (sync) // what the program's save does before it replaces the old file
+        ::fsync(fd);
     ::close(fd);
 }
 
@@ -286,12 +288,13 @@ void BM_SaveOpened(benchmark::State& state)
 void BM_Save_PlainWriter(benchmark::State& state)
 {
     const int records = int(state.range(0));
+    const bool sync = state.range(1) != 0;
     ensureFile(records);
     const PlainSet s = plainParse(rawRead(fixture().pathFor(records)));
     const QString path = fixture().dir.filePath(QStringLiteral("plain.lmx"));
     for (auto _ : state) {
         const std::string bytes = plainWrite(s);
-        rawWrite(path, bytes.data(), bytes.size());
+        rawWrite(path, bytes.data(), bytes.size(), sync);
     }
 }
 
@@ -370,7 +373,8 @@ BENCHMARK(BM_Load_PlainParser)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillise
 BENCHMARK(BM_Load_RawRead)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOpened)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save_PlainWriter)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillisecond);
+// Second argument 1: the plain writer also syncs the file to disk, as the program's save does.
+BENCHMARK(BM_Save_PlainWriter)->Args({30000, 0})->Args({70000, 0})->Args({30000, 1})->Args({70000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save_RawWrite)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializeLoadOnly)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializeStoreOnly)->Arg(30000)->Unit(benchmark::kMillisecond);
