@@ -220,7 +220,7 @@ void TestThumbnailCache::oldestRequestsGivenUpWhenFarBehind()
 
 void TestThumbnailCache::freedesktopNamesAndKeys()
 {
-    // The example of the thumbnail specification.
+    // The worked example of the freedesktop thumbnail standard.
     QCOMPARE(ThumbnailCache::freedesktopFileName(QStringLiteral("/home/jens/photos/me.png")),
              QStringLiteral("c6ee772d9e49320e97ec29a7eb5b1697.png"));
     QCOMPARE(FreedesktopThumbnails::uriOf(QStringLiteral("/tmp/a b/ü.jpg")),
