@@ -20,7 +20,10 @@ public:
     // Shows the dialog modally; true on OK with the request's values updated.
     using Runner = std::function<bool(DialogRequest& request, QWidget* parent)>;
 
-    void add(const QString& dialogName, Runner runner) { m_runners.insert(dialogName, std::move(runner)); }
+    void add(const QString& dialogName, Runner runner)
+    {
+        m_runners.insert(dialogName, std::move(runner));
+    }
     const Runner* find(const QString& dialogName) const
     {
         auto it = m_runners.constFind(dialogName);

@@ -11,8 +11,7 @@ namespace lmx {
 
 CLumarexDoc::CLumarexDoc(ProgramContext& context, IUserInterface& ui)
     : m_context(context), m_ui(ui), m_settings(context.defaults.initialSettings())
-{
-}
+{}
 
 void CLumarexDoc::setPathName(const QString& path)
 {
@@ -68,9 +67,10 @@ void CLumarexDoc::RemoveFromFullSet(qsizetype record)
 
 QString CLumarexDoc::statusText() const
 {
-    const QString format = m_filterActive
-                               ? QStringLiteral("Изображений в итоговом наборе:  %1    (фильтр УСТАНОВЛЕН)")
-                               : QStringLiteral("Изображений в итоговом наборе:  %1    (фильтр НЕ установлен)");
+    const QString format =
+        m_filterActive
+            ? QStringLiteral("Изображений в итоговом наборе:  %1    (фильтр УСТАНОВЛЕН)")
+            : QStringLiteral("Изображений в итоговом наборе:  %1    (фильтр НЕ установлен)");
     return format.arg(m_finalSet.recordCount());
 }
 
@@ -124,9 +124,9 @@ void CLumarexDoc::OnManualSortOff()
 
 void CLumarexDoc::OnSaveDefaults()
 {
-    const QString question = QStringLiteral(
-        "Изменить настройки набора, используемые по умолчанию?\n"
-        "Эти изменения будут отражены во всех новых наборах.");
+    const QString question =
+        QStringLiteral("Изменить настройки набора, используемые по умолчанию?\n"
+                       "Эти изменения будут отражены во всех новых наборах.");
     if (m_ui.ask(question, Buttons::YesNo, MessageIcon::Question) != Answer::Yes)
         return;
     m_context.defaults.saveFrom(m_settings, m_context.store);

@@ -28,7 +28,7 @@ struct SortChoice
 struct FilterCondition
 {
     int field = 0;
-    int op = 0; // 0..5
+    int op = 0;   // 0..5
     int kind = 0; // FieldKind
     int caseSensitive = 0;
     QString value;

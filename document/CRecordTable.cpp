@@ -39,7 +39,8 @@ void CRecordTable::appendRecord(const CRecordTable& from, qsizetype i)
     for (int c = 0; c < kColumnCount; ++c)
         m_columns[c].append(std::move(values[c]));
     if (m_keyLookupValid && !m_keyLookup.contains(m_columns[kIndexKeyColumn].constLast()))
-        m_keyLookup.insert(m_columns[kIndexKeyColumn].constLast(), m_columns[kIndexKeyColumn].size() - 1);
+        m_keyLookup.insert(m_columns[kIndexKeyColumn].constLast(),
+                           m_columns[kIndexKeyColumn].size() - 1);
 }
 
 void CRecordTable::insertRecord(const CRecordTable& from, qsizetype i, qsizetype position)
@@ -66,7 +67,8 @@ void CRecordTable::copyFrom(const CRecordTable& from)
     m_keyLookupValid = false;
 }
 
-void CRecordTable::appendFields(const std::array<QString, kFieldCount>& fields, const QString& indexKey)
+void CRecordTable::appendFields(const std::array<QString, kFieldCount>& fields,
+                                const QString& indexKey)
 {
     for (int c = 0; c < kFieldCount; ++c)
         m_columns[c].append(fields[c]);

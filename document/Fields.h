@@ -11,11 +11,11 @@ inline constexpr int kColumnCount = 14;
 inline constexpr int kIndexKeyColumn = 13;
 
 enum Field : int {
-    FieldName = 0,        // field 1, filled with the file name
-    FieldUser1 = 1,       // fields 2..11: user fields 1..10
-    FieldUser10 = 10,     // field 11: multi-line
+    FieldName = 0,         // field 1, filled with the file name
+    FieldUser1 = 1,        // fields 2..11: user fields 1..10
+    FieldUser10 = 10,      // field 11: multi-line
     FieldDateEntered = 11, // field 12
-    FieldImageFile = 12,  // field 13
+    FieldImageFile = 12,   // field 13
 };
 
 // The working size of a set; the operations that fill a set warn or stop at it.
@@ -23,9 +23,9 @@ inline constexpr int kRecordLimit = 30000;
 
 struct FieldInfo
 {
-    bool isSystem;     // "Системное" / "Пользовательское"
-    int contentLimit;  // characters the edit dialogs accept; 0: none
-    int nameLimit;     // characters the field settings dialog accepts; 0: none
+    bool isSystem;    // "Системное" / "Пользовательское"
+    int contentLimit; // characters the edit dialogs accept; 0: none
+    int nameLimit;    // characters the field settings dialog accepts; 0: none
 };
 
 inline FieldInfo fieldInfo(int field)

@@ -18,8 +18,7 @@ public:
     FinalSetChange(CLumarexDoc& doc, const QString& actionName);
     // For the operations that manage the undo snapshots themselves.
     struct NoUndoPoint
-    {
-    };
+    {};
     FinalSetChange(CLumarexDoc& doc, NoUndoPoint);
     ~FinalSetChange();
     FinalSetChange(const FinalSetChange&) = delete;

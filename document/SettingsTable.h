@@ -150,9 +150,21 @@ struct SettingRef
 std::span<const SettingRef> settingsInDefaultsOrder();
 
 // Per-field settings: field is 0..12.
-inline IntSetting viewField(int field) { return static_cast<IntSetting>(int(IntSetting::giViewField1) + field); }
-inline IntSetting selView(int field) { return static_cast<IntSetting>(int(IntSetting::giSelView1) + field); }
-inline IntSetting printField(int field) { return static_cast<IntSetting>(int(IntSetting::giPrintField1) + field); }
-inline StrSetting selName(int field) { return static_cast<StrSetting>(int(StrSetting::gsSelName1) + field); }
+inline IntSetting viewField(int field)
+{
+    return static_cast<IntSetting>(int(IntSetting::giViewField1) + field);
+}
+inline IntSetting selView(int field)
+{
+    return static_cast<IntSetting>(int(IntSetting::giSelView1) + field);
+}
+inline IntSetting printField(int field)
+{
+    return static_cast<IntSetting>(int(IntSetting::giPrintField1) + field);
+}
+inline StrSetting selName(int field)
+{
+    return static_cast<StrSetting>(int(StrSetting::gsSelName1) + field);
+}
 
 } // namespace lmx

@@ -16,11 +16,9 @@ class ArchiveReader
 public:
     ArchiveReader(const char* data, qsizetype size)
         : m_pos(reinterpret_cast<const unsigned char*>(data)), m_end(m_pos + size)
-    {
-    }
+    {}
     explicit ArchiveReader(const QByteArray& bytes) : ArchiveReader(bytes.constData(), bytes.size())
-    {
-    }
+    {}
 
     bool readInt32(std::int32_t& value);
     // Accepts the single-byte form and the framework's wide form (0xFF, 0xFFFE, length in

@@ -98,8 +98,12 @@ char* putPrefix(char* p, qsizetype length)
         *p++ = static_cast<char>(n & 0xFF);
         *p++ = static_cast<char>(n >> 8);
     } else {
-        const char b[7] = {'\xFF', '\xFF', '\xFF', static_cast<char>(n & 0xFF),
-                           static_cast<char>((n >> 8) & 0xFF), static_cast<char>((n >> 16) & 0xFF),
+        const char b[7] = {'\xFF',
+                           '\xFF',
+                           '\xFF',
+                           static_cast<char>(n & 0xFF),
+                           static_cast<char>((n >> 8) & 0xFF),
+                           static_cast<char>((n >> 16) & 0xFF),
                            static_cast<char>(n >> 24)};
         std::memcpy(p, b, 7);
         p += 7;
@@ -145,8 +149,12 @@ char* putCount(char* p, qsizetype count)
         *p++ = static_cast<char>(n >> 8);
         return p;
     }
-    const char b[6] = {'\xFF', '\xFF', static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
-                       static_cast<char>((n >> 16) & 0xFF), static_cast<char>(n >> 24)};
+    const char b[6] = {'\xFF',
+                       '\xFF',
+                       static_cast<char>(n & 0xFF),
+                       static_cast<char>((n >> 8) & 0xFF),
+                       static_cast<char>((n >> 16) & 0xFF),
+                       static_cast<char>(n >> 24)};
     std::memcpy(p, b, 6);
     return p + 6;
 }

@@ -8,8 +8,7 @@
 namespace lmx {
 
 // Runs one command; an index outside a column abandons it with the framework's report.
-template <class Command>
-bool runGuarded(IUserInterface& ui, Command&& command)
+template <class Command> bool runGuarded(IUserInterface& ui, Command&& command)
 {
     try {
         std::forward<Command>(command)();

@@ -14,7 +14,10 @@ namespace lmx {
 namespace cp1251 {
 
 QString decode(const char* data, qsizetype size);
-inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray& bytes)
+{
+    return decode(bytes.constData(), bytes.size());
+}
 
 // Appends the encoding of text to out; returns false (out unchanged) when a character has no
 // code in the code page.

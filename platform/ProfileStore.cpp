@@ -7,13 +7,11 @@ namespace lmx {
 ProfileStore::ProfileStore()
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                              kOrganisation, kApplication))
-{
-}
+{}
 
 ProfileStore::ProfileStore(const QString& iniFile)
     : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
-{
-}
+{}
 
 ProfileStore::~ProfileStore() = default;
 

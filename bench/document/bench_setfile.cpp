@@ -39,7 +39,10 @@ struct Fixture
     ProgramContext context{clock, defaults, store, {}};
     NullUi ui;
 
-    QString pathFor(int records) const { return dir.filePath(QStringLiteral("set%1.lmx").arg(records)); }
+    QString pathFor(int records) const
+    {
+        return dir.filePath(QStringLiteral("set%1.lmx").arg(records));
+    }
 
     std::unique_ptr<CLumarexDoc> makeDocument(int records)
     {
@@ -50,7 +53,8 @@ struct Fixture
             std::array<QString, kFieldCount> f;
             for (int k = 0; k < kFieldCount; ++k)
                 f[k] = ((r + k) % 3 == 0 ? cyr : lat) + QString::number(r * 13 + k);
-            f[12] = QStringLiteral("/home/user/Pictures/2024/") + QString::number(r) + QStringLiteral(".jpg");
+            f[12] = QStringLiteral("/home/user/Pictures/2024/") + QString::number(r) +
+                    QStringLiteral(".jpg");
             doc->finalSet().appendFields(f);
         }
         doc->Reindex();
@@ -154,7 +158,14 @@ PlainSet plainParse(const std::string& bytes)
             p = plainString(p, s.strings.back());
         }
     };
-    ints(10); strs(13); ints(26 + 1 + 13 + 4 + 4 + 4 + 4); strs(2); ints(6); strs(1); ints(4); strs(2);
+    ints(10);
+    strs(13);
+    ints(26 + 1 + 13 + 4 + 4 + 4 + 4);
+    strs(2);
+    ints(6);
+    strs(1);
+    ints(4);
+    strs(2);
     for (int c = 0; c < 13; ++c) {
         uint32_t count = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
         p += 2;
@@ -203,7 +214,14 @@ std::string plainWrite(const PlainSet& s)
         for (int i = 0; i < n; ++i, ++si)
             plainPutString(out, s.strings[si]);
     };
-    ints(10); strs(13); ints(26 + 1 + 13 + 4 + 4 + 4 + 4); strs(2); ints(6); strs(1); ints(4); strs(2);
+    ints(10);
+    strs(13);
+    ints(26 + 1 + 13 + 4 + 4 + 4 + 4);
+    strs(2);
+    ints(6);
+    strs(1);
+    ints(4);
+    strs(2);
     for (const auto& c : s.columns) {
         const uint32_t count = static_cast<uint32_t>(c.size());
         if (count < 0xFFFF) {
@@ -374,7 +392,12 @@ BENCHMARK(BM_Load_RawRead)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_Save)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOpened)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillisecond);
 // Second argument 1: the plain writer also syncs the file to disk, as the program's save does.
-BENCHMARK(BM_Save_PlainWriter)->Args({30000, 0})->Args({70000, 0})->Args({30000, 1})->Args({70000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save_PlainWriter)
+    ->Args({30000, 0})
+    ->Args({70000, 0})
+    ->Args({30000, 1})
+    ->Args({70000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save_RawWrite)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializeLoadOnly)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializeStoreOnly)->Arg(30000)->Unit(benchmark::kMillisecond);

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lmx::CLumarexDoc again(context, ui);
     lmx::SetFileArchive in2 = lmx::SetFileArchive::forLoading(out);
     again.Serialize(in2);
-    if (in2.failed() || !(again.finalSet() == doc.finalSet()) || !(again.settings() == doc.settings()))
+    if (in2.failed() || !(again.finalSet() == doc.finalSet()) ||
+        !(again.settings() == doc.settings()))
         __builtin_trap();
     return 0;
 }

@@ -283,7 +283,8 @@ private Q_SLOTS:
         // The band is at most 302 pixels wide and keeps at least its first button.
         QToolBar* bar = f.frame().toolBar();
         QVERIFY(bar->width() <= 302);
-        QVERIFY(bar->minimumWidth() >= bar->widgetForAction(bar->actions().first())->sizeHint().width());
+        QVERIFY(bar->minimumWidth() >=
+                bar->widgetForAction(bar->actions().first())->sizeHint().width());
         QVERIFY(bar->minimumWidth() < 302);
     }
 

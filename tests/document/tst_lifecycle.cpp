@@ -40,7 +40,8 @@ private Q_SLOTS:
         auto doc = program.newDocument(ui);
         doc->Reindex(); // empty: nothing, no message
         addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs});
-        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn), (QStringList{u"0"_qs, u"1"_qs, u"2"_qs}));
+        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn),
+                 (QStringList{u"0"_qs, u"1"_qs, u"2"_qs}));
 
         doc->finalSet().setIndexKey(0, u"x"_qs);
         doc->setFilterActive(true);
@@ -147,7 +148,8 @@ private Q_SLOTS:
         QVERIFY(doc->isUndoAvailable());
         QCOMPARE(doc->undoPrompt(), u"Отменить удаление изображения?"_qs);
         QCOMPARE(ui.redraws, QList<Redraw>{Redraw::AllViews}); // empty preliminary set
-        QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  1    (фильтр НЕ установлен)"_qs);
+        QCOMPARE(ui.lastStatus(),
+                 u"Изображений в итоговом наборе:  1    (фильтр НЕ установлен)"_qs);
 
         ui.clearRecords();
         doc->preliminarySet().column(0).append(u"p.jpg"_qs);

@@ -3,9 +3,9 @@
 #include "support/TestProgram.h"
 
 #include <QDir>
-#include <QtEndian>
 #include <QFile>
 #include <QTest>
+#include <QtEndian>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -83,20 +83,20 @@ private Q_SLOTS:
         const QByteArray b = saveBytes(*doc);
         auto intAt = [&](int offset) { return qFromLittleEndian<qint32>(b.constData() + offset); };
         QCOMPARE(intAt(0), 1000 + int(IntSetting::giView1));
-        QCOMPARE(intAt(20), 1000 + int(IntSetting::giView8));   // item 6
-        QCOMPARE(intAt(36), 1000 + int(IntSetting::giView9));   // item 10
+        QCOMPARE(intAt(20), 1000 + int(IntSetting::giView8)); // item 6
+        QCOMPARE(intAt(36), 1000 + int(IntSetting::giView9)); // item 10
         // Items 11-23: 13 empty strings, one byte each.
-        QCOMPARE(intAt(53), 1000 + int(IntSetting::giSelView1)); // item 24
-        QCOMPARE(intAt(53 + 26 * 4), 1000 + int(IntSetting::giView10)); // item 50
+        QCOMPARE(intAt(53), 1000 + int(IntSetting::giSelView1));             // item 24
+        QCOMPARE(intAt(53 + 26 * 4), 1000 + int(IntSetting::giView10));      // item 50
         QCOMPARE(intAt(53 + 27 * 4), 1000 + int(IntSetting::giPrintField1)); // item 51
-        QCOMPARE(intAt(53 + 44 * 4), 1000 + int(IntSetting::giPrAdv11)); // item 68
-        QCOMPARE(intAt(53 + 48 * 4), 1000 + int(IntSetting::giPrint8)); // item 72
-        QCOMPARE(intAt(53 + 52 * 4), 1000 + int(IntSetting::giPrAdv1)); // item 76
+        QCOMPARE(intAt(53 + 44 * 4), 1000 + int(IntSetting::giPrAdv11));     // item 68
+        QCOMPARE(intAt(53 + 48 * 4), 1000 + int(IntSetting::giPrint8));      // item 72
+        QCOMPARE(intAt(53 + 52 * 4), 1000 + int(IntSetting::giPrAdv1));      // item 76
         const int afterHeader = 53 + 56 * 4 + 2; // two empty strings, items 80-81
-        QCOMPARE(intAt(afterHeader), 1000 + int(IntSetting::giPrAdv5)); // item 82
-        QCOMPARE(intAt(afterHeader + 5 * 4), 1000 + int(IntSetting::giPrAdv10)); // item 87
+        QCOMPARE(intAt(afterHeader), 1000 + int(IntSetting::giPrAdv5));           // item 82
+        QCOMPARE(intAt(afterHeader + 5 * 4), 1000 + int(IntSetting::giPrAdv10));  // item 87
         QCOMPARE(intAt(afterHeader + 6 * 4 + 1), 1000 + int(IntSetting::giDop1)); // item 89
-        QCOMPARE(intAt(afterHeader + 7 * 4 + 1), 7); // reserved
+        QCOMPARE(intAt(afterHeader + 7 * 4 + 1), 7);                              // reserved
         QCOMPARE(intAt(afterHeader + 9 * 4 + 1), 9);
     }
 
@@ -117,7 +117,8 @@ private Q_SLOTS:
         QCOMPARE(again->comment(), doc->comment());
         for (int f = 0; f < kFieldCount; ++f)
             QCOMPARE(column(again->finalSet(), f), column(doc->finalSet(), f));
-        QCOMPARE(column(again->finalSet(), kIndexKeyColumn), (QStringList{u"0"_qs, u"1"_qs, u"2"_qs, u"3"_qs}));
+        QCOMPARE(column(again->finalSet(), kIndexKeyColumn),
+                 (QStringList{u"0"_qs, u"1"_qs, u"2"_qs, u"3"_qs}));
         QVERIFY(!again->IsModified());
         QVERIFY(!again->isUndoAvailable());
         QVERIFY(again->preliminarySet().isEmpty());
@@ -137,7 +138,8 @@ private Q_SLOTS:
         QVERIFY(bytes.contains(QByteArray("\xff\x2c\x01", 3) + QByteArray(300, 'x')));
         doc->finalSet().setField(12, 0, QString(65534, u'y'));
         bytes = saveBytes(*doc);
-        QVERIFY(bytes.contains(QByteArray("\xff\xff\xff\xfe\xff\x00\x00", 7) + QByteArray(65534, 'y')));
+        QVERIFY(
+            bytes.contains(QByteArray("\xff\xff\xff\xfe\xff\x00\x00", 7) + QByteArray(65534, 'y')));
     }
 
     void manyRecordsUseTheLongCountPrefix()
@@ -203,7 +205,9 @@ private Q_SLOTS:
             SetFileArchive ar = SetFileArchive::forLoading(bytes.left(n));
             auto d = program.newDocument(ui);
             d->Serialize(ar);
-            QVERIFY2(ar.failed(), qPrintable(u"a file cut to %1 of %2 bytes was accepted"_qs.arg(n).arg(bytes.size())));
+            QVERIFY2(ar.failed(),
+                     qPrintable(
+                         u"a file cut to %1 of %2 bytes was accepted"_qs.arg(n).arg(bytes.size())));
         }
     }
 
@@ -270,8 +274,9 @@ private Q_SLOTS:
         auto doc = program.newDocument(ui);
         const QString path = program.path(u"nothing.lmx"_qs);
         QVERIFY(!doc->OnOpenDocument(path));
-        QCOMPARE(ui.messageTexts(), QStringList{path + u"\nCannot find this file.\nPlease verify that the "
-                                                        "correct path and file name are given."_qs});
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{path + u"\nCannot find this file.\nPlease verify that the "
+                                    "correct path and file name are given."_qs});
     }
 
     void failedSaveKeepsTheOldFileAndTheModifiedMark()

@@ -52,9 +52,11 @@ private Q_SLOTS:
         QTest::newRow("giPrAdv7 -1 -> 0") << u"giPrAdv7"_qs << QVariant(-1) << QVariant(0);
         QTest::newRow("giDop1 1") << u"giDop1"_qs << QVariant(1) << QVariant(1);
         QTest::newRow("out of range taken") << u"giPrint5"_qs << QVariant(99) << QVariant(99);
-        QTest::newRow("empty header is absent") << u"gsPrAdv1"_qs << QVariant(QString()) << QVariant(u"Текст колонтитула"_qs);
+        QTest::newRow("empty header is absent")
+            << u"gsPrAdv1"_qs << QVariant(QString()) << QVariant(u"Текст колонтитула"_qs);
         QTest::newRow("header") << u"gsPrAdv1"_qs << QVariant(u"Архив"_qs) << QVariant(u"Архив"_qs);
-        QTest::newRow("field name") << u"gsSelName2"_qs << QVariant(u"Автор"_qs) << QVariant(u"Автор"_qs);
+        QTest::newRow("field name")
+            << u"gsSelName2"_qs << QVariant(u"Автор"_qs) << QVariant(u"Автор"_qs);
     }
     void storedDefaultsOverBuiltins()
     {
@@ -98,8 +100,8 @@ private Q_SLOTS:
         ScriptedUserInterface ui;
         auto doc = program.newDocument(ui);
         doc->settings().set(IntSetting::giView1, 500);
-        doc->settings().set(IntSetting::giSelView3, 7); // normalised on the way out
-        doc->settings().set(IntSetting::giView10, 3);   // not normalised
+        doc->settings().set(IntSetting::giSelView3, 7);       // normalised on the way out
+        doc->settings().set(IntSetting::giView10, 3);         // not normalised
         doc->settings().set(StrSetting::gsPrAdv1, QString()); // cleared header
         ui.answer(Answer::Yes);
         doc->OnSaveDefaults();
@@ -108,7 +110,8 @@ private Q_SLOTS:
         ProfileStore reread(program.store.fileName());
         int written = 0;
         for (const SettingRef& ref : settingsInDefaultsOrder())
-            written += reread.contains(ref.isString ? settingName(ref.strSetting()) : settingName(ref.intSetting()));
+            written += reread.contains(ref.isString ? settingName(ref.strSetting())
+                                                    : settingName(ref.intSetting()));
         QCOMPARE(written, kIntSettingCount + kStrSettingCount);
         QCOMPARE(reread.readInt(u"giSelView3"_qs, 5), 0);
         QCOMPARE(reread.readInt(u"giView10"_qs, 5), 3);
@@ -130,7 +133,8 @@ private Q_SLOTS:
     {
         QSet<QString> seen;
         for (const SettingRef& ref : settingsInDefaultsOrder())
-            seen.insert(ref.isString ? settingName(ref.strSetting()) : settingName(ref.intSetting()));
+            seen.insert(ref.isString ? settingName(ref.strSetting())
+                                     : settingName(ref.intSetting()));
         QCOMPARE(seen.size(), kIntSettingCount + kStrSettingCount);
         const auto order = settingsInDefaultsOrder();
         QCOMPARE(settingName(order.front().strSetting()), u"gsSelName1"_qs);
@@ -141,8 +145,10 @@ private Q_SLOTS:
     {
         for (int i = 0; i < kIntSettingCount; ++i) {
             const IntSettingDef& d = definition(static_cast<IntSetting>(i));
-            QVERIFY2(d.absentMarker < d.minimum || d.absentMarker > d.maximum, qPrintable(QString::fromUtf16(d.name)));
-            QVERIFY2(d.builtin >= d.minimum && d.builtin <= d.maximum, qPrintable(QString::fromUtf16(d.name)));
+            QVERIFY2(d.absentMarker < d.minimum || d.absentMarker > d.maximum,
+                     qPrintable(QString::fromUtf16(d.name)));
+            QVERIFY2(d.builtin >= d.minimum && d.builtin <= d.maximum,
+                     qPrintable(QString::fromUtf16(d.name)));
         }
     }
 };

@@ -60,7 +60,8 @@ private:
         writeAll(path(u"dump.json"_qs), dumped.out);
         const Run again = tool({u"make"_qs, path(u"dump.json"_qs), path(u"b.lmx"_qs)});
         const QByteArray a = readAll(path(u"a.lmx"_qs));
-        if (made.exitCode != 0 || dumped.exitCode != 0 || again.exitCode != 0 || a != readAll(path(u"b.lmx"_qs)))
+        if (made.exitCode != 0 || dumped.exitCode != 0 || again.exitCode != 0 ||
+            a != readAll(path(u"b.lmx"_qs)))
             return {};
         return a;
     }
@@ -92,19 +93,24 @@ private Q_SLOTS:
         QJsonObject reserved{{u"reserved"_qs, QJsonArray{1, 2, 3}}};
         QTest::newRow("reserved values") << reserved << 474;
         QJsonObject longPath{{u"records"_qs, QJsonArray{record(u"a"_qs, QString(300, u'p'))}}};
-        QTest::newRow("3-byte prefix") << longPath << 474 + 2 + 11 + 3 + 300; // "a", 11 empty fields, the path
+        QTest::newRow("3-byte prefix")
+            << longPath << 474 + 2 + 11 + 3 + 300; // "a", 11 empty fields, the path
         QJsonObject veryLong{{u"records"_qs, QJsonArray{record(QString(70000, u'ж'), u"p"_qs)}}};
         QTest::newRow("7-byte prefix") << veryLong << 474 + 7 + 70000 + 11 + 2;
-        QJsonObject wide{{u"records"_qs, QJsonArray{record(u"naïve.jpg"_qs, u"/home/u/naïve.jpg"_qs)}},
-                         {u"comment"_qs, u"\"кавычки\"\n\ttab \\ slash"_qs}};
+        QJsonObject wide{
+            {u"records"_qs, QJsonArray{record(u"naïve.jpg"_qs, u"/home/u/naïve.jpg"_qs)}},
+            {u"comment"_qs, u"\"кавычки\"\n\ttab \\ slash"_qs}};
         QTest::newRow("wide strings and escapes") << wide << -1;
-        QJsonObject settings{{u"settings"_qs, QJsonObject{{u"giView1"_qs, 500}, {u"gsPrAdv1"_qs, QString()},
-                                                           {u"giPrAdv12"_qs, -7}}}};
-        QTest::newRow("settings out of range") << settings << 474 - 17; // the empty header text takes one byte
+        QJsonObject settings{{u"settings"_qs, QJsonObject{{u"giView1"_qs, 500},
+                                                          {u"gsPrAdv1"_qs, QString()},
+                                                          {u"giPrAdv12"_qs, -7}}}};
+        QTest::newRow("settings out of range")
+            << settings << 474 - 17; // the empty header text takes one byte
         QJsonArray many;
         for (int i = 0; i < 70000; ++i)
             many.append(record(QString(), QString()));
-        QTest::newRow("70000 records") << QJsonObject{{u"records"_qs, many}} << 474 + 13 * (4 + 70000);
+        QTest::newRow("70000 records")
+            << QJsonObject{{u"records"_qs, many}} << 474 + 13 * (4 + 70000);
     }
     void edgeCases()
     {

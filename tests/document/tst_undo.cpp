@@ -35,11 +35,13 @@ private Q_SLOTS:
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
         QCOMPARE(column(doc->finalSet(), 0), (QStringList{u"c"_qs, u"a"_qs, u"b"_qs}));
-        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn), (QStringList{u"0"_qs, u"1"_qs, u"2"_qs}));
+        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn),
+                 (QStringList{u"0"_qs, u"1"_qs, u"2"_qs}));
         QVERIFY(doc->IsModified());
         QVERIFY(!doc->isUndoAvailable());
         QCOMPARE(doc->commandEnabled(cmd::Undo), std::optional<bool>(false));
-        QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  3    (фильтр НЕ установлен)"_qs);
+        QCOMPARE(ui.lastStatus(),
+                 u"Изображений в итоговом наборе:  3    (фильтр НЕ установлен)"_qs);
         QVERIFY(ui.scriptExhausted());
 
         // Unavailable: no question at all.
@@ -60,7 +62,8 @@ private Q_SLOTS:
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
         QVERIFY(doc->finalSet().isEmpty());
-        QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  0    (фильтр НЕ установлен)"_qs);
+        QCOMPARE(ui.lastStatus(),
+                 u"Изображений в итоговом наборе:  0    (фильтр НЕ установлен)"_qs);
         QCOMPARE(ui.redraws.last(), Redraw::AllViews);
     }
 
@@ -115,7 +118,8 @@ private Q_SLOTS:
         doc->setFilterActive(false);
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
-        QCOMPARE(column(doc->finalSet(), 1), (QStringList{u"a-data"_qs, u"b-data"_qs, u"c-data"_qs}));
+        QCOMPARE(column(doc->finalSet(), 1),
+                 (QStringList{u"a-data"_qs, u"b-data"_qs, u"c-data"_qs}));
     }
 
     void recordUndoPointTakesSnapshots()

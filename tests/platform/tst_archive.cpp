@@ -36,7 +36,8 @@ private Q_SLOTS:
         QTest::newRow("254") << 254 << le({0xFE});
         QTest::newRow("255") << 255 << le({0xFF, 0xFF, 0x00});
         QTest::newRow("65533") << 65533 << le({0xFF, 0xFD, 0xFF});
-        QTest::newRow("65534 (would be the wide marker)") << 65534 << le({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00});
+        QTest::newRow("65534 (would be the wide marker)")
+            << 65534 << le({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00});
         QTest::newRow("70000") << 70000 << le({0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00});
     }
     void lengthPrefixes()

@@ -94,14 +94,16 @@ private Q_SLOTS:
         QTest::newRow("prefix first") << u"ab"_qs << u"abc"_qs << 1 << -1;
         QTest::newRow("upper before lower") << u"B"_qs << u"a"_qs << 1 << -1;
         QTest::newRow("no case: lower forms") << u"B"_qs << u"a"_qs << 0 << 1;
-        QTest::newRow("underscore before letters, no case") << u"a_b.jpg"_qs << u"ab.jpg"_qs << 0 << -1;
+        QTest::newRow("underscore before letters, no case")
+            << u"a_b.jpg"_qs << u"ab.jpg"_qs << 0 << -1;
         QTest::newRow("underscore after capitals, case") << u"A_b"_qs << u"AB"_qs << 1 << 1;
         QTest::newRow("cyrillic after latin") << u"я"_qs << u"z"_qs << 1 << 1;
         QTest::newRow("ё before а by code") << u"ё"_qs << u"а"_qs << 1 << -1;
         QTest::newRow("equal no case") << u"ФОТО"_qs << u"фото"_qs << 0 << 0;
         QTest::newRow("outside code page after all") << u"\u00ef"_qs << u"я"_qs << 1 << 1;
         QTest::newRow("outside by code point") << u"\u00ef"_qs << u"\u0100"_qs << 1 << -1;
-        QTest::newRow("above BMP after BMP") << QString::fromUtf8("\xF0\x9F\x98\x80") << u"\uffee"_qs << 1 << 1;
+        QTest::newRow("above BMP after BMP")
+            << QString::fromUtf8("\xF0\x9F\x98\x80") << u"\uffee"_qs << 1 << 1;
     }
     void ordering()
     {

@@ -48,7 +48,8 @@ private Q_SLOTS:
     {
         // The test runner points XDG_CONFIG_HOME at a temporary directory.
         ProfileStore store;
-        QVERIFY2(store.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")), qPrintable(store.fileName()));
+        QVERIFY2(store.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")),
+                 qPrintable(store.fileName()));
         QVERIFY(store.fileName().endsWith(u"Zantor/Lumarex.conf"_qs));
     }
 };

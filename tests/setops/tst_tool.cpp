@@ -3,8 +3,8 @@
 #include "setops/SortOrder.h"
 #include "support/TestProgram.h"
 
-#include <QDir>
 #include "support/ToolRunner.h"
+#include <QDir>
 
 #include <QFile>
 #include <QTemporaryDir>

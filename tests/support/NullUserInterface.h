@@ -11,7 +11,8 @@ class NullUserInterface : public IUserInterface
 public:
     Answer ask(const QString&, Buttons buttons, MessageIcon) override
     {
-        return buttons == Buttons::Ok ? Answer::Ok : (buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes);
+        return buttons == Buttons::Ok ? Answer::Ok
+                                      : (buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes);
     }
     bool runDialog(DialogRequest&) override { return false; }
     void requestRedraw(Redraw) override {}

@@ -11,10 +11,11 @@ namespace {
 int runDump(const QStringList& args);
 int runMake(const QStringList& args);
 
-const ToolCommand kDump{"dump", "SET.lmx", "print the set file as one JSON object (UTF-8)", runDump};
-const ToolCommand kMake{"make", "SET.json OUT.lmx",
-                        "write a set file from such an object (missing settings: built-in defaults)",
-                        runMake};
+const ToolCommand kDump{"dump", "SET.lmx", "print the set file as one JSON object (UTF-8)",
+                        runDump};
+const ToolCommand kMake{
+    "make", "SET.json OUT.lmx",
+    "write a set file from such an object (missing settings: built-in defaults)", runMake};
 const Registration registerDump(kDump);
 const Registration registerMake(kMake);
 

@@ -14,8 +14,8 @@ inline constexpr int kExitUsage = 2;
 struct ToolCommand
 {
     const char* name;
-    const char* usage;    // one line: the arguments after the name
-    const char* summary;  // one line: what it does
+    const char* usage;   // one line: the arguments after the name
+    const char* summary; // one line: what it does
     int (*run)(const QStringList& args);
 };
 

@@ -22,7 +22,10 @@ struct ToolProgram
     ProgramContext context{clock, defaults, store, {}};
     ConsoleUserInterface ui;
 
-    std::unique_ptr<CLumarexDoc> newDocument() { return std::make_unique<CLumarexDoc>(context, ui); }
+    std::unique_ptr<CLumarexDoc> newDocument()
+    {
+        return std::make_unique<CLumarexDoc>(context, ui);
+    }
     // Opens a set file; null after the document's own message went to stderr.
     std::unique_ptr<CLumarexDoc> openDocument(const QString& path);
 };
