@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build clang libclang-rt-14-dev
+  g++ cmake ninja-build clang clang-format libclang-rt-14-dev git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n
   libwmf-dev libemf2svg-dev mdbtools-dev mdbtools
   libbenchmark-dev libturbojpeg0-dev libvips-tools
