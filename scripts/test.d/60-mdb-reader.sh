@@ -9,6 +9,8 @@ fixtures=${LUMAREX_FIXTURES:-$root/../shared/fixtures}/access
 [ -x "$tool" ] || { echo "lumarex-tool not built: $tool"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen
 cp tests/access/mdb-reader-check.mjs tests/access/mdb-reader-records.mjs "$work"/
 (cd "$work" && npm install --no-save --no-audit --no-fund --silent mdb-reader@3.2.0 >/dev/null)
 for count in 3 500 30000; do
