@@ -9,6 +9,7 @@
 #include "app/ShellServices.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "platform/CommandGuard.h"
 #include "views/CSetView.h"
 
 #include <QCloseEvent>
@@ -291,13 +292,16 @@ void CMainFrame::routeCommand(int command)
     if (!isCommandEnabled(command))
         return;
     if (CChildFrame* frame = activeChildFrame()) {
-        CSetView* view = frame->activeView();
-        if (view && view->onCommand(command)) {
-            updateCommandStates();
-            return;
-        }
-        if (m_app.handleDocumentFrameworkCommand(frame->document(), command) ||
-            handleDocumentCommand(frame->document(), command) || frame->onCommand(command)) {
+        bool handled = false;
+        // An index outside a column abandons the command with the framework's report.
+        const bool completed = runGuarded(frame->document().ui(), [&] {
+            CSetView* view = frame->activeView();
+            handled = (view && view->onCommand(command)) ||
+                      m_app.handleDocumentFrameworkCommand(frame->document(), command) ||
+                      handleDocumentCommand(frame->document(), command) ||
+                      frame->onCommand(command);
+        });
+        if (handled || !completed) {
             updateCommandStates();
             return;
         }

@@ -44,6 +44,13 @@ Q_SIGNALS:
     // and, after a reform, add the chosen directory to the history.
     void preliminaryDirectoryChanged(lmx::CSetView* view, bool addToHistory);
 
+protected:
+    // Every key, mouse and paint handler of a pane runs inside these: an index outside a
+    // column abandons what the handler was doing with the framework's report instead of
+    // unwinding through the event loop.
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
     CLumarexDoc& m_doc;
 };

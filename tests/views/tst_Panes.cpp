@@ -109,6 +109,7 @@ private Q_SLOTS:
     void deleteUnderFilter();
     void tabSwitchesPanes();
     void previewOfOtherPane();
+    void brokenSetAbandonsTheKey();
 
 private:
     std::unique_ptr<TestProgram> m_program;
@@ -612,6 +613,27 @@ void TestPanes::keysThatRequestCommands()
     QApplication::sendEvent(w.right->viewport(), &event);
     QCOMPARE(menus.count(), 1);
     QCOMPARE(menus.first().at(1).toPoint(), QPoint(305, 205));
+}
+
+void TestPanes::brokenSetAbandonsTheKey()
+{
+    // A set whose index keys do not cover its records: deleting the last record under a
+    // filter cannot find its key. The key press ends with the framework's report, not with
+    // an exception through the event loop.
+    PaneWindow w(*m_program, m_services);
+    PaneWindow::fill(w.doc->finalSet(), 3, m_dir);
+    w.doc->fullSet().copyFrom(w.doc->finalSet());
+    w.doc->setFilterActive(true);
+    w.doc->finalSet().column(kIndexKeyColumn).removeLast();
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w.right->setFocus();
+    QTest::keyClick(w.right, Qt::Key_End);
+    w.ui.answer(Answer::Yes);
+    QTest::keyClick(w.right, Qt::Key_Delete);
+    QVERIFY2(w.ui.messageTexts().contains(u"An invalid argument was encountered."_s),
+             qPrintable(w.ui.messageTexts().join(u" | ")));
+    QCOMPARE(w.doc->fullSet().recordCount(), qsizetype(3));
 }
 
 void TestPanes::insertAndDoubleClickAdd()
