@@ -9,80 +9,6 @@
 namespace lmx {
 namespace {
 
-void appendLe16(QByteArray& out, std::uint16_t v)
-{
-    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    out.append(b, 2);
-}
-
-void appendLe32(QByteArray& out, std::uint32_t v)
-{
-    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-    out.append(b, 4);
-}
-
-} // namespace
-
-void ArchiveWriter::writeInt32(std::int32_t value)
-{
-    appendLe32(m_out, static_cast<std::uint32_t>(value));
-}
-
-void ArchiveWriter::writeLengthPrefix(std::uint32_t length)
-{
-    if (length < 0xFF) {
-        m_out.append(static_cast<char>(length));
-    } else if (length < 0xFFFE) {
-        m_out.append('\xFF');
-        appendLe16(m_out, static_cast<std::uint16_t>(length));
-    } else {
-        m_out.append('\xFF');
-        appendLe16(m_out, 0xFFFF);
-        appendLe32(m_out, length);
-    }
-}
-
-void ArchiveWriter::writeString(const QString& text)
-{
-    const auto length = static_cast<std::uint32_t>(text.size());
-    const qsizetype prefixAt = m_out.size();
-    writeLengthPrefix(length);
-    if (cp1251::encodeAppend(text, m_out))
-        return;
-    m_out.truncate(prefixAt);
-    m_out.append('\xFF');
-    appendLe16(m_out, 0xFFFE);
-    writeLengthPrefix(length);
-    const qsizetype at = m_out.size();
-    m_out.resize(at + 2 * text.size());
-    char* dst = m_out.data() + at;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        dst[2 * i] = static_cast<char>(u & 0xFF);
-        dst[2 * i + 1] = static_cast<char>(u >> 8);
-    }
-}
-
-void ArchiveWriter::writeCount(std::uint32_t count)
-{
-    if (count < 0xFFFF) {
-        appendLe16(m_out, static_cast<std::uint16_t>(count));
-    } else {
-        appendLe16(m_out, 0xFFFF);
-        appendLe32(m_out, count);
-    }
-}
-
-void ArchiveWriter::writeStringArray(const QStringList& strings)
-{
-    writeCount(static_cast<std::uint32_t>(strings.size()));
-    for (const QString& s : strings)
-        writeString(s);
-}
-
-namespace {
-
 qsizetype prefixSize(qsizetype length)
 {
     return length < 0xFF ? 1 : (length < 0xFFFE ? 3 : 7);
@@ -111,11 +37,23 @@ char* putPrefix(char* p, qsizetype length)
     return p;
 }
 
-// Bytes writeString gives text: the single-byte form, or the wide form (0xFF 0xFFFE prefix
-// UTF-16LE) when a character has no code.
-} // namespace
-
-namespace {
+char* putCount(char* p, qsizetype count)
+{
+    const auto n = static_cast<std::uint32_t>(count);
+    if (n < 0xFFFF) {
+        *p++ = static_cast<char>(n & 0xFF);
+        *p++ = static_cast<char>(n >> 8);
+        return p;
+    }
+    const char b[6] = {'\xFF',
+                       '\xFF',
+                       static_cast<char>(n & 0xFF),
+                       static_cast<char>((n >> 8) & 0xFF),
+                       static_cast<char>((n >> 16) & 0xFF),
+                       static_cast<char>(n >> 24)};
+    std::memcpy(p, b, 6);
+    return p + 6;
+}
 
 // Encodes the body of a single-byte string; false at the first character without a code.
 bool putSingleByte(char* dst, const QChar* src, qsizetype n, const std::int16_t* codes)
@@ -141,25 +79,61 @@ bool putSingleByte(char* dst, const QChar* src, qsizetype n, const std::int16_t*
     return true;
 }
 
-char* putCount(char* p, qsizetype count)
+void appendLe16(QByteArray& out, std::uint16_t v)
 {
-    const auto n = static_cast<std::uint32_t>(count);
-    if (n < 0xFFFF) {
-        *p++ = static_cast<char>(n & 0xFF);
-        *p++ = static_cast<char>(n >> 8);
-        return p;
-    }
-    const char b[6] = {'\xFF',
-                       '\xFF',
-                       static_cast<char>(n & 0xFF),
-                       static_cast<char>((n >> 8) & 0xFF),
-                       static_cast<char>((n >> 16) & 0xFF),
-                       static_cast<char>(n >> 24)};
-    std::memcpy(p, b, 6);
-    return p + 6;
+    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    out.append(b, 2);
 }
 
 } // namespace
+
+void ArchiveWriter::writeInt32(std::int32_t value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+    m_out.append(b, 4);
+}
+
+void ArchiveWriter::writeLengthPrefix(std::uint32_t length)
+{
+    char b[7];
+    m_out.append(b, putPrefix(b, length) - b);
+}
+
+void ArchiveWriter::writeString(const QString& text)
+{
+    const auto length = static_cast<std::uint32_t>(text.size());
+    const qsizetype prefixAt = m_out.size();
+    writeLengthPrefix(length);
+    if (cp1251::encodeAppend(text, m_out))
+        return;
+    m_out.truncate(prefixAt);
+    m_out.append('\xFF');
+    appendLe16(m_out, 0xFFFE);
+    writeLengthPrefix(length);
+    const qsizetype at = m_out.size();
+    m_out.resize(at + 2 * text.size());
+    char* dst = m_out.data() + at;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        dst[2 * i] = static_cast<char>(u & 0xFF);
+        dst[2 * i + 1] = static_cast<char>(u >> 8);
+    }
+}
+
+void ArchiveWriter::writeCount(std::uint32_t count)
+{
+    char b[6];
+    m_out.append(b, putCount(b, count) - b);
+}
+
+void ArchiveWriter::writeStringArray(const QStringList& strings)
+{
+    writeCount(static_cast<std::uint32_t>(strings.size()));
+    for (const QString& s : strings)
+        writeString(s);
+}
 
 void ArchiveWriter::writeStringArrays(const QList<const QStringList*>& columns)
 {
@@ -210,11 +184,8 @@ void ArchiveWriter::writeStringArrays(const QList<const QStringList*>& columns)
 
 void ArchiveWriter::writeStringArraysExact(const QList<const QStringList*>& columns)
 {
-    for (const QStringList* column : columns) {
-        writeCount(static_cast<std::uint32_t>(column->size()));
-        for (const QString& text : *column)
-            writeString(text);
-    }
+    for (const QStringList* column : columns)
+        writeStringArray(*column);
 }
 
 } // namespace lmx
