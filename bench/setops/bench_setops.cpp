@@ -119,6 +119,13 @@ Fixture& fixture()
     return f;
 }
 
+// "text", "number" or "date": the kind a benchmark argument stands for.
+std::string kindLabel(std::int64_t kind)
+{
+    static const char* const kNames[] = {"text", "number", "date"};
+    return kNames[kind];
+}
+
 void BM_Scan(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -221,10 +228,7 @@ void BM_Sort(benchmark::State& state)
         SortFinalSet(*doc);
         benchmark::DoNotOptimize(doc->finalSet().recordCount());
     }
-    state.SetLabel(
-        QStringList{QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("date")}
-            .at(state.range(0))
-            .toStdString());
+    state.SetLabel(kindLabel(state.range(0)));
 }
 
 // The documented sort: each record inserted before the first it precedes, readings recomputed
@@ -248,10 +252,7 @@ void BM_SortBaseline_Insertion(benchmark::State& state)
         }
         benchmark::DoNotOptimize(built.data());
     }
-    state.SetLabel(
-        QStringList{QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("date")}
-            .at(state.range(0))
-            .toStdString());
+    state.SetLabel(kindLabel(state.range(0)));
 }
 
 // Set a filter (about half the records pass) and remove it again.
@@ -275,10 +276,7 @@ void BM_FilterAndRemove(benchmark::State& state)
         RemoveFilter(*doc);
     }
     state.counters["shown"] = double(shown);
-    state.SetLabel(
-        QStringList{QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("date")}
-            .at(kind)
-            .toStdString());
+    state.SetLabel(kindLabel(kind));
 }
 
 // What any filter must do at least: copy the set aside, rebuild it, copy it back.
