@@ -7,6 +7,10 @@ packages=(
   g++ cmake ninja-build clang clang-format libclang-rt-14-dev git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n
   libwmf-dev libemf2svg-dev mdbtools-dev mdbtools
+  # libwmf's link line names -lexpat and -ljpeg, but libwmf-dev does not pull their headers.
+  libexpat1-dev libjpeg-dev
+  # libwmf draws text with the URW Type 1 fonts at run time (only a recommendation of libwmf).
+  fonts-urw-base35
   libbenchmark-dev libturbojpeg0-dev libvips-tools
   xvfb xauth fonts-liberation locales imagemagick
 )
