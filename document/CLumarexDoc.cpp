@@ -29,12 +29,10 @@ void CLumarexDoc::Reindex()
         m_ui.notify(QStringLiteral("Ошибка при индексации!"));
         return;
     }
-    // The loop also stops right after the first position above 32000.
-    for (qsizetype i = 0; i < count; ++i) {
+    // Every record gets its own key, however large the set: a record left unkeyed would be
+    // matched with another one by the write-back under a filter.
+    for (qsizetype i = 0; i < count; ++i)
         keys[i] = QString::number(i);
-        if (i > 32000)
-            break;
-    }
 }
 
 void CLumarexDoc::SetFieldValue(int field, qsizetype record, const QString& text)

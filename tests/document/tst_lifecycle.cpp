@@ -55,17 +55,18 @@ private Q_SLOTS:
         QCOMPARE(column(doc->finalSet(), kIndexKeyColumn), (QStringList{u"x"_qs, u"1"_qs}));
     }
 
-    void reindexStopsAfterPosition32001()
+    void reindexKeysEveryRecordOfALargeSet()
     {
         TestProgram program;
         ScriptedUserInterface ui;
         auto doc = program.newDocument(ui);
-        doc->finalSet().column(0) = QStringList(32005, u"n"_qs);
+        doc->finalSet().column(0) = QStringList(33000, u"n"_qs);
         for (int c = 1; c < kColumnCount; ++c)
-            doc->finalSet().column(c) = QStringList(32005, QString());
+            doc->finalSet().column(c) = QStringList(33000, QString());
         doc->Reindex();
-        QCOMPARE(doc->finalSet().indexKey(32001), u"32001"_qs);
-        QCOMPARE(doc->finalSet().indexKey(32002), QString());
+        for (qsizetype i : {qsizetype(32000), qsizetype(32001), qsizetype(32002), qsizetype(32999)})
+            QCOMPARE(doc->finalSet().indexKey(i), QString::number(i));
+        QCOMPARE(doc->finalSet().findIndexKey(u"32999"_qs), qsizetype(32999));
     }
 
     void writeBackAndRemoveUnfilteredChangeNothing()

@@ -5,9 +5,11 @@
 #include "setops/Filter.h"
 #include "setops/FilterRequest.h"
 #include "setops/FilterTest.h"
+#include "setops/PasteDataRequest.h"
 #include "setops/SetOpsCommands.h"
 #include "setops/SortOrder.h"
 #include "setops/SortRequest.h"
+#include "setops/WholeField.h"
 #include "support/TestProgram.h"
 
 #include <QTest>
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void emptySetIsRefused();
     void numberValueIsStoredTrimmed();
     void removeWithoutFilter();
+    void largeSetKeepsRecordsApartUnderFilter();
 };
 
 namespace {
@@ -290,6 +293,73 @@ void TestFilter::removeWithoutFilter()
     QVERIFY(!RemoveFilter(*doc));
     QVERIFY(!doc->isFilterActive());
     QCOMPARE(doc->finalSet().recordCount(), qsizetype(1));
+}
+
+void TestFilter::largeSetKeepsRecordsApartUnderFilter()
+{
+    // Past 32001 records every record must still be told apart from every other: fill, edit,
+    // delete and undo under a filter reach exactly the records shown.
+    constexpr int kCount = 33000;
+    TestProgram program;
+    ScriptedUserInterface ui;
+    auto doc = program.newDocument(ui);
+    for (int i = 0; i < kCount; ++i) {
+        std::array<QString, kFieldCount> f;
+        for (int c = 0; c < kFieldCount; ++c)
+            f[c] = QStringLiteral("%1-%2").arg(i).arg(c);
+        f[FieldName] = QStringLiteral("img%1.jpg").arg(i);
+        doc->finalSet().appendFields(f);
+    }
+    doc->Reindex();
+    CRecordTable expected = doc->finalSet();
+    const QList<int> shown{3250,  32500, 32501, 32502, 32503, 32504,
+                           32505, 32506, 32507, 32508, 32509}; // names beginning "img3250"
+
+    FilterCondition begins;
+    begins.field = FieldName;
+    begins.op = 2;
+    begins.value = QStringLiteral("img3250");
+    scriptFilter(ui, begins);
+    QVERIFY(OnSetFilter(*doc));
+    QCOMPARE(doc->finalSet().recordCount(), qsizetype(shown.size()));
+
+    ui.onDialog([](DialogRequest& r) {
+        auto& request = dynamic_cast<PasteDataRequest&>(r);
+        request.field = FieldUser1;
+        request.value = QStringLiteral("filled");
+        return true;
+    });
+    QVERIFY(FillField(*doc));
+    for (int i : shown)
+        expected.setField(FieldUser1, i, QStringLiteral("filled"));
+    QCOMPARE(doc->fullSet(), expected);
+
+    const auto shownAt = [&](int record) {
+        return doc->finalSet().column(FieldName).indexOf(QStringLiteral("img%1.jpg").arg(record));
+    };
+    {
+        FinalSetChange change(*doc, QStringLiteral("правка"));
+        change.setField(5, shownAt(32505), QStringLiteral("edited"));
+    }
+    expected.setField(5, 32505, QStringLiteral("edited"));
+    QCOMPARE(doc->fullSet(), expected);
+
+    const CRecordTable beforeDelete = expected;
+    {
+        FinalSetChange change(*doc, QStringLiteral("удаление изображения"));
+        change.removeRecord(shownAt(32507));
+    }
+    expected.removeRecord(32507);
+    QCOMPARE(doc->fullSet(), expected);
+
+    ui.answer(Answer::Yes);
+    doc->OnUndoLastAction();
+    QCOMPARE(doc->fullSet(), beforeDelete);
+    QCOMPARE(shownAt(32507), shown.indexOf(32507));
+
+    QVERIFY(RemoveFilter(*doc));
+    doc->Reindex();
+    QCOMPARE(doc->finalSet(), beforeDelete);
 }
 
 QTEST_GUILESS_MAIN(TestFilter)
