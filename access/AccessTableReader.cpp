@@ -2,6 +2,7 @@
 
 #include "access/AccessError.h"
 #include "access/JetHeader.h"
+#include "access/MdbPageCheck.h"
 #include "access/MdbQuery.h"
 #include "access/VariantText.h"
 
@@ -70,31 +71,6 @@ QString utf8(const char* s)
 std::uint32_t le32(const unsigned char* p)
 {
     return qFromLittleEndian<std::uint32_t>(p);
-}
-
-void checkTablePages(MdbHandle* mdb, MdbTableDef* table, qint64 pageCount)
-{
-    // A table whose pages lie past the end would be read in part without an error.
-    // Without a readable map of its pages, libmdb would walk nothing or crash.
-    if (!table->usage_map || table->map_sz < 5 || table->usage_map[0] > 1)
-        throw AccessError(QStringLiteral("usage map unreadable"));
-    if (table->usage_map[0] == 1) {
-        const size_t slots = (table->map_sz - 1) / 4;
-        for (size_t i = 0; i < slots; ++i) {
-            const std::uint32_t page = le32(table->usage_map + 1 + 4 * i);
-            if (page != 0 && qint64(page) >= pageCount)
-                throw AccessError(QStringLiteral("usage map page past the end of the file"));
-        }
-    }
-    gint32 page = 0;
-    qint64 steps = 0;
-    while ((page = mdb_map_find_next(mdb, table->usage_map, guint(table->map_sz), guint32(page))) >
-           0) {
-        if (page >= pageCount)
-            throw AccessError(QStringLiteral("table page past the end of the file"));
-        if (++steps > pageCount)
-            break;
-    }
 }
 
 } // namespace
@@ -267,6 +243,7 @@ AccessTableReader::AccessTableReader(const QString& databasePath, const QString&
     s.mdb = mdb_open(nativePath.constData(), MDB_NOFLAGS);
     if (!s.mdb)
         throw AccessError(QStringLiteral("libmdb cannot open the file"));
+    MdbPageCheck::catalogue(s.mdb, s.header.pageCount());
     if (!mdb_read_catalog(s.mdb, MDB_ANY))
         throw AccessError(QStringLiteral("no catalogue"));
 
@@ -338,7 +315,7 @@ AccessTableReader::AccessTableReader(const QString& databasePath, const QString&
     for (int c : s.columns)
         s.names.append(
             utf8(static_cast<MdbColumn*>(g_ptr_array_index(s.table->columns, guint(c)))->name));
-    checkTablePages(s.mdb, s.table, s.header.pageCount());
+    MdbPageCheck::table(s.mdb, s.table, s.header.pageCount());
     mdb_rewind_table(s.table);
     // Rows are taken in page order; the conditions are still tested on each row.
     s.table->strategy = MDB_TABLE_SCAN;

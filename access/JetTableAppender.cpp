@@ -1,6 +1,7 @@
 #include "access/JetTableAppender.h"
 
 #include "access/AccessError.h"
+#include "access/MdbPageCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -143,6 +144,7 @@ void JetTableAppender::readDefinition(const QString& tableName)
             mdb_close(mdb);
         }
     } closer{mdb};
+    MdbPageCheck::catalogue(mdb, m_originalPages);
     if (!mdb_read_catalog(mdb, MDB_TABLE))
         throw AccessError(QStringLiteral("no catalogue"));
     MdbCatalogEntry* found = nullptr;

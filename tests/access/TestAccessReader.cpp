@@ -104,6 +104,9 @@ private Q_SLOTS:
         QTest::newRow("cut at a page boundary") << u"@cut"_qs << u"Big"_qs << u"past the end"_qs;
         QTest::newRow("usage map missing")
             << u"@badmap"_qs << u"Images"_qs << u"usage map unreadable"_qs;
+        QTest::newRow("catalogue's usage map missing")
+            << u"../hostile/catalog_usage_map_broken_import.mdb"_qs << u"Ten"_qs
+            << u"catalogue: usage map unreadable"_qs;
         QTest::newRow("not a database") << u"junk.mdb"_qs << u"Ten"_qs << u"not a database"_qs;
         QTest::newRow("no such file") << u"missing.mdb"_qs << u"Ten"_qs << u"cannot open"_qs;
         QTest::newRow("no such table or query")

@@ -115,15 +115,26 @@ private Q_SLOTS:
     void failuresExitWithTheConnectionMessage_data()
     {
         QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("database"); // the fixture copied to @db
         const QString set = u"@set"_qs;
+        const QStringList import{u"import-access"_qs, set, u"@db"_qs, u"Ten"_qs, u"@out"_qs};
+        const QStringList exportTo{u"export-access"_qs, set, u"@db"_qs, u"Images"_qs};
         QTest::newRow("import, 9 columns")
-            << QStringList{u"import-access"_qs, set, u"@import"_qs, u"Nine"_qs, u"@out"_qs};
+            << QStringList{u"import-access"_qs, set, u"@db"_qs, u"Nine"_qs, u"@out"_qs}
+            << u"access/import.mdb"_qs;
         QTest::newRow("export, indexed table")
-            << QStringList{u"export-access"_qs, set, u"@export"_qs, u"Indexed"_qs};
+            << QStringList{u"export-access"_qs, set, u"@db"_qs, u"Indexed"_qs}
+            << u"access/export.mdb"_qs;
+        // libmdb walks the catalogue's owned-pages map while reading the catalogue itself.
+        QTest::newRow("import, catalogue's usage map broken")
+            << import << u"hostile/catalog_usage_map_broken_import.mdb"_qs;
+        QTest::newRow("export, catalogue's usage map broken")
+            << exportTo << u"hostile/catalog_usage_map_broken_export.mdb"_qs;
     }
     void failuresExitWithTheConnectionMessage()
     {
         QFETCH(QStringList, args);
+        QFETCH(QString, database);
         QTemporaryDir dir;
         const QString set = dir.filePath(u"set.lmx"_qs);
         QFile json(dir.filePath(u"set.json"_qs));
@@ -132,14 +143,14 @@ private Q_SLOTS:
             R"({"records": [["a.jpg","","","","","","","","","","","01.01.2024","/a.jpg"]]})");
         json.close();
         QCOMPARE(tool({u"make"_qs, json.fileName(), set}).exitCode, 0);
-        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        const QString db = dir.filePath(u"db.mdb"_qs);
+        QVERIFY(QFile::copy(test::fixturePath(database), db));
+        QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner));
         const QByteArray original = test::fileBytes(db);
         for (QString& a : args) {
             if (a == u"@set")
                 a = set;
-            else if (a == u"@import")
-                a = test::fixturePath(u"access/import.mdb"_qs);
-            else if (a == u"@export")
+            else if (a == u"@db")
                 a = db;
             else if (a == u"@out")
                 a = dir.filePath(u"out.lmx"_qs);

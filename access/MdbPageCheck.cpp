@@ -1,0 +1,55 @@
+#include "access/MdbPageCheck.h"
+
+#include "access/AccessError.h"
+
+#include <QtEndian>
+
+#include <cstring>
+#include <memory>
+
+namespace lmx {
+
+void MdbPageCheck::table(MdbHandle* mdb, MdbTableDef* table, qint64 pageCount)
+{
+    if (!table->usage_map || table->map_sz < 5 || table->usage_map[0] > 1)
+        throw AccessError(QStringLiteral("usage map unreadable"));
+    if (table->usage_map[0] == 1) {
+        const size_t slots = (table->map_sz - 1) / 4;
+        for (size_t i = 0; i < slots; ++i) {
+            const auto page = qFromLittleEndian<std::uint32_t>(table->usage_map + 1 + 4 * i);
+            if (page != 0 && qint64(page) >= pageCount)
+                throw AccessError(QStringLiteral("usage map page past the end of the file"));
+        }
+    }
+    gint32 page = 0;
+    qint64 steps = 0;
+    while ((page = mdb_map_find_next(mdb, table->usage_map, guint(table->map_sz), guint32(page))) >
+           0) {
+        if (page >= pageCount)
+            throw AccessError(QStringLiteral("table page past the end of the file"));
+        if (++steps > pageCount)
+            break;
+    }
+}
+
+void MdbPageCheck::catalogue(MdbHandle* mdb, qint64 pageCount)
+{
+    // The definition libmdb itself starts from: MSysObjects on page 2.
+    MdbCatalogEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.mdb = mdb;
+    std::strcpy(entry.object_name, "MSysObjects");
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> table(mdb_read_table(&entry),
+                                                                     mdb_free_tabledef);
+    if (!table)
+        throw AccessError(QStringLiteral("catalogue definition unreadable"));
+    try {
+        MdbPageCheck::table(mdb, table.get(), pageCount);
+    } catch (const AccessError& e) {
+        throw AccessError(QStringLiteral("catalogue: ") + e.reason());
+    }
+}
+
+} // namespace lmx
