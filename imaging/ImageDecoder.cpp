@@ -4,6 +4,7 @@
 #include "imaging/FitIntoSquare.h"
 #include "imaging/GifBlockWalker.h"
 #include "imaging/JpegExif.h"
+#include "imaging/JpegFrame.h"
 #include "imaging/MetafileRenderer.h"
 
 #include <QBuffer>
@@ -124,6 +125,35 @@ QImage forDrawing(QImage image)
     }
 }
 
+// The picture a JPEG decoder hands over: the smallest eighth of the stored size that still
+// covers `need` (the whole picture when `need` is empty).
+QSize jpegOutputSize(QSize stored, QSize need)
+{
+    if (need.isEmpty())
+        return stored;
+    for (int k = 1; k < 8; ++k) {
+        const QSize s((stored.width() * k + 7) / 8, (stored.height() * k + 7) / 8);
+        if (s.width() >= need.width() && s.height() >= need.height())
+            return s;
+    }
+    return stored;
+}
+
+qint64 pictureBytes(QSize size, int bytesPerPixel = 4)
+{
+    return qint64(std::max(0, size.width())) * std::max(0, size.height()) * bytesPerPixel;
+}
+
+// Whether decoding the JPEG to cover `need` stays within the budget; a JPEG without a
+// readable frame header is not handed to a decoder at all.
+bool jpegFits(QByteArrayView jpeg, QSize need, qint64 budget)
+{
+    const std::optional<JpegFrame> frame = JpegFrame::read(jpeg);
+    if (!frame || frame->size.isEmpty())
+        return false;
+    return frame->coefficientBytes() + pictureBytes(jpegOutputSize(frame->size, need)) <= budget;
+}
+
 bool orientationSwapsSides(int orientation)
 {
     return orientation >= 5 && orientation <= 8;
@@ -131,9 +161,9 @@ bool orientationSwapsSides(int orientation)
 
 // The embedded EXIF thumbnail when it is at least as large as the fitted rectangle and has the
 // picture's proportions (letterboxed thumbnails would show bars).
-QImage usableExifThumbnail(const JpegExif& exif, QSize uprightFull, int side)
+QImage usableExifThumbnail(const JpegExif& exif, QSize uprightFull, int side, qint64 budget)
 {
-    if (exif.thumbnail.isEmpty())
+    if (exif.thumbnail.isEmpty() || !jpegFits(exif.thumbnail, QSize(), budget))
         return {};
     QImage thumb = QImage::fromData(exif.thumbnail.toByteArray(), "jpeg");
     if (thumb.isNull())
@@ -149,13 +179,15 @@ QImage usableExifThumbnail(const JpegExif& exif, QSize uprightFull, int side)
     return thumb;
 }
 
-QImage readLargestIcon(QImageReader& reader)
+QImage readLargestIcon(QImageReader& reader, qint64 budget)
 {
     QImage best;
     const int count = std::max(1, reader.imageCount());
     for (int i = 0; i < count && i < 64; ++i) {
         if (i > 0 && !reader.jumpToImage(i))
             break;
+        if (pictureBytes(reader.size()) > budget)
+            continue;
         QImage image = reader.read();
         if (!image.isNull() &&
             qint64(image.width()) * image.height() > qint64(best.width()) * best.height())
@@ -219,7 +251,8 @@ QImage decodeJpegWithTurbo(QByteArrayView data, QSize need)
 
 } // namespace
 
-ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide)
+ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide,
+                                              qint64 budgetBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -228,10 +261,11 @@ ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingS
     // a failed decode, not a bus error.
     if (file.size() <= 0)
         return {};
-    return decodeData(file.readAll(), boundingSide);
+    return decodeData(file.readAll(), boundingSide, budgetBytes);
 }
 
-ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundingSide)
+ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundingSide,
+                                              qint64 budgetBytes)
 {
     Result result;
     result.format =
@@ -266,7 +300,7 @@ ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundi
     QSize stored = reader.size();
     stored.setHeight(std::abs(stored.height())); // top-down bitmaps report a negative height
     if (result.format == ImageFormat::Ico || result.format == ImageFormat::Cur) {
-        QImage icon = readLargestIcon(reader);
+        QImage icon = readLargestIcon(reader, budgetBytes);
         if (icon.isNull())
             return result;
         result.fullSize = icon.size();
@@ -286,11 +320,14 @@ ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundi
     QImage image;
     if (result.format == ImageFormat::Jpeg) {
         if (side > 0 && stored.isValid()) {
-            image = usableExifThumbnail(exif, upright, side);
+            image = usableExifThumbnail(exif, upright, side, budgetBytes);
             result.fromEmbeddedThumbnail = !image.isNull();
         }
         if (image.isNull()) {
             const QSize need = side > 0 && stored.isValid() ? fittedSize(stored, side) : QSize();
+            // A progressive file costs its whole coefficient buffer whatever the scale.
+            if (!jpegFits(data, need, budgetBytes))
+                return result;
             image = decodeJpegWithTurbo(data, need);
             if (image.isNull()) {
                 // DCT scaling through Qt: 1/2, 1/4 or 1/8, still covering the fitted size.
@@ -308,6 +345,9 @@ ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundi
             image = JpegExif::applyOrientation(image, orientation);
         }
     } else {
+        // These readers decode the whole picture; 16-bit channels come as 8 bytes a pixel.
+        if (pictureBytes(stored, result.depth > 32 ? 8 : 4) > budgetBytes)
+            return result;
         image = reader.read();
         upright = image.size(); // the reader turned it already
     }

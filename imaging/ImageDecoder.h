@@ -24,11 +24,19 @@ public:
         bool ok() const { return !image.isNull(); }
     };
 
+    // What one decode may hold at most. Estimated from the header before a decoder runs (the
+    // picture it hands over, and for a progressive or multi-scan JPEG its coefficients of the
+    // whole picture); a file that would need more is refused as undecodable.
+    static constexpr qint64 kPictureBudgetBytes = 1LL << 30;
+    static constexpr qint64 kThumbnailBudgetBytes = 512LL << 20;
+
     // boundingSide 0 decodes the whole picture. Otherwise the picture may be decoded at a
     // reduced size (JPEG DCT scaling, a large enough EXIF thumbnail) and is then scaled so
     // that it fits inside boundingSide x boundingSide, never enlarged; each side at least 1.
-    static Result decodeFile(const QString& path, int boundingSide = 0);
-    static Result decodeData(const QByteArray& data, int boundingSide = 0);
+    static Result decodeFile(const QString& path, int boundingSide = 0,
+                             qint64 budgetBytes = kPictureBudgetBytes);
+    static Result decodeData(const QByteArray& data, int boundingSide = 0,
+                             qint64 budgetBytes = kPictureBudgetBytes);
 };
 
 } // namespace lmx

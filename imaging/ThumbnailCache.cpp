@@ -107,7 +107,8 @@ Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 si
 
     const int flavourSide = FreedesktopThumbnails::flavourSide(flavour);
     const int decodeSide = std::max(side, flavourSide);
-    ImageDecoder::Result decoded = ImageDecoder::decodeFile(path, decodeSide);
+    ImageDecoder::Result decoded =
+        ImageDecoder::decodeFile(path, decodeSide, ImageDecoder::kThumbnailBudgetBytes);
     if (!decoded.ok())
         return out;
     if (!flavour.isEmpty()) {

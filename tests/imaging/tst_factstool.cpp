@@ -1,6 +1,7 @@
 // lumarex-tool facts: the preliminary pane's fact lines on the command line.
 #include "support/TestProgram.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,7 @@ class TestFactsTool : public QObject
 private Q_SLOTS:
     void linesForEachFile();
     void unreadableFileFails();
+    void everyFixtureAndHostileFileInOneRun();
 };
 
 void TestFactsTool::linesForEachFile()
@@ -71,6 +73,34 @@ void TestFactsTool::unreadableFileFails()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QStringLiteral("png_1536_bytes.png\t32x32x8b\t1.50 KB\t02.01.2020 03:04\n"));
     QCOMPARE(runTool({}).exitCode, 2);
+}
+
+void TestFactsTool::everyFixtureAndHostileFileInOneRun()
+{
+    // Metafiles are drawn by their own helper and tested there.
+    QStringList files;
+    const QDir images(test::fixturePath(QStringLiteral("images")));
+    for (const QString& name : images.entryList(QDir::Files))
+        if (!name.endsWith(u".emf", Qt::CaseInsensitive) && !name.endsWith(u".md"))
+            files.append(images.filePath(name));
+    const QDir hostile(test::fixturePath(QStringLiteral("hostile")));
+    const QStringList refused =
+        hostile.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    QCOMPARE(refused.size(), 2);
+    for (const QString& name : refused + hostile.entryList({QStringLiteral("*.gif")}))
+        files.append(hostile.filePath(name));
+
+    const Run run = runTool(files);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), files.size());
+    for (const QString& name : refused) {
+        const QStringList found = lines.filter(name + u'\t');
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().section(u'\t', 1, 1), QStringLiteral("-"));
+    }
+    QVERIFY(lines.filter(QStringLiteral("gif_5000_frames_4000x4000.gif\t4000x4000x8b")).size() ==
+            1);
 }
 
 QTEST_GUILESS_MAIN(TestFactsTool)

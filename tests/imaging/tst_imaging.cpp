@@ -8,7 +8,10 @@
 #include "imaging/PaintPreview.h"
 #include "support/TestProgram.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +56,10 @@ private Q_SLOTS:
     void embeddedExifThumbnailUsedOnlyWhenLargeEnough();
     void contentDecidesFormat();
     void relativePathsResolveFromCurrentDirectory();
+    void decodesWithinBudget_data();
+    void decodesWithinBudget();
+    void hostileHeadersAreRefused_data();
+    void hostileHeadersAreRefused();
     void paintPreviewPlacesPicture();
     void factTexts();
     void factTextsOfFailedLoad();
@@ -369,6 +376,79 @@ void TestImaging::relativePathsResolveFromCurrentDirectory()
     QCOMPARE(backslash, 0);
     QCOMPARE(found.size, QStringLiteral("100 на 80 пикселей"));
     QVERIFY(elsewhere < 0);
+}
+
+void TestImaging::decodesWithinBudget_data()
+{
+    // 2000 x 2000, 4:2:0: a whole-picture coefficient buffer of 12 MB, 16 MB of pixels, and
+    // 250 x 250 pixels (0.25 MB) at the eighth a side of 200 needs.
+    QImage picture(2000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    auto encoded = [&picture](const char* format, bool progressive) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setProgressiveScanWrite(progressive);
+        writer.write(picture);
+        return bytes;
+    };
+    const QByteArray progressive = encoded("jpeg", true);
+    const QByteArray baseline = encoded("jpeg", false);
+    const QByteArray png = encoded("png", false);
+    constexpr qint64 MB = 1000 * 1000;
+
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<qint64>("budget");
+    QTest::addColumn<bool>("decodes");
+    QTest::newRow("progressive, whole, within") << progressive << 0 << 29 * MB << true;
+    QTest::newRow("progressive, whole, over") << progressive << 0 << 27 * MB << false;
+    QTest::newRow("progressive, reduced: coefficients whatever the scale")
+        << progressive << 200 << 11 * MB << false;
+    QTest::newRow("progressive, reduced, within") << progressive << 200 << 13 * MB << true;
+    QTest::newRow("baseline, reduced: a band at a time") << baseline << 200 << 1 * MB << true;
+    QTest::newRow("baseline, whole, over") << baseline << 0 << 15 * MB << false;
+    QTest::newRow("png, reduced: decoded whole") << png << 200 << 15 * MB << false;
+    QTest::newRow("png, reduced, within") << png << 200 << 17 * MB << true;
+}
+
+void TestImaging::decodesWithinBudget()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, side);
+    QFETCH(qint64, budget);
+    QFETCH(bool, decodes);
+    const ImageDecoder::Result result = ImageDecoder::decodeData(data, side, budget);
+    QCOMPARE(result.ok(), decodes);
+    if (decodes)
+        QCOMPARE(result.fullSize, QSize(2000, 2000));
+}
+
+void TestImaging::hostileHeadersAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("side");
+    for (const char* name :
+         {"jpeg_65500x65500_progressive.jpg", "jpeg_65500x65500_progressive_rgb420.jpg"}) {
+        QTest::addRow("%s, whole", name) << QString::fromLatin1(name) << 0;
+        QTest::addRow("%s, thumbnail", name) << QString::fromLatin1(name) << 128;
+    }
+}
+
+void TestImaging::hostileHeadersAreRefused()
+{
+    // A few hundred bytes declaring 65500 x 65500 progressive: 8.6 and 12.9 GB of coefficients.
+    QFETCH(QString, name);
+    QFETCH(int, side);
+    const QString path = test::fixturePath(QStringLiteral("hostile/") + name);
+    QVERIFY(QFileInfo(path).size() < 1024);
+    QVERIFY(!ImageDecoder::decodeFile(path, side).ok());
+    QVERIFY(!ImageDecoder::decodeFile(path, side, ImageDecoder::kThumbnailBudgetBytes).ok());
+    DecodedImage decoded;
+    QVERIFY(decoded.load(path) < 0);
 }
 
 void TestImaging::paintPreviewPlacesPicture()
