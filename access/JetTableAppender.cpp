@@ -2,10 +2,10 @@
 
 #include "access/AccessError.h"
 #include "access/MdbPageCheck.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <mdbtools.h>
@@ -605,8 +605,9 @@ void JetTableAppender::commit()
     if (m_hasAutoNumber)
         put32(tdef, 20, m_autoNumber);
 
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly))
+    // The copy replaces the database only once every page of it is on disk.
+    AtomicFile out(m_path);
+    if (!out.open())
         throw AccessError(
             QStringLiteral("cannot write beside the database: %1").arg(out.errorString()));
     const qint64 chunkPages = 256;
@@ -614,7 +615,7 @@ void JetTableAppender::commit()
     for (std::uint32_t p = 0; p < m_pageCount;) {
         auto cached = m_pages.find(p);
         if (cached != m_pages.end()) {
-            if (out.write(cached->second) != kPageSize)
+            if (!out.write(cached->second))
                 throw AccessError(QStringLiteral("write failed: %1").arg(out.errorString()));
             ++p;
             continue;
@@ -627,7 +628,7 @@ void JetTableAppender::commit()
         if (!m_file.seek(qint64(p) * kPageSize) ||
             m_file.read(chunk.data(), chunk.size()) != chunk.size())
             throw AccessError(QStringLiteral("cannot read the original"));
-        if (out.write(chunk) != chunk.size())
+        if (!out.write(chunk))
             throw AccessError(QStringLiteral("write failed: %1").arg(out.errorString()));
         p = end;
     }

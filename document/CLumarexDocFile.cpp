@@ -3,11 +3,11 @@
 
 #include "document/SetFileArchive.h"
 #include "document/SetFileMessages.h"
+#include "platform/AtomicFile.h"
 #include "platform/UserInterface.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace lmx {
 
@@ -135,19 +135,11 @@ bool CLumarexDoc::OnSaveDocument(const QString& path)
     SetFileArchive ar = SetFileArchive::forStoring(bytes);
     Serialize(ar);
 
-    QSaveFile file(path);
-    // Writing straight to a file in a directory we may not create files in is still safe
-    // for the old contents only through a temporary file, so never fall back to in place.
-    file.setDirectWriteFallback(false);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok)
-        ok = file.write(bytes) == bytes.size();
-    if (ok)
-        ok = file.commit();
-    else
-        file.cancelWriting();
-    if (!ok) {
-        if (file.error() == QFileDevice::PermissionsError)
+    // Through a temporary file only: the old file stays whole until the new one is complete
+    // on disk, whatever fails (a full disk included).
+    AtomicFile file(path);
+    if (!(file.open() && file.write(bytes) && file.commit())) {
+        if (file.permissionDenied())
             m_ui.notify(QStringLiteral("Access to %1 was denied.").arg(path));
         else
             m_ui.notify(QStringLiteral("Failed to save document."));

@@ -1,11 +1,12 @@
 #include "imaging/FreedesktopThumbnails.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -172,15 +173,8 @@ bool FreedesktopThumbnails::store(const QString& flavour, const QString& absolut
     const QByteArray png = withTextChunks(encoded, texts);
     if (png.isEmpty())
         return false;
-    QSaveFile file(thumbnailPath(flavour, absolutePath));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(png) != png.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Private to the user, as the cache's convention asks; written whole or not at all.
+    return AtomicFile::writeWhole(thumbnailPath(flavour, absolutePath), png, nullptr, 0600);
 }
 
 bool FreedesktopThumbnails::isInside(const QString& absolutePath) const

@@ -1,4 +1,5 @@
 #include "AccessFixtures.h"
+#include "support/ToolRunner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,14 +77,25 @@ private Q_SLOTS:
                 QCOMPARE(again.at(r).toArray().at(f + 1), rows.at(r).toArray().at(f));
     }
 
+    void failedWriteLeavesTheOriginal_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("failAtLastPage");
+        // Too little room for the last new page: a write smaller than a stream buffer.
+        QTest::newRow("last page") << 300 << true;
+        QTest::newRow("half-way") << 30000 << false;
+    }
+
     void failedWriteLeavesTheOriginal()
     {
-        // The file-size limit makes the copy fail half-way, as a full disk would.
+        // The file-size limit makes the copy fail, as a full disk would.
+        QFETCH(int, records);
+        QFETCH(bool, failAtLastPage);
         QTemporaryDir dir;
         QFile json(dir.filePath(u"big.json"_qs));
         QVERIFY(json.open(QIODevice::WriteOnly));
         QJsonArray rows;
-        for (int i = 0; i < 30000; ++i) {
+        for (int i = 0; i < records; ++i) {
             QJsonArray fields;
             for (int f = 0; f < 13; ++f)
                 fields.append(QStringLiteral("Запись %1, поле %2").arg(i).arg(f));
@@ -96,19 +108,24 @@ private Q_SLOTS:
         QCOMPARE(tool({u"make"_qs, json.fileName(), set}).exitCode, 0);
         const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
         const QByteArray original = test::fileBytes(db);
+        rlim_t limit = 2 * 1024 * 1024;
+        if (failAtLastPage) {
+            // One byte short of what the export writes when it has room.
+            const QString roomy = test::copyAccessFixture(dir, u"export.mdb"_qs, u"roomy.mdb"_qs);
+            QCOMPARE(tool({u"export-access"_qs, set, roomy, u"Images"_qs}).exitCode, 0);
+            const qint64 written = QFileInfo(roomy).size();
+            QVERIFY(written > original.size());
+            limit = rlim_t(written - 1);
+            QVERIFY(QFile::remove(roomy));
+        }
 
-        QProcess p;
-        p.start(u"bash"_qs,
-                {u"-c"_qs,
-                 u"trap '' XFSZ; ulimit -f 2048; exec \"$0\" export-access \"$1\" \"$2\" Images"_qs,
-                 qEnvironmentVariable("LUMAREX_TOOL"), set, db});
-        QVERIFY(p.waitForFinished(120000));
-        QCOMPARE(p.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(p.readAllStandardError())
-                    .contains(u"Невозможно подключиться к базе данных!"_qs));
+        const test::ToolRun r =
+            test::runTool({u"export-access"_qs, set, db, u"Images"_qs}, test::fileSizeLimit(limit));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(QString::fromUtf8(r.err).contains(u"Невозможно подключиться к базе данных!"_qs));
         QVERIFY2(test::fileBytes(db) == original,
                  "a failed write leaves the database byte for byte");
-        const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, QStringList({u"big.json"_qs, u"big.lmx"_qs, u"export.mdb"_qs}));
     }
 

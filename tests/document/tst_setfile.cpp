@@ -279,8 +279,17 @@ private Q_SLOTS:
                                     "correct path and file name are given."_qs});
     }
 
+    void failedSaveKeepsTheOldFileAndTheModifiedMark_data()
+    {
+        QTest::addColumn<int>("records");
+        // A set smaller than a stream buffer fails only when the buffer is written out.
+        QTest::newRow("small set") << 40;
+        QTest::newRow("large set") << 5000;
+    }
+
     void failedSaveKeepsTheOldFileAndTheModifiedMark()
     {
+        QFETCH(int, records);
         TestProgram program;
         ScriptedUserInterface ui;
         auto doc = program.newDocument(ui);
@@ -289,9 +298,9 @@ private Q_SLOTS:
         QVERIFY(doc->OnSaveDocument(path));
         const QByteArray old = readFile(path);
 
-        // A large set and a small file size limit: the write fails half way.
+        // A file size limit above the old file and below the new one: the write fails.
         QStringList names;
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < records; ++i)
             names.append(u"record number %1"_qs.arg(i));
         addRecords(*doc, names);
         doc->SetModifiedFlag(true);
@@ -299,12 +308,13 @@ private Q_SLOTS:
         getrlimit(RLIMIT_FSIZE, &saved);
         auto previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = saved;
-        small.rlim_cur = 4096;
+        small.rlim_cur = 1024;
         setrlimit(RLIMIT_FSIZE, &small);
         const bool saved_ok = doc->OnSaveDocument(path);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
 
+        QVERIFY(old.size() < 1024);
         QVERIFY(!saved_ok);
         QCOMPARE(ui.messageTexts(), QStringList{u"Failed to save document."_qs});
         QVERIFY(doc->IsModified());
@@ -312,6 +322,9 @@ private Q_SLOTS:
         QStringList files = QDir(program.dir.path()).entryList(QDir::Files);
         files.removeAll(u"Lumarex.conf"_qs);
         QCOMPARE(files, QStringList{u"keep.lmx"_qs}); // no temporary file left behind
+
+        QVERIFY(doc->OnSaveDocument(path)); // with room again
+        QVERIFY(readFile(path).size() > 1024);
     }
 
     void saveIntoMissingDirectoryFails()

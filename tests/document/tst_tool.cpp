@@ -1,6 +1,7 @@
 // Round trips of set files through lumarex-tool dump/make: the command-line contract.
 #include "support/ToolRunner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,6 +65,28 @@ private:
             a != readAll(path(u"b.lmx"_qs)))
             return {};
         return a;
+    }
+
+    // A set of `count` records as the JSON that make reads.
+    QString setJson(int count)
+    {
+        QJsonArray records;
+        for (int i = 0; i < count; ++i)
+            records.append(record(u"img%1.jpg"_qs.arg(i), u"/pics/img%1.jpg"_qs.arg(i)));
+        const QString json = path(u"set%1.json"_qs.arg(count));
+        writeAll(json, QJsonDocument(QJsonObject{{u"records"_qs, records}}).toJson());
+        return json;
+    }
+
+    // A directory holding only set.lmx, a saved set of one record.
+    QString dirWithOldSet(const QString& name, QByteArray& old)
+    {
+        const QString dir = path(name);
+        QDir().mkpath(dir);
+        if (tool({u"make"_qs, setJson(1), dir + u"/set.lmx"_qs}).exitCode != 0)
+            return {};
+        old = readAll(dir + u"/set.lmx"_qs);
+        return dir;
     }
 
 private Q_SLOTS:
@@ -143,6 +166,87 @@ private Q_SLOTS:
             QCOMPARE(r.exitCode, 1);
             QCOMPARE(r.err.trimmed(), QByteArray("Unexpected file format."));
             QVERIFY(r.out.isEmpty());
+        }
+    }
+
+    void saveThatCannotWriteKeepsTheOldSet_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::newRow("small set") << 40;
+        QTest::newRow("large set") << 3000;
+    }
+
+    void saveThatCannotWriteKeepsTheOldSet()
+    {
+        // Writes fail past 1 KiB, as on a full disk: the old set stays, nothing is left over.
+        QFETCH(int, records);
+        QByteArray old;
+        const QString dir = dirWithOldSet(u"limited%1"_qs.arg(records), old);
+        QVERIFY(!dir.isEmpty() && old.size() < 1024);
+        const Run r = lmx::test::runTool({u"make"_qs, setJson(records), dir + u"/set.lmx"_qs},
+                                         lmx::test::fileSizeLimit(1024));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("Failed to save document."), r.err.constData());
+        QCOMPARE(readAll(dir + u"/set.lmx"_qs), old);
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{u"set.lmx"_qs});
+    }
+
+    void leftoverOfAKilledSaveGoesAtTheNextSave()
+    {
+        QByteArray old;
+        const QString dir = dirWithOldSet(u"killed"_qs, old);
+        QVERIFY(!dir.isEmpty());
+        const auto killedSave = [&](const QString& target) {
+            return lmx::test::runTool({u"make"_qs, setJson(40), dir + u'/' + target},
+                                      lmx::test::fileSizeLimit(1024, true));
+        };
+        QCOMPARE(killedSave(u"set.lmx"_qs).exitCode, -1);
+        QCOMPARE(readAll(dir + u"/set.lmx"_qs), old);
+        const QStringList leftovers =
+            QDir(dir).entryList({u"set.lmx.??????"_qs}, QDir::Files | QDir::Hidden);
+        QCOMPARE(leftovers.size(), 1);
+        // Files of similar names that are not leftovers of this set, and one of another set.
+        QCOMPARE(killedSave(u"other.lmx"_qs).exitCode, -1);
+        const QStringList others{u"set.lmx.backup"_qs, u"set.lmx.ABCDEF"_qs, u"set.lmx.bak"_qs,
+                                 u"set.lmx.1234567"_qs, u"xset.lmx.ABCDEF"_qs};
+        for (const QString& name : others)
+            writeAll(dir + u'/' + name, "keep");
+        QStringList kept = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        kept.removeAll(leftovers.first());
+
+        QCOMPARE(tool({u"make"_qs, setJson(40), dir + u"/set.lmx"_qs}).exitCode, 0);
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), kept);
+        for (const QString& name : others)
+            QCOMPARE(readAll(dir + u'/' + name), QByteArray("keep"));
+    }
+
+    void saveOntoAFullFileSystemKeepsTheOldSet()
+    {
+        // A real full disk needs a mount of its own; the injected failure above is the test
+        // that always runs.
+        if (QProcess::execute(u"unshare"_qs, {u"-rm"_qs, u"true"_qs}) != 0)
+            QSKIP("cannot mount a file system here (no user namespaces)");
+        QByteArray old;
+        const QString source = dirWithOldSet(u"fullsource"_qs, old);
+        const QString mount = path(u"full"_qs);
+        QVERIFY(QDir().mkpath(mount));
+        for (int records : {40, 3000}) {
+            const QString script = uR"(mount -t tmpfs -o size=256k none "$1" || exit 3
+cp "$2/set.lmx" "$1/set.lmx"
+dd if=/dev/zero of="$1/fill" bs=4096 2>/dev/null
+"$3" make "$4" "$1/set.lmx" 2>/dev/null
+echo "exit $?"
+cmp -s "$2/set.lmx" "$1/set.lmx" && echo same
+ls -A "$1")"_qs;
+            QProcess p;
+            p.start(u"unshare"_qs, {u"-rm"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, mount, source,
+                                    qEnvironmentVariable("LUMAREX_TOOL"), setJson(records)});
+            QVERIFY(p.waitForFinished(120000));
+            if (p.exitCode() == 3)
+                QSKIP("cannot mount a file system here");
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            QCOMPARE(out, u"exit 1\nsame\nfill\nset.lmx\n"_qs);
         }
     }
 

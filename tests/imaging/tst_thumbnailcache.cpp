@@ -8,9 +8,14 @@
 #include <QDir>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace lmx;
 
@@ -63,6 +68,7 @@ private Q_SLOTS:
     void freedesktopNamesAndKeys();
     void freedesktopThumbnailReused();
     void freedesktopThumbnailWithOtherTimeIgnored();
+    void freedesktopStoreThatCannotWriteKeepsTheOldOne();
 };
 
 void TestThumbnailCache::requestIsPendingThenReady()
@@ -302,6 +308,48 @@ void TestThumbnailCache::freedesktopThumbnailWithOtherTimeIgnored()
         shared.find(path, QFileInfo(path).lastModified(), 160);
     QVERIFY(!found.image.isNull());
     QVERIFY(QColor(found.image.pixel(80, 60)) != QColor(Qt::green));
+}
+
+void TestThumbnailCache::freedesktopStoreThatCannotWriteKeepsTheOldOne()
+{
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"));
+    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    const QDateTime changed = QFileInfo(path).lastModified();
+    QImage green(256, 192, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const FreedesktopThumbnails shared(root);
+    QVERIFY(shared.store(QStringLiteral("large"), path, changed, 153600, QSize(640, 480), green));
+    const QString file = shared.thumbnailPath(QStringLiteral("large"), path);
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    // Noise that stays a PNG of a few KiB, more than the file size limit lets through.
+    QImage noise(48, 48, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xFF000000u);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool stored =
+        shared.store(QStringLiteral("large"), path, changed, 153600, QSize(640, 480), noise);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QVERIFY(old.size() < 1024);
+    QVERIFY2(!stored, "a thumbnail that could not be written is no success");
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), old);
+    QCOMPARE(QDir(root + QStringLiteral("/large")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(file).fileName()});
 }
 
 QTEST_MAIN(TestThumbnailCache)

@@ -1,0 +1,289 @@
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lmx {
+namespace {
+
+constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kAlphabetSize = 62;
+constexpr int kRandomLength = 4;
+constexpr int kSuffixLength = 6; // four random characters and two check characters
+
+// The check characters tie a suffix to its target name, so that a file the user named
+// "set.lmx.backup" is not taken for one of ours (one chance in 3844).
+QString checkCharacters(const QString& targetName, QStringView random)
+{
+    std::uint32_t h = 2166136261u;
+    const QByteArray bytes = (targetName + u'.' + random.toString()).toUtf8();
+    for (char c : bytes) {
+        h ^= std::uint8_t(c);
+        h *= 16777619u;
+    }
+    QString out;
+    out.append(QChar::fromLatin1(kAlphabet[h % kAlphabetSize]));
+    out.append(QChar::fromLatin1(kAlphabet[(h / kAlphabetSize) % kAlphabetSize]));
+    return out;
+}
+
+QString randomSuffix(const QString& targetName)
+{
+    QString random;
+    for (int i = 0; i < kRandomLength; ++i)
+        random.append(
+            QChar::fromLatin1(kAlphabet[QRandomGenerator::global()->bounded(kAlphabetSize)]));
+    return random + checkCharacters(targetName, random);
+}
+
+bool writeFully(int fd, const char* data, qsizetype size, int& error)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (n == 0) { // a regular file that takes nothing more is full
+            error = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// File systems without sync support report EINVAL: nothing more can be done there.
+bool syncFd(int fd, int& error)
+{
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EINVAL)
+            return true;
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const QString& path)
+{
+    const QFileInfo info(path);
+    // Replacing a link would cut it: the file it points to is what gets replaced.
+    if (!info.isSymLink())
+        m_target = info.absoluteFilePath();
+    else
+        m_target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+}
+
+AtomicFile::~AtomicFile()
+{
+    cancel();
+}
+
+void AtomicFile::fail(int error)
+{
+    if (m_error == 0)
+        m_error = error;
+    removeTemporary();
+}
+
+void AtomicFile::removeTemporary()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temporary).constData());
+        m_temporary.clear();
+    }
+}
+
+void AtomicFile::cancel()
+{
+    removeTemporary();
+}
+
+bool AtomicFile::open()
+{
+    if (m_opened) {
+        fail(EBUSY);
+        return false;
+    }
+    m_opened = true;
+    const QByteArray target = QFile::encodeName(m_target);
+    struct stat existing
+    {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (!exists && errno != ENOENT) {
+        fail(errno);
+        return false;
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        fail(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
+        return false;
+    }
+    const mode_t mode = m_mode ? mode_t(*m_mode) : exists ? (existing.st_mode & 07777) : 0666;
+    const QString targetName = QFileInfo(m_target).fileName();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = m_target + u'.' + randomSuffix(targetName);
+        const int fd = ::open(QFile::encodeName(candidate).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            fail(errno);
+            return false;
+        }
+        m_fd = fd;
+        m_temporary = candidate;
+        // Held until the rename: a later writer sweeping leftovers leaves a locked one alone.
+        ::flock(m_fd, LOCK_EX | LOCK_NB);
+        // The umask applies at creation; an existing target's own bits are kept exactly.
+        if ((exists || m_mode) && ::fchmod(m_fd, mode) != 0) {
+            fail(errno);
+            return false;
+        }
+        return true;
+    }
+    fail(EEXIST);
+    return false;
+}
+
+bool AtomicFile::write(QByteArrayView bytes)
+{
+    if (m_fd < 0) {
+        if (m_error == 0)
+            m_error = EBADF;
+        return false;
+    }
+    int error = 0;
+    if (!writeFully(m_fd, bytes.data(), bytes.size(), error)) {
+        fail(error);
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    if (m_fd < 0) {
+        if (m_error == 0)
+            m_error = EBADF;
+        return false;
+    }
+    int error = 0;
+    if (!syncFd(m_fd, error)) {
+        fail(error);
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        fail(errno);
+        return false;
+    }
+    if (::rename(QFile::encodeName(m_temporary).constData(),
+                 QFile::encodeName(m_target).constData()) != 0) {
+        fail(errno);
+        return false;
+    }
+    m_temporary.clear();
+    // The rename is durable only once the directory is: a failure here is still reported,
+    // although the new contents are in place.
+    const QByteArray dir = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        fail(errno);
+        return false;
+    }
+    const bool synced = syncFd(dirFd, error);
+    ::close(dirFd);
+    if (!synced) {
+        fail(error);
+        return false;
+    }
+    removeLeftovers();
+    return true;
+}
+
+bool AtomicFile::isTemporaryNameFor(const QString& targetName, const QString& fileName)
+{
+    if (fileName.size() != targetName.size() + 1 + kSuffixLength ||
+        !fileName.startsWith(targetName) || fileName.at(targetName.size()) != u'.')
+        return false;
+    const QStringView suffix = QStringView(fileName).right(kSuffixLength);
+    for (QChar c : suffix)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80))
+            return false;
+    return suffix.right(2) == checkCharacters(targetName, suffix.left(kRandomLength));
+}
+
+void AtomicFile::removeLeftovers() const
+{
+    const QFileInfo target(m_target);
+    const QString targetName = target.fileName();
+    const QByteArray dirPath = QFile::encodeName(target.absolutePath());
+    DIR* dir = ::opendir(dirPath.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!isTemporaryNameFor(targetName, name))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st
+        {};
+        // Only a plain file of this user that no living writer holds.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+QString AtomicFile::errorString() const
+{
+    return m_error == 0 ? QString() : qt_error_string(m_error);
+}
+
+bool AtomicFile::permissionDenied() const
+{
+    return m_error == EACCES || m_error == EPERM || m_error == EROFS;
+}
+
+bool AtomicFile::writeWhole(const QString& path, QByteArrayView bytes, int* error,
+                            std::optional<unsigned> mode)
+{
+    AtomicFile file(path);
+    if (mode)
+        file.setPermissions(*mode);
+    const bool ok = file.open() && file.write(bytes) && file.commit();
+    if (error)
+        *error = file.errorNumber();
+    return ok;
+}
+
+} // namespace lmx

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace lmx {
+
+// Replaces a file as a whole or not at all. The new contents go to a temporary file beside
+// the target, named "<name>.XXXXXX"; commit() checks that every byte reached the file, syncs
+// it, renames it over the target and syncs the directory. Any failure, or destruction
+// without commit(), removes the temporary file and leaves the target as it was, byte for
+// byte. Writes are not buffered, so a full disk is seen at the write that meets it.
+//
+// A successful commit also removes the temporary files of earlier writers of the same target
+// that died before their rename (recognised by their name and by nobody holding their lock),
+// and nothing else.
+class AtomicFile
+{
+public:
+    explicit AtomicFile(const QString& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Permission bits of the new file. Unset: an existing target keeps its own, a new one
+    // gets 0666 less the umask.
+    void setPermissions(unsigned mode) { m_mode = mode; }
+
+    bool open();
+    bool write(QByteArrayView bytes);
+    bool commit();
+    // Drops the temporary file; the target stays as it was.
+    void cancel();
+
+    // The errno of the first failure, 0 when none.
+    int errorNumber() const { return m_error; }
+    QString errorString() const;
+    // The failure was a refusal to create or replace the file (rights, read-only medium).
+    bool permissionDenied() const;
+
+    // The file actually replaced: the target, or the file it links to.
+    const QString& targetPath() const { return m_target; }
+    // Whether `fileName` has the form of a temporary file this class makes for `targetName`
+    // (both bare file names).
+    static bool isTemporaryNameFor(const QString& targetName, const QString& fileName);
+
+    // open, write, commit in one.
+    static bool writeWhole(const QString& path, QByteArrayView bytes, int* error = nullptr,
+                           std::optional<unsigned> mode = std::nullopt);
+
+private:
+    void fail(int error);
+    void removeTemporary();
+    void removeLeftovers() const;
+
+    QString m_target;
+    QString m_temporary;
+    std::optional<unsigned> m_mode;
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_opened = false;
+};
+
+} // namespace lmx
