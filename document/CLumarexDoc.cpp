@@ -84,11 +84,43 @@ void CLumarexDoc::requestRedrawAfterChange()
 
 void CLumarexDoc::RecordUndoPoint(const QString& actionName)
 {
-    m_undoPrompt = QStringLiteral("Отменить ") + actionName + u'?';
+    takeUndoSnapshots();
+    armUndoPoint(actionName);
+}
+
+void CLumarexDoc::takeUndoSnapshots()
+{
+    m_undoAvailable = false;
     m_undoA.copyFrom(m_finalSet);
     if (m_filterActive)
         m_undoB.copyFrom(m_fullSet);
+}
+
+void CLumarexDoc::armUndoPoint(const QString& actionName)
+{
+    m_undoPrompt = QStringLiteral("Отменить ") + actionName + u'?';
     m_undoAvailable = true;
+}
+
+void CLumarexDoc::PrepareNewFilter()
+{
+    m_undoAvailable = false;
+    if (!m_filterActive)
+        Reindex();
+    LeaveFilter();
+}
+
+bool CLumarexDoc::LeaveFilter()
+{
+    if (!m_filterActive)
+        return false;
+    m_filterActive = false;
+    if (m_fullSet.isEmpty())
+        return false;
+    m_finalSet.copyFrom(m_fullSet);
+    m_fullSet.clear();
+    m_undoA.copyFrom(m_undoB);
+    return true;
 }
 
 void CLumarexDoc::OnUndoLastAction()

@@ -78,8 +78,6 @@ public:
     const CRecordTable& finalSet() const { return m_finalSet; }
     CRecordTable& fullSet() { return m_fullSet; }
     const CRecordTable& fullSet() const { return m_fullSet; }
-    CRecordTable& undoSnapshotA() { return m_undoA; }
-    CRecordTable& undoSnapshotB() { return m_undoB; }
     const CRecordTable& undoSnapshotA() const { return m_undoA; }
     const CRecordTable& undoSnapshotB() const { return m_undoB; }
     // The whole catalogue in catalogue order: the full set while filtered, else the final set.
@@ -114,12 +112,20 @@ public:
     void setActivePane(int pane) { m_activePane = pane; }
 
     // --- undo
+    // The undo point is the document's alone: it changes only here, through FinalSetChange
+    // and through the filter's transitions below.
     bool isUndoAvailable() const { return m_undoAvailable; }
-    void setUndoAvailable(bool available) { m_undoAvailable = available; }
     const QString& undoPrompt() const { return m_undoPrompt; }
-    void setUndoPrompt(const QString& prompt) { m_undoPrompt = prompt; }
     void RecordUndoPoint(const QString& actionName);
     void OnUndoLastAction();
+
+    // --- filter transitions
+    // Before a new filter: the earlier undo point cannot be taken back across it, and the whole
+    // catalogue, re-indexed, comes back into the final set to be filtered.
+    void PrepareNewFilter();
+    // Brings the full set back into the final set, and its undo snapshot with it; false when
+    // there was no filter or nothing to bring back (the flag is cleared either way).
+    bool LeaveFilter();
 
     // --- operations shared by the commands
     void Reindex();
@@ -150,6 +156,12 @@ public:
     static QString defaultUndoPrompt() { return QStringLiteral("Отменить последнее действие?"); }
 
 private:
+    friend class FinalSetChange;
+    // A deferred undo point: the snapshots now (the earlier point is gone), the prompt and the
+    // availability once the change commits.
+    void takeUndoSnapshots();
+    void armUndoPoint(const QString& actionName);
+
     ProgramContext& m_context;
     IUserInterface& m_ui;
 

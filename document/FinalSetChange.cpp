@@ -9,13 +9,20 @@ FinalSetChange::FinalSetChange(CLumarexDoc& doc, const QString& actionName) : m_
     m_doc.RecordUndoPoint(actionName);
 }
 
-FinalSetChange::FinalSetChange(CLumarexDoc& doc, NoUndoPoint) : m_doc(doc) {}
+FinalSetChange::FinalSetChange(CLumarexDoc& doc, DeferredUndo deferred)
+    : m_doc(doc), m_deferredAction(std::move(deferred.actionName))
+{
+    m_doc.takeUndoSnapshots();
+}
 
 FinalSetChange::~FinalSetChange()
 {
     if (m_finished)
         return;
-    // An abandoned command may have changed records already: keep them marked and shown.
+    // A command that unwinds may have changed records already: keep them marked and shown,
+    // but offer no undo it did not reach.
+    if (std::uncaught_exceptions() > m_exceptionsAtStart)
+        m_deferredAction.reset();
     try {
         finish();
     } catch (...) {
@@ -45,6 +52,8 @@ void FinalSetChange::removeRecord(qsizetype record)
 void FinalSetChange::finish()
 {
     m_finished = true;
+    if (m_deferredAction)
+        m_doc.armUndoPoint(*m_deferredAction);
     if (!m_doc.isFilterActive())
         m_doc.Reindex();
     if (m_markModified)

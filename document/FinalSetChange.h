@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace lmx {
 
@@ -16,10 +17,14 @@ class FinalSetChange
 {
 public:
     FinalSetChange(CLumarexDoc& doc, const QString& actionName);
-    // For the operations that manage the undo snapshots themselves.
-    struct NoUndoPoint
-    {};
-    FinalSetChange(CLumarexDoc& doc, NoUndoPoint);
+    // Adding and sorting offer their undo only once they have changed something: the snapshots
+    // are taken here and the earlier point is gone at once, but the prompt and the command
+    // come only with the commit. An abandoned change, or one that unwinds, leaves no point.
+    struct DeferredUndo
+    {
+        QString actionName;
+    };
+    FinalSetChange(CLumarexDoc& doc, DeferredUndo deferred);
     ~FinalSetChange();
     FinalSetChange(const FinalSetChange&) = delete;
     FinalSetChange& operator=(const FinalSetChange&) = delete;
@@ -33,12 +38,16 @@ public:
 
     // Sorting while filtered changes only the order shown, which is not saved.
     void keepUnmodified() { m_markModified = false; }
+    // A deferred change that commits without offering its undo.
+    void withoutUndoPoint() { m_deferredAction.reset(); }
     // Nothing was changed after all: skip the closing steps.
     void abandon() { m_finished = true; }
     void finish();
 
 private:
     CLumarexDoc& m_doc;
+    std::optional<QString> m_deferredAction;
+    int m_exceptionsAtStart = std::uncaught_exceptions();
     bool m_markModified = true;
     bool m_finished = false;
 };

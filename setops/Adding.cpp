@@ -104,13 +104,12 @@ bool OnAddSelected(CLumarexDoc& doc, qsizetype current)
         doc.ui().notify(QStringLiteral("Нет изображений для добавления!"));
         return false;
     }
-    doc.undoSnapshotA().copyFrom(doc.finalSet());
-    doc.setUndoAvailable(false);
-    if (!AddFromPreliminary(doc, current))
+    FinalSetChange change(doc,
+                          FinalSetChange::DeferredUndo{QStringLiteral("добавление изображения")});
+    if (!AddFromPreliminary(doc, current)) {
+        change.abandon();
         return false;
-    FinalSetChange change(doc, FinalSetChange::NoUndoPoint{});
-    doc.setUndoPrompt(QStringLiteral("Отменить добавление изображения?"));
-    doc.setUndoAvailable(true);
+    }
     change.finish();
     return true;
 }
@@ -136,10 +135,8 @@ bool OnAddAll(CLumarexDoc& doc)
     doc.setAddingInProgress(true);
     AddingFlag flag{doc};
     doc.setStopAddingRequested(false);
-    doc.undoSnapshotA().copyFrom(doc.finalSet());
-    doc.setUndoAvailable(false);
-
-    FinalSetChange change(doc, FinalSetChange::NoUndoPoint{});
+    FinalSetChange change(doc,
+                          FinalSetChange::DeferredUndo{QStringLiteral("добавление изображений")});
     const QStringList& existing = doc.finalSet().column(FieldName);
     QSet<QString> names(existing.cbegin(), existing.cend());
     const QString today = todayText(doc);
@@ -153,10 +150,8 @@ bool OnAddAll(CLumarexDoc& doc)
         ++processed;
         added = addFromPreliminary(doc, i, &names, today) || added;
     }
-    if (processed > 1) {
-        doc.setUndoPrompt(QStringLiteral("Отменить добавление изображений?"));
-        doc.setUndoAvailable(true);
-    }
+    if (processed <= 1)
+        change.withoutUndoPoint();
     if (doc.finalSet().recordCount() > kRecordLimit)
         ui.notify(setops_detail::finalLimitText());
     change.finish();

@@ -47,10 +47,7 @@ bool OnSetFilter(CLumarexDoc& doc)
     doc.filterCondition() = request.condition;
     {
         WaitCursor wait(ui);
-        doc.setUndoAvailable(false);
-        if (!doc.isFilterActive())
-            doc.Reindex();
-        RemoveFilter(doc);
+        doc.PrepareNewFilter();
         ApplyFilter(doc);
         doc.setFilterActive(true);
     }
@@ -61,17 +58,7 @@ bool OnSetFilter(CLumarexDoc& doc)
 
 bool RemoveFilter(CLumarexDoc& doc)
 {
-    if (!doc.isFilterActive())
-        return false;
-    if (doc.fullSet().isEmpty()) {
-        doc.setFilterActive(false);
-        return false;
-    }
-    doc.finalSet().copyFrom(doc.fullSet());
-    doc.fullSet().clear();
-    doc.undoSnapshotA().copyFrom(doc.undoSnapshotB());
-    doc.setFilterActive(false);
-    return true;
+    return doc.LeaveFilter();
 }
 
 bool OnRemoveFilter(CLumarexDoc& doc)

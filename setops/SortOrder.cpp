@@ -134,18 +134,18 @@ QList<qsizetype> sortPermutation(const QStringList& keys, const SortChoice& choi
 void SortFinalSet(CLumarexDoc& doc)
 {
     CRecordTable& set = doc.finalSet();
-    doc.undoSnapshotA().copyFrom(set);
     const SortChoice choice = doc.sortChoice();
     if (choice.field < 0 || choice.field >= kFieldCount || set.recordCount() < 2)
         return;
+    const CRecordTable old = set; // shares the columns until they are replaced
     const DateReader dates;
     const QList<qsizetype> order = sortPermutation(set.column(choice.field), choice, dates);
     for (int c = 0; c < kColumnCount; ++c) {
-        const QStringList& old = doc.undoSnapshotA().column(c);
+        const QStringList& values = old.column(c);
         QStringList sorted;
-        sorted.reserve(old.size());
+        sorted.reserve(values.size());
         for (qsizetype i : order)
-            sorted.append(old.at(i));
+            sorted.append(values.at(i));
         set.column(c) = std::move(sorted);
     }
 }
@@ -165,14 +165,10 @@ bool OnSort(CLumarexDoc& doc)
     doc.sortChoice() = request.choice;
 
     WaitCursor wait(ui);
-    FinalSetChange change(doc, FinalSetChange::NoUndoPoint{});
+    FinalSetChange change(doc, FinalSetChange::DeferredUndo{QStringLiteral("сортировку")});
     SortFinalSet(doc);
-    if (doc.isFilterActive()) {
-        doc.undoSnapshotB().copyFrom(doc.fullSet());
+    if (doc.isFilterActive())
         change.keepUnmodified();
-    }
-    doc.setUndoPrompt(QStringLiteral("Отменить сортировку?"));
-    doc.setUndoAvailable(true);
     change.finish();
     return true;
 }

@@ -21,7 +21,7 @@ bool SortPrecedes(const SortChoice& choice, const QString& a, const QString& b,
 QList<qsizetype> sortPermutation(const QStringList& keys, const SortChoice& choice,
                                  const DateReader& dates);
 
-// Copies the final set into undo snapshot A and rebuilds it in the order of the sort settings.
+// Rebuilds the final set in the order of the sort settings.
 void SortFinalSet(CLumarexDoc& doc);
 
 // Command 176: the sort dialog and the sort; true when the set was sorted.

@@ -118,10 +118,9 @@ void CLumarexView::OnDeleteAll()
     if (doc.ui().ask(QStringLiteral("Очистить набор изображений?"), Buttons::YesNo,
                      MessageIcon::Question) != Answer::Yes)
         return;
-    FinalSetChange change(doc, FinalSetChange::NoUndoPoint{});
     {
         WaitCursor wait(doc.ui());
-        doc.RecordUndoPoint(QStringLiteral("очистку итогового набора"));
+        FinalSetChange change(doc, QStringLiteral("очистку итогового набора"));
         if (doc.isFilterActive()) {
             // One pass over the full set instead of one lookup and removal per record.
             QSet<QString> shown;
@@ -139,8 +138,8 @@ void CLumarexView::OnDeleteAll()
         doc.finalSet().clear();
         m_current = 0;
         m_previous = 0;
+        change.finish();
     }
-    change.finish();
 }
 
 void CLumarexView::requestModal(int command)

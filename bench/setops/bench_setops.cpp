@@ -190,7 +190,7 @@ void BM_AddAllBaseline_NoDuplicateTest(benchmark::State& state)
         auto doc = f.makeDocument();
         scanChosenDirectory(*doc, f.pictures);
         state.ResumeTiming();
-        doc->undoSnapshotA().copyFrom(doc->finalSet());
+        doc->RecordUndoPoint(QStringLiteral("добавление изображений"));
         const CRecordTable& entries = doc->preliminarySet();
         const QString today = f.clock.today().toString(QStringLiteral("dd.MM.yyyy"));
         for (qsizetype i = 0; i < entries.recordCount(); ++i) {

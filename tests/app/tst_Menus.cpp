@@ -401,7 +401,8 @@ private Q_SLOTS:
         doc.setFilterActive(filtered);
         if (manualSort)
             doc.OnManualSortOn();
-        doc.setUndoAvailable(undo);
+        if (undo)
+            doc.RecordUndoPoint(QStringLiteral("правку"));
         // The states a menu shows are computed when it opens.
         QMenu* edit = findMenu(f.frame().currentMenus(), QStringLiteral("Правка"));
         Q_EMIT edit->aboutToShow();

@@ -157,12 +157,64 @@ private Q_SLOTS:
         doc->setFilterActive(true);
         doc->SetModifiedFlag(false);
         {
-            FinalSetChange change(*doc, FinalSetChange::NoUndoPoint{});
+            FinalSetChange change(*doc, FinalSetChange::DeferredUndo{u"сортировку"_qs});
             change.keepUnmodified();
         }
         QVERIFY(!doc->IsModified());
         QCOMPARE(ui.redraws, QList<Redraw>{Redraw::FinalPane});
         QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  1    (фильтр УСТАНОВЛЕН)"_qs);
+    }
+
+    void deferredUndoPoint_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("undoAvailable");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("commit") << u"commit"_qs << true << true;
+        QTest::newRow("scope end") << u"scope"_qs << true << true;
+        QTest::newRow("commit without undo") << u"without"_qs << false << true;
+        QTest::newRow("abandoned") << u"abandon"_qs << false << false;
+        QTest::newRow("unwinding") << u"throw"_qs << false << true;
+    }
+
+    // The snapshot is taken when the change starts, whatever record it then touches; the
+    // earlier point is gone in every ending, the new one exists only once the change commits.
+    void deferredUndoPoint()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, undoAvailable);
+        QFETCH(bool, modified);
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        addRecords(*doc, {u"a"_qs});
+        doc->RecordUndoPoint(u"earlier"_qs);
+        addRecords(*doc, {u"b"_qs});
+        doc->SetModifiedFlag(false);
+        const CRecordTable before = doc->finalSet();
+        const bool ok = runGuarded(ui, [&] {
+            FinalSetChange change(*doc, FinalSetChange::DeferredUndo{u"сортировку"_qs});
+            QCOMPARE(doc->isUndoAvailable(), false);
+            change.setField(1, 0, u"changed"_qs);
+            if (ending == u"commit"_qs)
+                change.finish();
+            else if (ending == u"without"_qs)
+                change.withoutUndoPoint();
+            else if (ending == u"abandon"_qs)
+                change.abandon();
+            else if (ending == u"throw"_qs)
+                doc->SetFieldValue(0, 5, u"x"_qs);
+        });
+        QCOMPARE(ok, ending != u"throw"_qs);
+        QCOMPARE(doc->isUndoAvailable(), undoAvailable);
+        QCOMPARE(doc->IsModified(), modified);
+        QCOMPARE(doc->undoSnapshotA(), before);
+        if (undoAvailable) {
+            QCOMPARE(doc->undoPrompt(), u"Отменить сортировку?"_qs);
+            ui.answer(Answer::Yes);
+            doc->OnUndoLastAction();
+            QCOMPARE(doc->finalSet().field(1, 0), u"a-data"_qs);
+        }
     }
 
     void invalidIndexAbandonsTheCommand()

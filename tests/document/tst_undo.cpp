@@ -112,10 +112,7 @@ private Q_SLOTS:
         }
         QCOMPARE(doc->fullSet().field(1, 2), u"new"_qs);
         // Removing the filter: the whole catalogue comes back, snapshot B becomes A.
-        doc->finalSet().copyFrom(doc->fullSet());
-        doc->fullSet().clear();
-        doc->undoSnapshotA().copyFrom(doc->undoSnapshotB());
-        doc->setFilterActive(false);
+        QVERIFY(doc->LeaveFilter());
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
         QCOMPARE(column(doc->finalSet(), 1),
