@@ -281,8 +281,15 @@ bool CLumarexApp::DoFileSave(CLumarexDoc& doc, bool askForPath)
     QString path = doc.pathName();
     if (askForPath || path.isEmpty()) {
         const QString suggested = withSetFileExtension(path.isEmpty() ? doc.title() : path);
-        path = withSetFileExtension(m_services->saveFileName(m_mainFrame.get(), suggested));
+        const QString chosen = m_services->saveFileName(m_mainFrame.get(), suggested);
+        path = withSetFileExtension(chosen);
         if (path.isEmpty())
+            return false;
+        // A dialog that left the extension off asked about another file, if at all.
+        if (path != chosen && QFileInfo::exists(path) &&
+            showMessage(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                            .arg(QFileInfo(path).fileName()),
+                        Buttons::YesNo, MessageIcon::Warning) != Answer::Yes)
             return false;
     }
     if (!doc.OnSaveDocument(path))

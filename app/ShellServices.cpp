@@ -71,7 +71,16 @@ QString ShellServices::openFileName(QWidget* parent)
 
 QString ShellServices::saveFileName(QWidget* parent, const QString& suggestedPath)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), suggestedPath, fileFilter());
+    // The dialog appends the extension itself, so that its own overwrite question is about
+    // the file that would be replaced ("foo" typed, foo.lmx present).
+    QFileDialog dialog(parent, QString(), QString(), fileFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("lmx"));
+    if (!suggestedPath.isEmpty())
+        dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString ShellServices::existingDirectory(QWidget* parent, const QString& title)

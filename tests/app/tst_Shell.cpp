@@ -12,12 +12,16 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -53,6 +57,49 @@ void markModified(CLumarexDoc& doc)
     doc.finalSet().appendFields(fields);
     doc.SetModifiedFlag(true);
 }
+
+// Drives the save dialog the real services open: types `typed`, accepts, and answers an
+// overwrite question (recording its text) with `replace`; a dialog still open after a "No"
+// is cancelled.
+class SaveDialogDriver : public QObject
+{
+public:
+    SaveDialogDriver(QString typed, bool replace) : m_typed(std::move(typed)), m_replace(replace)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
+        m_timer.start();
+    }
+
+    QStringList questions;
+
+private:
+    void step()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            questions.append(box->text());
+            box->button(m_replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (m_typedIn) {
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+                m_timer.stop();
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit)
+                return;
+            edit->setText(m_typed);
+            m_typedIn = true;
+            QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+        }
+    }
+
+    QTimer m_timer;
+    QString m_typed;
+    bool m_replace;
+    bool m_typedIn = false;
+};
 
 } // namespace
 
@@ -241,6 +288,65 @@ private Q_SLOTS:
         f.services.saveNames.append(f.path(QStringLiteral("other.cat")));
         f.frame().routeCommand(cmd::SaveAs);
         QVERIFY(QFile::exists(f.path(QStringLiteral("other.cat"))));
+    }
+
+    void saveDialogAsksBeforeReplacingTheFileWithTheExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QString>("returned");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("replacing refused") << u"foo"_qs << false << QString() << 1;
+        QTest::newRow("replacing confirmed") << u"foo"_qs << true << u"foo.lmx"_qs << 1;
+        QTest::newRow("a new name") << u"bar"_qs << false << u"bar.lmx"_qs << 0;
+    }
+
+    void saveDialogAsksBeforeReplacingTheFileWithTheExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, replace);
+        QFETCH(QString, returned);
+        QFETCH(int, questions);
+        QTemporaryDir dir;
+        QFile existing(dir.filePath(u"foo.lmx"_qs));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        SaveDialogDriver driver(typed, replace);
+        ShellServices services;
+        const QString chosen = services.saveFileName(nullptr, dir.filePath(u"Lumarex1.lmx"_qs));
+        QCOMPARE(chosen, returned.isEmpty() ? QString() : dir.filePath(returned));
+        QCOMPARE(driver.questions.size(), questions);
+        if (questions)
+            QVERIFY2(driver.questions.first().contains(u"foo.lmx"_qs),
+                     qPrintable(driver.questions.first()));
+    }
+
+    void saveAsAsksBeforeReplacingWhenTheDialogLeftTheExtensionOff()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CLumarexDoc& doc = *f.app->documents().first();
+        markModified(doc);
+        const QString foo = f.path(QStringLiteral("foo.lmx"));
+        QFile existing(foo);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("keep");
+        existing.close();
+        f.services.saveNames.append(f.path(QStringLiteral("foo")));
+        f.services.answers = {Answer::No};
+        f.frame().routeCommand(cmd::SaveAs);
+        QCOMPARE(f.services.texts(), QStringList{QStringLiteral(
+                                         "foo.lmx already exists.\nDo you want to replace it?")});
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("keep"));
+        existing.close();
+        QVERIFY(doc.IsModified());
+
+        f.services.saveNames.append(f.path(QStringLiteral("foo")));
+        f.services.answers = {Answer::Yes};
+        f.frame().routeCommand(cmd::SaveAs);
+        QVERIFY(!doc.IsModified());
+        QVERIFY(QFileInfo(foo).size() > 4);
     }
 
     void enterInDirectoryBar()
