@@ -277,7 +277,7 @@ ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundi
         return result;
 
     if (result.format == ImageFormat::Wmf || result.format == ImageFormat::Emf) {
-        QImage image = result.format == ImageFormat::Wmf ? renderWmf(data) : renderEmf(data);
+        QImage image = renderMetafile(result.format, data);
         if (image.isNull())
             return result;
         result.fullSize = image.size();

@@ -1,175 +1,190 @@
 #include "imaging/MetafileRenderer.h"
 
-#include "imaging/ByteReader.h"
-#include "platform/Cp1251.h"
+#include "imaging/MetafileProtocol.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <QPainter>
-#include <QSvgRenderer>
-#include <QUtf8StringView>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
-#include <clocale>
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
 
-#include <locale.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
-extern "C" {
-#include <emf2svg.h>
-#include <libwmf/api.h>
-#include <libwmf/svg.h>
-}
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMAREX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMAREX_ASAN 1
+#endif
+#endif
 
 namespace lmx {
 namespace {
 
-constexpr double kScreenDpi = 96.0;
-// Larger than any sensible picture; a header asking for more is not taken at its word.
-constexpr int kMaxSide = 16384;
+const QString kHelperName = QStringLiteral("lumarex-metafile");
 
-// Both libraries print SVG numbers with printf: under a locale with a decimal comma the
-// coordinates would not parse. The C numeric locale is switched for this thread only.
-class CNumericLocale
+bool isExecutableFile(const QString& path)
 {
-public:
-    CNumericLocale()
-        : m_c(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE))),
-          m_previous(m_c ? uselocale(m_c) : nullptr)
-    {}
-    ~CNumericLocale()
-    {
-        if (m_c) {
-            uselocale(m_previous);
-            freelocale(m_c);
-        }
-    }
-    CNumericLocale(const CNumericLocale&) = delete;
-    CNumericLocale& operator=(const CNumericLocale&) = delete;
-
-private:
-    locale_t m_c;
-    locale_t m_previous;
-};
-
-// Neither library documents thread safety; the thumbnail workers take turns.
-QMutex& metafileLock()
-{
-    static QMutex lock;
-    return lock;
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
 }
 
-QImage drawSvg(const QByteArray& svg, QSize size)
+// Collects the helper's answer: the header, then the pixels straight into the picture.
+class AnswerReader
 {
-    if (size.width() <= 0 || size.height() <= 0 || size.width() > kMaxSide ||
-        size.height() > kMaxSide)
-        return {};
-    // Text records carry the metafile's ANSI bytes as they are; the Russian code page is the
-    // likely one, and the SVG reader wants UTF-8.
-    QByteArray utf8 = svg;
-    if (!QUtf8StringView(utf8).isValidUtf8())
-        utf8 = cp1251::decode(svg).toUtf8();
-    QSvgRenderer renderer(utf8);
-    if (!renderer.isValid())
-        return {};
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return {};
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    painter.end();
-    return image;
+public:
+    // False as soon as the answer cannot be a picture.
+    bool take(QProcess& process)
+    {
+        if (m_pixels.isNull()) {
+            const qint64 want = qint64(sizeof m_header) - m_headerBytes;
+            const qint64 got =
+                process.read(reinterpret_cast<char*>(&m_header) + m_headerBytes, want);
+            if (got < 0)
+                return false;
+            m_headerBytes += got;
+            if (m_headerBytes < qint64(sizeof m_header))
+                return true;
+            using namespace metafileprotocol;
+            if (std::memcmp(m_header.magic, kMagic, sizeof kMagic) != 0 || m_header.width == 0 ||
+                m_header.height == 0 || m_header.width > unsigned(kMaxSide) ||
+                m_header.height > unsigned(kMaxSide))
+                return false;
+            m_pixels = QImage(int(m_header.width), int(m_header.height),
+                              QImage::Format_ARGB32_Premultiplied);
+            if (m_pixels.isNull())
+                return false;
+            m_total = qint64(m_header.width) * m_header.height * 4;
+        }
+        const qint64 available = process.bytesAvailable();
+        if (available <= 0)
+            return true;
+        if (available > m_total - m_pixelBytes)
+            return false; // more than the header announced
+        // Rows have no padding (32 bits a pixel): the picture's bytes are one block.
+        const qint64 got =
+            process.read(reinterpret_cast<char*>(m_pixels.bits()) + m_pixelBytes, available);
+        if (got < 0)
+            return false;
+        m_pixelBytes += got;
+        return true;
+    }
+
+    bool complete() const { return !m_pixels.isNull() && m_pixelBytes == m_total; }
+    QImage picture() const { return m_pixels; }
+
+private:
+    metafileprotocol::Header m_header{};
+    qint64 m_headerBytes = 0;
+    QImage m_pixels;
+    qint64 m_total = 0;
+    qint64 m_pixelBytes = 0;
+};
+
+void limitChild(QProcess& process, const MetafileHelper& helper)
+{
+    const auto cpuSeconds = rlim_t(helper.timeLimitMs / 1000 + 2);
+#ifdef LUMAREX_ASAN
+    // The sanitizer reserves terabytes of address space, so an address-space limit would stop
+    // it from starting; its own resident-memory limit stands in.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       options + QStringLiteral(":hard_rss_limit_mb=%1")
+                                     .arg(std::max<qint64>(1, helper.memoryLimitBytes >> 20)));
+    process.setProcessEnvironment(environment);
+    const rlim_t memory = RLIM_INFINITY;
+#else
+    const auto memory = rlim_t(helper.memoryLimitBytes);
+#endif
+    // Runs between fork and exec: system calls only.
+    process.setChildProcessModifier([cpuSeconds, memory] {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        const rlimit cpu{cpuSeconds, cpuSeconds + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+        if (memory != RLIM_INFINITY) {
+            const rlimit address{memory, memory};
+            setrlimit(RLIMIT_AS, &address);
+        }
+        // Gone with the thread that waits for it, should this process die first.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+}
+
+void stop(QProcess& process)
+{
+    process.kill();
+    process.waitForFinished(-1);
 }
 
 } // namespace
 
-QImage renderWmf(const QByteArray& data)
+MetafileHelper MetafileHelper::standard()
 {
-    QMutexLocker locker(&metafileLock());
-    const CNumericLocale numbers;
-    wmfAPI_Options options{};
-    options.function = wmf_svg_function;
-    wmfAPI* api = nullptr;
-    const unsigned long flags =
-        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
-        if (api)
-            wmf_api_destroy(api);
-        return {};
+    MetafileHelper helper;
+    helper.program = qEnvironmentVariable("LUMAREX_METAFILE_HELPER");
+    if (helper.program.isEmpty() && QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + u'/' + kHelperName;
+        if (isExecutableFile(beside))
+            helper.program = beside;
     }
-    QByteArray copy = data; // the reader wants a writable buffer
-    QByteArray svg;
-    unsigned int width = 0, height = 0;
-    wmfD_Rect bbox{};
-    bool ok = wmf_mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), long(copy.size())) ==
-              wmf_E_None;
-    ok = ok && wmf_scan(api, 0, &bbox) == wmf_E_None;
-    ok = ok && wmf_display_size(api, &width, &height, kScreenDpi, kScreenDpi) == wmf_E_None;
-    if (ok && width > 0 && height > 0 && width <= unsigned(kMaxSide) &&
-        height <= unsigned(kMaxSide)) {
-        wmf_svg_t* device = WMF_SVG_GetData(api);
-        device->out = wmf_stream_create(api, nullptr);
-        device->Description = nullptr;
-        device->bbox = bbox;
-        device->width = width;
-        device->height = height;
-        const bool played = wmf_play(api, 0, &bbox) == wmf_E_None;
-        char* buffer = nullptr;
-        unsigned long length = 0;
-        wmf_stream_destroy(api, device->out, &buffer, &length);
-        // The buffer belongs to the library's allocator and goes with the API object.
-        if (played && buffer)
-            svg = QByteArray(buffer, qsizetype(length));
-    }
-    wmf_mem_close(api);
-    wmf_api_destroy(api);
-    if (svg.isEmpty())
-        return {};
-    return drawSvg(svg, QSize(int(width), int(height)));
+    if (helper.program.isEmpty())
+        helper.program = QStandardPaths::findExecutable(kHelperName);
+    return helper;
 }
 
-QImage renderEmf(const QByteArray& data)
+QImage renderMetafile(ImageFormat format, const QByteArray& data, const MetafileHelper& helper)
 {
-    // Header: rclFrame (left, top, right, bottom) in 0.01 mm at offset 24.
-    ByteReader r(data);
-    bool ok = true;
-    const auto left = qint32(r.u32(24, ok));
-    const auto top = qint32(r.u32(28, ok));
-    const auto right = qint32(r.u32(32, ok));
-    const auto bottom = qint32(r.u32(36, ok));
-    if (!ok)
+    if ((format != ImageFormat::Wmf && format != ImageFormat::Emf) || helper.program.isEmpty())
         return {};
-    const double widthMm100 = double(right) - double(left);
-    const double heightMm100 = double(bottom) - double(top);
-    const long width = std::lround(widthMm100 * kScreenDpi / 2540.0);
-    const long height = std::lround(heightMm100 * kScreenDpi / 2540.0);
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    const QDeadlineTimer deadline(helper.timeLimitMs);
+    QProcess process;
+    process.setProgram(helper.program);
+    process.setArguments(
+        {format == ImageFormat::Wmf ? QStringLiteral("wmf") : QStringLiteral("emf")});
+    // What the libraries print about a broken file is no news to the user.
+    if (qEnvironmentVariableIsSet("LUMAREX_METAFILE_STDERR"))
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        process.setStandardErrorFile(QProcess::nullDevice());
+    limitChild(process, helper);
+    process.start();
+    if (!process.waitForStarted(int(deadline.remainingTime()))) {
+        stop(process);
         return {};
-
-    QByteArray svg;
-    {
-        QMutexLocker locker(&metafileLock());
-        const CNumericLocale numbers;
-        QByteArray copy = data;
-        generatorOptions options{};
-        options.nameSpace = nullptr;
-        options.verbose = false;
-        options.emfplus = true;
-        options.svgDelimiter = true;
-        options.imgWidth = double(width);
-        options.imgHeight = double(height);
-        char* out = nullptr;
-        size_t outLength = 0;
-        const int result = emf2svg(copy.data(), size_t(copy.size()), &out, &outLength, &options);
-        if (result != 0 && out)
-            svg = QByteArray(out, qsizetype(outLength));
-        std::free(out);
     }
-    if (svg.isEmpty())
+    process.write(data);
+    process.closeWriteChannel();
+
+    AnswerReader answer;
+    bool ok = true;
+    while (ok) {
+        if (process.bytesAvailable() > 0) {
+            ok = answer.take(process);
+            continue;
+        }
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (deadline.hasExpired()) {
+            ok = false;
+            break;
+        }
+        process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    if (!ok || process.state() != QProcess::NotRunning) {
+        stop(process);
         return {};
-    return drawSvg(svg, QSize(int(width), int(height)));
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        !answer.complete())
+        return {};
+    return answer.picture();
 }
 
 } // namespace lmx

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace lmx::metafile {
+
+// A metafile played into SVG by its library, and the size to draw it at (96 pixels per inch).
+struct Svg
+{
+    QByteArray text; // empty when the library could not read the file
+    QSize size;
+    bool ok() const { return !text.isEmpty() && !size.isEmpty(); }
+};
+
+// Only these two touch libwmf and libemf2svg. libemf2svg shuts fontconfig down after each
+// file, so they run before anything of Qt has used fonts in the process.
+Svg wmfToSvg(const QByteArray& data);
+Svg emfToSvg(const QByteArray& data);
+
+// Draws on a white ground (needs a QGuiApplication). A null image when the SVG does not parse
+// or the size is out of range.
+QImage drawSvg(const Svg& svg);
+
+} // namespace lmx::metafile

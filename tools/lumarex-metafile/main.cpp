@@ -1,0 +1,69 @@
+// lumarex-metafile wmf|emf: draws the metafile read on standard input and answers on standard
+// output as imaging/MetafileProtocol.h says. One process per file: whatever the metafile
+// libraries do wrong (crash, read past a buffer, tear down fontconfig) ends with the process.
+// "--svg wmf|emf" prints the library's SVG instead, for looking into a file by hand.
+#include "MetafilePlayer.h"
+
+#include "imaging/MetafileProtocol.h"
+
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QByteArray readStandardInput()
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
+
+bool writeAll(const void* data, size_t size)
+{
+    return std::fwrite(data, 1, size, stdout) == size;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool svgOnly = argc == 3 && std::strcmp(argv[1], "--svg") == 0;
+    const char* format = argc == 2 ? argv[1] : svgOnly ? argv[2] : "";
+    const bool wmf = std::strcmp(format, "wmf") == 0;
+    if (!wmf && std::strcmp(format, "emf") != 0) {
+        std::fprintf(stderr, "usage: lumarex-metafile [--svg] wmf|emf < FILE\n");
+        return 2;
+    }
+    const QByteArray data = readStandardInput();
+    // The library runs before Qt has loaded a font (see MetafilePlayer.h).
+    const lmx::metafile::Svg svg =
+        wmf ? lmx::metafile::wmfToSvg(data) : lmx::metafile::emfToSvg(data);
+    if (!svg.ok())
+        return 1;
+    if (svgOnly)
+        return writeAll(svg.text.constData(), size_t(svg.text.size())) && std::fflush(stdout) == 0
+                   ? 0
+                   : 1;
+
+    // Drawing text needs a GUI application, never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    const QImage image = lmx::metafile::drawSvg(svg);
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
+        return 1;
+
+    lmx::metafileprotocol::Header header{};
+    std::memcpy(header.magic, lmx::metafileprotocol::kMagic, sizeof header.magic);
+    header.width = std::uint32_t(image.width());
+    header.height = std::uint32_t(image.height());
+    bool ok = writeAll(&header, sizeof header);
+    const size_t row = size_t(image.width()) * 4;
+    for (int y = 0; ok && y < image.height(); ++y)
+        ok = writeAll(image.constScanLine(y), row);
+    return ok && std::fflush(stdout) == 0 ? 0 : 1;
+}
