@@ -56,6 +56,45 @@ bool sizeInRange(QSize size)
            size.height() <= kMaxSide;
 }
 
+// A text of size 0 (a font of height 0 asks for the default size) would make the SVG reader warn
+// for every text it draws and then fall back to its default size anyway: the declaration goes,
+// and the text inherits the default size without a word.
+QByteArray withoutEmptyFontSizes(QByteArray svg)
+{
+    static const QByteArray key = QByteArrayLiteral("font-size");
+    qsizetype at = 0;
+    while ((at = svg.indexOf(key, at)) >= 0) {
+        qsizetype p = at + key.size();
+        qsizetype valueStart = -1, end = -1;
+        if (p < svg.size() && svg[p] == '=' && p + 1 < svg.size() &&
+            (svg[p + 1] == '"' || svg[p + 1] == '\'')) {
+            const char quote = svg[p + 1];
+            valueStart = p + 2;
+            const qsizetype close = svg.indexOf(quote, valueStart);
+            if (close < 0)
+                break;
+            end = close + 1;
+            p = close;
+        } else if (p < svg.size() && svg[p] == ':') {
+            valueStart = p + 1;
+            p = valueStart;
+            while (p < svg.size() && svg[p] != ';' && svg[p] != '"' && svg[p] != '\'')
+                ++p;
+            end = p;
+        } else {
+            at = p;
+            continue;
+        }
+        bool isNumber = false;
+        const double value = svg.mid(valueStart, p - valueStart).trimmed().toDouble(&isNumber);
+        if (isNumber && value <= 0)
+            svg.remove(at, end - at);
+        else
+            at = end;
+    }
+    return svg;
+}
+
 } // namespace
 
 QImage drawSvg(const Svg& svg)
@@ -65,9 +104,9 @@ QImage drawSvg(const Svg& svg)
         return {};
     // Text records carry the metafile's ANSI bytes as they are; the Russian code page is the
     // likely one, and the SVG reader wants UTF-8.
-    QByteArray utf8 = svg.text;
+    QByteArray utf8 = withoutEmptyFontSizes(svg.text);
     if (!QUtf8StringView(utf8).isValidUtf8())
-        utf8 = cp1251::decode(svg.text).toUtf8();
+        utf8 = cp1251::decode(utf8).toUtf8();
     QSvgRenderer renderer(utf8);
     if (!renderer.isValid())
         return {};
