@@ -2,6 +2,7 @@
 #include "support/TestProgram.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,9 +28,11 @@ struct Run
     QString out;
 };
 
-Run runTool(const QStringList& args)
+Run runTool(const QStringList& args,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(qEnvironmentVariable("LUMAREX_TOOL"),
                   QStringList{QStringLiteral("facts")} + args);
     process.waitForFinished(60000);
@@ -45,6 +48,7 @@ private Q_SLOTS:
     void linesForEachFile();
     void unreadableFileFails();
     void everyFixtureAndHostileFileInOneRun();
+    void everyMetafileInOneRun();
 };
 
 void TestFactsTool::linesForEachFile()
@@ -77,11 +81,10 @@ void TestFactsTool::unreadableFileFails()
 
 void TestFactsTool::everyFixtureAndHostileFileInOneRun()
 {
-    // Metafiles are drawn by their own helper and tested there.
     QStringList files;
     const QDir images(test::fixturePath(QStringLiteral("images")));
     for (const QString& name : images.entryList(QDir::Files))
-        if (!name.endsWith(u".emf", Qt::CaseInsensitive) && !name.endsWith(u".md"))
+        if (!name.endsWith(u".md"))
             files.append(images.filePath(name));
     const QDir hostile(test::fixturePath(QStringLiteral("hostile")));
     const QStringList refused =
@@ -101,6 +104,40 @@ void TestFactsTool::everyFixtureAndHostileFileInOneRun()
     }
     QVERIFY(lines.filter(QStringLiteral("gif_5000_frames_4000x4000.gif\t4000x4000x8b")).size() ==
             1);
+}
+
+void TestFactsTool::everyMetafileInOneRun()
+{
+    // The metafile libraries once took the whole run down: fontconfig torn down under Qt after
+    // a few EMF files, a read past a buffer in a broken EMF+ file. In the helper they cost that
+    // file its picture, nothing more.
+    QTemporaryDir dir;
+    const QDateTime time(QDate(2010, 6, 7), QTime(8, 9));
+    QStringList files;
+    const QStringList names = QDir(test::fixturePath(QStringLiteral("images")))
+                                  .entryList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")});
+    QVERIFY(names.size() >= 10);
+    for (int round = 0; round < 2; ++round)
+        for (const QString& name : names)
+            files << copyWithTime(dir, name, time);
+    const QString hostile = dir.filePath(QStringLiteral("emf_reads_past_buffer.emf"));
+    QVERIFY(QFile::copy(test::fixturePath(QStringLiteral("hostile/emf_reads_past_buffer.emf")),
+                        hostile));
+    files.insert(3, hostile);
+    // The tool finds the helper beside itself.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LUMAREX_METAFILE_HELPER"));
+    const Run run = runTool(files, environment);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        const QStringList columns = lines[i].split(u'\t');
+        QCOMPARE(columns.size(), 4);
+        QCOMPARE(columns[0], QFileInfo(files[i]).fileName());
+        if (files[i] != hostile)
+            QVERIFY2(columns[1].endsWith(QLatin1String("x32b")), qPrintable(lines[i]));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFactsTool)
