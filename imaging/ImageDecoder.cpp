@@ -277,7 +277,9 @@ ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundi
         return result;
 
     if (result.format == ImageFormat::Wmf || result.format == ImageFormat::Emf) {
-        QImage image = renderMetafile(result.format, data);
+        MetafileHelper helper = MetafileHelper::standard();
+        helper.pictureBudgetBytes = budgetBytes;
+        QImage image = renderMetafile(result.format, data, helper);
         if (image.isNull())
             return result;
         result.fullSize = image.size();

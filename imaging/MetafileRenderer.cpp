@@ -38,6 +38,8 @@ bool isExecutableFile(const QString& path)
 class AnswerReader
 {
 public:
+    explicit AnswerReader(qint64 budgetBytes) : m_budget(budgetBytes) {}
+
     // False as soon as the answer cannot be a picture.
     bool take(QProcess& process)
     {
@@ -53,7 +55,8 @@ public:
             using namespace metafileprotocol;
             if (std::memcmp(m_header.magic, kMagic, sizeof kMagic) != 0 || m_header.width == 0 ||
                 m_header.height == 0 || m_header.width > unsigned(kMaxSide) ||
-                m_header.height > unsigned(kMaxSide))
+                m_header.height > unsigned(kMaxSide) ||
+                qint64(m_header.width) * m_header.height * 4 > m_budget)
                 return false;
             m_pixels = QImage(int(m_header.width), int(m_header.height),
                               QImage::Format_ARGB32_Premultiplied);
@@ -79,6 +82,7 @@ public:
     QImage picture() const { return m_pixels; }
 
 private:
+    qint64 m_budget;
     metafileprotocol::Header m_header{};
     qint64 m_headerBytes = 0;
     QImage m_pixels;
@@ -162,7 +166,7 @@ QImage renderMetafile(ImageFormat format, const QByteArray& data, const Metafile
     process.write(data);
     process.closeWriteChannel();
 
-    AnswerReader answer;
+    AnswerReader answer(helper.pictureBudgetBytes);
     bool ok = true;
     while (ok) {
         if (process.bytesAvailable() > 0) {

@@ -14,6 +14,7 @@ struct MetafileHelper
     QString program; // empty: no helper found, every metafile fails
     int timeLimitMs = 10000;
     qint64 memoryLimitBytes = qint64(2) << 30;
+    qint64 pictureBudgetBytes = qint64(1) << 30; // a larger picture is refused from its header
 
     // LUMAREX_METAFILE_HELPER when set, else lumarex-metafile beside the running program,
     // else the one on PATH.

@@ -132,6 +132,9 @@ void TestMetafileHelper::standInAnswerIsTaken()
     QCOMPARE(picture.size(), QSize(1, 1));
     QCOMPARE(picture.pixel(0, 0), qRgb(255, 0, 0));
     QCOMPARE(renderMetafile(ImageFormat::Wmf, "any bytes", helper).size(), QSize(1, 1));
+    helper.pictureBudgetBytes = 3;
+    QVERIFY2(renderMetafile(ImageFormat::Wmf, "any bytes", helper).isNull(),
+             "a picture beyond the budget is refused");
     QVERIFY2(renderMetafile(ImageFormat::Png, "any bytes", helper).isNull(),
              "only metafiles go to the helper");
     helper.program.clear();
