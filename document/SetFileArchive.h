@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -22,7 +23,7 @@ public:
 
     bool isStoring() const { return m_writer.has_value(); }
     bool isLoading() const { return !isStoring(); }
-    bool failed() const { return m_reader && m_reader->failed(); }
+    bool failed() const { return m_malformed || (m_reader && m_reader->failed()); }
 
     void item(std::int32_t& value)
     {
@@ -38,7 +39,10 @@ public:
         else
             m_reader->readString(text);
     }
-    // The record columns, in order.
+    // The record columns, in order. Loaded columns may differ in length (the first decides
+    // the record count); a file whose short columns would need more padding than an even
+    // file of its size could hold records fails: each record takes at least one byte in
+    // every column, so the writer never produces one.
     void columns(std::array<QStringList, 13>& loaded, const QList<const QStringList*>& stored)
     {
         if (m_writer) {
@@ -48,6 +52,11 @@ public:
         for (QStringList& column : loaded)
             if (!m_reader->readStringArray(column))
                 return;
+        const qint64 count = loaded[0].size();
+        const bool uneven = std::any_of(loaded.begin(), loaded.end(),
+                                        [count](const QStringList& c) { return c.size() < count; });
+        if (uneven && count * qint64(loaded.size()) > qint64(m_input.size()))
+            m_malformed = true;
     }
 
 private:
@@ -58,6 +67,7 @@ private:
     QByteArray m_input;
     std::optional<ArchiveWriter> m_writer;
     std::optional<ArchiveReader> m_reader;
+    bool m_malformed = false;
 };
 
 } // namespace lmx

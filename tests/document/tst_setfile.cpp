@@ -267,6 +267,42 @@ private Q_SLOTS:
         QCOMPARE(column(again->finalSet(), kIndexKeyColumn), (QStringList{u"0"_qs, u"1"_qs}));
     }
 
+    void paddingIsBoundedByTheFileSize_data()
+    {
+        QTest::addColumn<int>("first");  // empty strings in column 1
+        QTest::addColumn<int>("others"); // empty strings in each other column
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("one short record in each other column") << 1000 << 999 << true;
+        // 13 x 1000 records from about 1.5 KB: more than an even file of that size holds.
+        QTest::newRow("column 1 alone") << 1000 << 0 << false;
+    }
+    void paddingIsBoundedByTheFileSize()
+    {
+        QFETCH(int, first);
+        QFETCH(int, others);
+        QFETCH(bool, opens);
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QByteArray bytes = saveBytes(*doc);
+        bytes.chop(26);
+        ArchiveWriter w(bytes);
+        w.writeStringArray(QStringList(first, QString()));
+        for (int c = 1; c < kFieldCount; ++c)
+            w.writeStringArray(QStringList(others, QString()));
+        const QString path = program.path(u"uneven.lmx"_qs);
+        writeFile(path, bytes);
+        auto again = program.newDocument(ui);
+        QCOMPARE(again->OnOpenDocument(path), opens);
+        if (opens) {
+            QCOMPARE(again->finalSet().recordCount(), first);
+            QVERIFY(ui.messageTexts().isEmpty());
+        } else {
+            QCOMPARE(again->finalSet().recordCount(), 0);
+            QCOMPARE(ui.messageTexts(), QStringList{u"Unexpected file format."_qs});
+        }
+    }
+
     void missingFileIsReported()
     {
         TestProgram program;
