@@ -145,11 +145,8 @@ GifBlockWalker::Step GifBlockWalker::walkFrame(qsizetype& pos, GifFrame* frame) 
             (block == Block::PlainText && blockAt(m_data, start) != Block::GraphicControl);
         if (frameEnds) {
             if (frame) {
-                const qsizetype header = m_firstBlock;
-                frame->gif.reserve(header + (pos - start) + 1);
-                frame->gif.append(m_data.first(header).data(), header);
-                frame->gif.append(m_data.sliced(start, pos - start).data(), pos - start);
-                frame->gif.append(char(0x3B));
+                frame->blocksAt = start;
+                frame->blocksSize = pos - start;
             }
             return Step::Frame;
         }
@@ -167,7 +164,7 @@ int GifBlockWalker::countFrames() const
     return count;
 }
 
-std::vector<GifFrame> GifBlockWalker::extractFrames() const
+std::vector<GifFrame> GifBlockWalker::extractFrames(bool cut) const
 {
     std::vector<GifFrame> frames;
     if (!m_isGif)
@@ -177,9 +174,24 @@ std::vector<GifFrame> GifBlockWalker::extractFrames() const
         GifFrame frame;
         if (walkFrame(pos, &frame) != Step::Frame)
             break;
+        if (cut)
+            frame.gif = cutFrame(frame);
         frames.push_back(std::move(frame));
     }
     return frames;
+}
+
+QByteArray GifBlockWalker::cutFrame(const GifFrame& frame) const
+{
+    if (frame.blocksAt < m_firstBlock || frame.blocksSize <= 0 ||
+        frame.blocksSize > m_data.size() - frame.blocksAt)
+        return {};
+    QByteArray gif;
+    gif.reserve(m_firstBlock + frame.blocksSize + 1);
+    gif.append(m_data.first(m_firstBlock).data(), m_firstBlock);
+    gif.append(m_data.sliced(frame.blocksAt, frame.blocksSize).data(), frame.blocksSize);
+    gif.append(char(0x3B));
+    return gif;
 }
 
 int GifBlockWalker::waitMilliseconds(int delay)

@@ -12,7 +12,9 @@ namespace lmx {
 struct GifFrame
 {
     QByteArray gif; // header + screen descriptor + global colour table, the frame's blocks, 0x3B
-    int left = 0;   // offset in the logical screen, from the image descriptor
+    qsizetype blocksAt = 0; // where the frame's blocks lie in the file
+    qsizetype blocksSize = 0;
+    int left = 0; // offset in the logical screen, from the image descriptor
     int top = 0;
     int width = 0;
     int height = 0;
@@ -34,7 +36,10 @@ public:
     // Frames by the walk: a graphic control block with what follows up to its image, or a
     // plain text block or image met on its own.
     int countFrames() const;
-    std::vector<GifFrame> extractFrames() const;
+    // With `cut` false the frames carry their place in the file but no bytes of their own:
+    // cutFrame() makes the one-frame file when it is needed.
+    std::vector<GifFrame> extractFrames(bool cut = true) const;
+    QByteArray cutFrame(const GifFrame& frame) const;
 
     // Milliseconds the animation waits after a frame of the given delay (hundredths):
     // above 4 the delay x 10, capped at 10 s; 4 or less and no control block (-1): 100 ms.

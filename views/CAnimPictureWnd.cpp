@@ -8,8 +8,10 @@
 #include <QMutexLocker>
 #include <QPainter>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -20,7 +22,7 @@ constexpr auto kStopTimeout = std::chrono::milliseconds(5000);
 
 struct Frame
 {
-    QImage picture;
+    GifFrame place; // where its blocks lie in the file
     QRect area;
     int delay = -1;
     int disposal = 0;
@@ -30,9 +32,15 @@ struct Frame
 
 struct CAnimPictureWnd::Animation
 {
+    QByteArray bytes; // the whole file; frames are cut from it when decoded
     std::vector<Frame> frames;
     QColor background = Qt::white; // disposal 2
     QColor restart = Qt::white;    // the whole picture before the first frame comes again
+
+    // Decoded frames by index, touched by the worker only; `held` mirrors their count.
+    std::map<std::size_t, QImage> decoded;
+    std::vector<bool> refused; // frames the loader would not decode
+    std::atomic<int> held{0};
 
     mutable QMutex pictureLock;
     QImage offscreen;
@@ -51,17 +59,55 @@ struct CAnimPictureWnd::Animation
         std::lock_guard lock(stopLock);
         return stopFlag;
     }
-    bool wait(int msecs)
+    // Waits what is left of `msecs` counted from `since`.
+    bool wait(int msecs, std::chrono::steady_clock::time_point since)
     {
         if (waiter)
             return waiter(msecs) && !stopped();
         std::unique_lock lock(stopLock);
-        stopEvent.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return stopFlag; });
+        stopEvent.wait_until(lock, since + std::chrono::milliseconds(msecs),
+                             [this] { return stopFlag; });
         return !stopFlag;
+    }
+
+    QImage decode(std::size_t i) const
+    {
+        const Frame& frame = frames[i];
+        const QByteArray gif = GifBlockWalker(bytes).cutFrame(frame.place);
+        const QImage screen = QImage::fromData(gif, "gif");
+        if (screen.isNull())
+            return {};
+        // The loader composes the frame onto a screen-sized picture: keep the frame's own part.
+        const QImage own = screen.size() == frame.area.size() ? screen : screen.copy(frame.area);
+        return own.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+
+    // The frames from `first` on, up to kFramesAhead + 1 of them in playing order, decoded;
+    // every other one dropped.
+    void keepWindow(std::size_t first)
+    {
+        const std::size_t n = frames.size();
+        const std::size_t span = std::min<std::size_t>(n, kFramesAhead + 1);
+        auto inWindow = [&](std::size_t i) { return (i + n - first) % n < span; };
+        for (auto it = decoded.begin(); it != decoded.end();)
+            it = inWindow(it->first) ? std::next(it) : decoded.erase(it);
+        held = int(decoded.size());
+        for (std::size_t k = 0; k < span && !stopped(); ++k) {
+            const std::size_t i = (first + k) % n;
+            if (refused[i] || decoded.count(i))
+                continue;
+            QImage picture = decode(i);
+            if (picture.isNull())
+                refused[i] = true;
+            else
+                decoded.emplace(i, std::move(picture));
+            held = int(decoded.size());
+        }
     }
 };
 
-CAnimPictureWnd::CAnimPictureWnd(QWidget* parent) : QWidget(parent)
+CAnimPictureWnd::CAnimPictureWnd(QWidget* parent)
+    : QWidget(parent), m_budget(ImageDecoder::kPictureBudgetBytes)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -108,32 +154,40 @@ bool CAnimPictureWnd::Load(const QString& path)
 bool CAnimPictureWnd::loadGif(const QByteArray& bytes)
 {
     const GifBlockWalker walker(bytes);
-    const int count = walker.countFrames();
-    if (count == 0)
-        return false;
     m_width = walker.screenSize().width();
     m_height = walker.screenSize().height();
-    if (count == 1) {
+    // A frame without an image (a plain text block alone) is one the loader refuses.
+    std::vector<Frame> frames;
+    qint64 largest = qint64(m_width) * m_height;
+    for (GifFrame& place : walker.extractFrames(false)) {
+        if (place.width <= 0 || place.height <= 0)
+            continue;
+        Frame frame;
+        frame.area = QRect(place.left, place.top, place.width, place.height);
+        frame.delay = place.delay;
+        frame.disposal = place.disposal;
+        frame.place = std::move(place);
+        // The loader's picture grows to take in a frame reaching past the screen.
+        largest = std::max(largest, qint64(std::max(m_width, frame.area.right() + 1)) *
+                                        std::max(m_height, frame.area.bottom() + 1));
+        frames.push_back(std::move(frame));
+    }
+    if (frames.empty())
+        return false;
+    // Held at once: the off-screen picture, the loader's screen, the saved area of a frame
+    // that restores what was under it, and the frames decoded ahead.
+    const qint64 working = (3 + kFramesAhead + 1) * largest * 4;
+    if (frames.size() == 1 || working > m_budget) {
         ImageDecoder::Result decoded = ImageDecoder::decodeData(bytes);
         if (!decoded.ok())
             return false;
         m_single = std::move(decoded.image);
         return true;
     }
-    for (const GifFrame& cut : walker.extractFrames()) {
-        const QImage screen = QImage::fromData(cut.gif, "gif");
-        if (screen.isNull())
-            continue; // the loader refuses this frame: it is skipped
-        Frame frame;
-        frame.area = QRect(cut.left, cut.top, cut.width, cut.height);
-        frame.delay = cut.delay;
-        frame.disposal = cut.disposal;
-        // The loader composes the frame onto a screen-sized picture: keep the frame's own part.
-        const QImage own = screen.size() == frame.area.size() ? screen : screen.copy(frame.area);
-        frame.picture = own.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        m_animation->frames.push_back(std::move(frame));
-    }
-    return !m_animation->frames.empty();
+    m_animation->bytes = bytes;
+    m_animation->refused.assign(frames.size(), false);
+    m_animation->frames = std::move(frames);
+    return true;
 }
 
 void CAnimPictureWnd::createOffscreen()
@@ -159,6 +213,11 @@ bool CAnimPictureWnd::IsAnimated() const
 int CAnimPictureWnd::frameCount() const
 {
     return m_animation ? int(m_animation->frames.size()) : 0;
+}
+
+int CAnimPictureWnd::heldFrameCount() const
+{
+    return m_animation ? m_animation->held.load() : 0;
 }
 
 bool CAnimPictureWnd::isRunning() const
@@ -210,10 +269,18 @@ void CAnimPictureWnd::Start()
 void CAnimPictureWnd::runAnimation(std::shared_ptr<Animation> animation)
 {
     Animation& a = *animation;
+    const std::size_t n = a.frames.size();
     QImage saved;
     bool ending = false;
     while (!ending && !a.stopped()) {
-        for (std::size_t i = 0; i < a.frames.size(); ++i) {
+        bool anyDrawn = false;
+        for (std::size_t i = 0; i < n && !ending; ++i) {
+            a.keepWindow(i);
+            if (a.stopped())
+                break;
+            const auto found = a.decoded.find(i);
+            if (found == a.decoded.end())
+                continue; // the loader refuses this frame: it is skipped
             const Frame& frame = a.frames[i];
             bool drawn = false;
             {
@@ -221,15 +288,18 @@ void CAnimPictureWnd::runAnimation(std::shared_ptr<Animation> animation)
                 if (frame.disposal == 3)
                     saved = a.offscreen.copy(frame.area);
                 QPainter painter(&a.offscreen);
-                painter.drawImage(frame.area, frame.picture);
-                drawn = painter.isActive() && !frame.picture.isNull();
+                painter.drawImage(frame.area, found->second);
+                drawn = painter.isActive();
             }
+            anyDrawn = anyDrawn || drawn;
             if (drawn) {
                 std::lock_guard lock(a.notifyLock);
                 if (a.notify)
                     a.notify(int(i));
             }
-            if (a.stopped() || !a.wait(GifBlockWalker::waitMilliseconds(frame.delay))) {
+            const auto drawnAt = std::chrono::steady_clock::now();
+            a.keepWindow((i + 1) % n); // the next frames while this one is shown
+            if (a.stopped() || !a.wait(GifBlockWalker::waitMilliseconds(frame.delay), drawnAt)) {
                 ending = true;
                 break;
             }
@@ -244,11 +314,13 @@ void CAnimPictureWnd::runAnimation(std::shared_ptr<Animation> animation)
                 saved = QImage();
             }
         }
-        if (ending || a.stopped())
-            break;
+        if (ending || a.stopped() || !anyDrawn)
+            break; // nothing the loader accepts: no cycle to repeat
         QMutexLocker locker(&a.pictureLock);
         a.offscreen.fill(a.restart);
     }
+    a.decoded.clear();
+    a.held = 0;
     std::lock_guard lock(a.stopLock);
     a.finished = true;
     a.stopEvent.notify_all();
@@ -279,7 +351,9 @@ void CAnimPictureWnd::Stop()
         // own; the window goes on with fresh state.
         m_worker.detach();
         auto fresh = std::make_shared<Animation>();
+        fresh->bytes = a.bytes;
         fresh->frames = a.frames;
+        fresh->refused.assign(a.frames.size(), false);
         fresh->restart = a.restart;
         {
             QMutexLocker locker(&a.pictureLock);

@@ -13,6 +13,11 @@ namespace lmx {
 // The pane's small window for GIF, cursor and icon files: animated GIFs play frame by frame
 // on a worker thread with their own timing, everything else is one still picture at its
 // natural size. The worker draws only into the off-screen picture; paintEvent copies it.
+//
+// Loading only walks the GIF's blocks. The worker decodes each frame when it comes, a few
+// ahead during the wait after a frame, and drops the ones behind, so a long animation holds
+// a bounded number of pictures. A GIF whose screen is too large for that within the memory
+// budget shows its first frame as a still picture.
 class CAnimPictureWnd : public QWidget
 {
     Q_OBJECT
@@ -40,6 +45,13 @@ public:
     QImage offscreenCopy() const;
 
     void setWaiter(Waiter waiter) { m_waiter = std::move(waiter); }
+    // Bytes the animation may hold at once (the off-screen picture, decoded frames and the
+    // decoder's own screen); applies from the next Load.
+    void setMemoryBudget(qint64 bytes) { m_budget = bytes; }
+    // Frames decoded and held by the worker right now.
+    int heldFrameCount() const;
+
+    static constexpr int kFramesAhead = 3;
 
 Q_SIGNALS:
     // Emitted from the worker thread after each drawn frame (index in the frame list), never
@@ -68,6 +80,7 @@ private:
     std::shared_ptr<Animation> m_animation;
     std::thread m_worker;
     Waiter m_waiter;
+    qint64 m_budget;
 };
 
 } // namespace lmx

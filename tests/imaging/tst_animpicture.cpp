@@ -62,6 +62,8 @@ private Q_SLOTS:
     void disposalRestoresBackgroundOrPrevious();
     void loadStopsRunningAnimation();
     void unloadKeepsSize();
+    void longAnimationHoldsFewFrames();
+    void framesPastTheBudgetShowTheFirstStill();
 };
 
 void TestAnimPicture::stillPictures_data()
@@ -230,6 +232,57 @@ void TestAnimPicture::unloadKeepsSize()
     QCOMPARE(window.backgroundColour(), QColor(Qt::white));
     window.Start(); // nothing happens
     QVERIFY(!window.isRunning());
+}
+
+void TestAnimPicture::longAnimationHoldsFewFrames()
+{
+    // 5000 frames on a 4000 x 4000 screen: 64 MB a decoded screen.
+    std::mutex lock;
+    std::vector<int> held;
+    CAnimPictureWnd window;
+    window.setWaiter([&](int) {
+        std::lock_guard guard(lock);
+        held.push_back(window.heldFrameCount());
+        return held.size() < 6;
+    });
+    QVERIFY(
+        window.Load(test::fixturePath(QStringLiteral("hostile/gif_5000_frames_4000x4000.gif"))));
+    QVERIFY(window.IsAnimated());
+    QCOMPARE(window.frameCount(), 5000);
+    QCOMPARE(window.heldFrameCount(), 0); // loading decodes nothing
+    window.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !window.isRunning() ||
+            [&] {
+                std::lock_guard guard(lock);
+                return held.size() >= 6;
+            }(),
+        60000);
+    window.Stop();
+    QCOMPARE(int(held.size()), 6);
+    for (int h : held)
+        QVERIFY2(h >= 1 && h <= CAnimPictureWnd::kFramesAhead + 1,
+                 qPrintable(QStringLiteral("%1 frames held").arg(h)));
+    QCOMPARE(window.heldFrameCount(), 0);
+}
+
+void TestAnimPicture::framesPastTheBudgetShowTheFirstStill()
+{
+    const QString path = image(QStringLiteral("gif_anim_dispose2_background.gif"));
+    CAnimPictureWnd window;
+    QVERIFY(window.Load(path));
+    QVERIFY(window.IsAnimated());
+    const QSize size = window.pictureSize();
+    // Room for the decoded first frame, not for playing.
+    window.setMemoryBudget(qint64(size.width()) * size.height() * 4 * 2);
+    QVERIFY(window.Load(path));
+    QVERIFY(!window.IsAnimated());
+    QCOMPARE(window.pictureSize(), size);
+    window.Fill(QColor(10, 20, 30));
+    window.Start();
+    QVERIFY(!window.isRunning());
+    const QImage drawn = window.offscreenCopy();
+    QVERIFY2(drawn.pixel(5, 5) != QColor(10, 20, 30).rgb(), "the first frame is drawn");
 }
 
 QTEST_MAIN(TestAnimPicture)
