@@ -1,5 +1,7 @@
 #include "imaging/FreedesktopThumbnails.h"
 
+#include "imaging/DecoderMessageFilter.h"
+
 #include "platform/AtomicFile.h"
 
 #include <QBuffer>
@@ -111,6 +113,8 @@ FreedesktopThumbnails::Found FreedesktopThumbnails::find(const QString& absolute
             continue;
         // Keys with colons come only through the image: the reader's own text lookup splits
         // them at the first colon.
+        // Any program may have written this file, or been killed while writing it.
+        const DecoderMessageFilter quiet;
         QImageReader reader(thumbnailPath(flavour, absolutePath), "png");
         if (!reader.canRead())
             continue;

@@ -1,6 +1,7 @@
 #include "imaging/ImageDecoder.h"
 
 #include "imaging/ByteReader.h"
+#include "imaging/DecoderMessageFilter.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/GifBlockWalker.h"
 #include "imaging/JpegExif.h"
@@ -80,6 +81,24 @@ bool bitmapComplete(QByteArrayView data, qsizetype infoAt, qsizetype pixelsAt)
     return qint64(pixelsAt) + needed <= qint64(data.size());
 }
 
+// Every chunk whole up to the end chunk. libpng reports a read past the end on stderr by
+// itself, where no message filter reaches.
+bool pngComplete(QByteArrayView data)
+{
+    ByteReader r(data, true);
+    qsizetype pos = 8;
+    while (r.has(pos, 12)) {
+        bool ok = true;
+        const auto length = r.u32(pos, ok);
+        if (!ok || length > 0x7FFFFFFFu || !r.has(pos + 8, qsizetype(length) + 4))
+            return false;
+        if (data.sliced(pos + 4, 4) == "IEND")
+            return true;
+        pos += 12 + qsizetype(length);
+    }
+    return false;
+}
+
 // The reader's tolerance ends where the file's own structure says it was cut short.
 bool structurallyComplete(QByteArrayView data, ImageFormat format, const JpegExif* exif)
 {
@@ -88,6 +107,8 @@ bool structurallyComplete(QByteArrayView data, ImageFormat format, const JpegExi
         return bitmapComplete(data, 14, -1);
     case ImageFormat::Gif:
         return GifBlockWalker(data).countFrames() > 0;
+    case ImageFormat::Png:
+        return pngComplete(data);
     case ImageFormat::Jpeg:
         return exif && JpegExif::hasEndAfterScan(data, exif->firstScan);
     default:
@@ -267,6 +288,7 @@ ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingS
 ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundingSide,
                                               qint64 budgetBytes)
 {
+    const DecoderMessageFilter quiet;
     Result result;
     result.format =
         sniffImageFormat(QByteArrayView(data).first(std::min<qsizetype>(data.size(), 64)));

@@ -1,5 +1,6 @@
 #include "views/CAnimPictureWnd.h"
 
+#include "imaging/DecoderMessageFilter.h"
 #include "imaging/GifBlockWalker.h"
 #include "imaging/ImageDecoder.h"
 
@@ -74,6 +75,7 @@ struct CAnimPictureWnd::Animation
     {
         const Frame& frame = frames[i];
         const QByteArray gif = GifBlockWalker(bytes).cutFrame(frame.place);
+        const DecoderMessageFilter quiet;
         const QImage screen = QImage::fromData(gif, "gif");
         if (screen.isNull())
             return {};

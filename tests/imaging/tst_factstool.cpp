@@ -26,6 +26,7 @@ struct Run
 {
     int exitCode = -1;
     QString out;
+    QString err;
 };
 
 Run runTool(const QStringList& args,
@@ -36,7 +37,8 @@ Run runTool(const QStringList& args,
     process.start(qEnvironmentVariable("LUMAREX_TOOL"),
                   QStringList{QStringLiteral("facts")} + args);
     process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace
@@ -95,6 +97,7 @@ void TestFactsTool::everyFixtureAndHostileFileInOneRun()
 
     const Run run = runTool(files);
     QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString()); // broken files are expected failures, not warnings
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), files.size());
     for (const QString& name : refused) {

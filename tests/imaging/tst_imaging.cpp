@@ -2,6 +2,7 @@
 // file facts texts.
 #include "ExifFixture.h"
 #include "imaging/DecodedImage.h"
+#include "imaging/DecoderMessageFilter.h"
 #include "imaging/FileFacts.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/ImageDecoder.h"
@@ -12,9 +13,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QLoggingCategory>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
 
 using namespace lmx;
 
@@ -60,6 +65,7 @@ private Q_SLOTS:
     void decodesWithinBudget();
     void hostileHeadersAreRefused_data();
     void hostileHeadersAreRefused();
+    void readerWarningsAreDroppedOnlyWhileDecoding();
     void paintPreviewPlacesPicture();
     void factTexts();
     void factTextsOfFailedLoad();
@@ -449,6 +455,25 @@ void TestImaging::hostileHeadersAreRefused()
     QVERIFY(!ImageDecoder::decodeFile(path, side, ImageDecoder::kThumbnailBudgetBytes).ok());
     DecodedImage decoded;
     QVERIFY(decoded.load(path) < 0);
+}
+
+void TestImaging::readerWarningsAreDroppedOnlyWhileDecoding()
+{
+    // An undecodable file is an expected failure, not a warning; other warnings still pass.
+    static const QLoggingCategory jpegReader("qt.gui.imageio.jpeg");
+    QTest::ignoreMessage(QtWarningMsg, "not from a reader");
+    QTest::ignoreMessage(QtWarningMsg, "libpng error: from another thread");
+    QTest::ignoreMessage(QtWarningMsg, "libpng error: outside a decode");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Corrupt JPEG|Read Error")));
+    {
+        const DecoderMessageFilter quiet;
+        qCWarning(jpegReader, "Corrupt JPEG data: premature end of data segment");
+        qWarning("libpng error: Read Error");
+        qWarning("not from a reader");
+        std::thread other([] { qWarning("libpng error: from another thread"); });
+        other.join();
+    }
+    qWarning("libpng error: outside a decode");
 }
 
 void TestImaging::paintPreviewPlacesPicture()
