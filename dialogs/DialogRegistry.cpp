@@ -4,6 +4,7 @@ namespace lmx {
 
 void registerSetOpsDialogs(DialogRegistry& registry);
 void registerAccessDialogs(DialogRegistry& registry);
+void registerEditingDialogs(DialogRegistry& registry);
 
 DialogRegistry& DialogRegistry::instance()
 {
@@ -11,6 +12,7 @@ DialogRegistry& DialogRegistry::instance()
         DialogRegistry r;
         registerSetOpsDialogs(r);
         registerAccessDialogs(r);
+        registerEditingDialogs(r);
         return r;
     }();
     return registry;

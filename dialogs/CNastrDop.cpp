@@ -1,0 +1,170 @@
+#include "dialogs/CNastrDop.h"
+
+#include "dialogs/DialogNotice.h"
+#include "document/SettingsTable.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace lmx {
+namespace {
+
+// The formats the program reads, as the list shows them.
+constexpr const char16_t* kFormats[10][2] = {
+    {u"Windows Bitmap", u".BMP | .DIB"},
+    {u"Windows Cursor  (только просмотр)", u".CUR"},
+    {u"Enhanced Metafile", u".EMF"},
+    {u"Exchangeable Image File", u".EXIF"},
+    {u"Graphics Interchange Format", u".GIF"},
+    {u"Windows Icon", u".ICO"},
+    {u"Joint Photographic Experts Group", u".JPG | .JPEG | .JPE | .JFIF"},
+    {u"Portable Network Graphics", u".PNG"},
+    {u"Tag Image File Format", u".TIF | .TIFF"},
+    {u"Windows Metafile", u".WMF"},
+};
+
+} // namespace
+
+CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
+    : QDialog(parent), m_values(request)
+{
+    setWindowTitle(QStringLiteral("Дополнительные настройки"));
+
+    auto* absolute = new QRadioButton(QStringLiteral("Абсолютный путь"), this);
+    absolute->setObjectName(QStringLiteral("1028"));
+    auto* relative =
+        new QRadioButton(QStringLiteral("Путь относительно\nтекущей директории"), this);
+    relative->setObjectName(QStringLiteral("1029"));
+    auto* choose = new QPushButton(QStringLiteral(" задать..."), this);
+    choose->setObjectName(QStringLiteral("1002"));
+    m_directory = new QLineEdit(this);
+    m_directory->setObjectName(QStringLiteral("1005"));
+    m_directory->setReadOnly(true);
+    auto* prefix = new QLineEdit(this);
+    prefix->setObjectName(QStringLiteral("1004"));
+    auto* formats = new QTreeWidget(this);
+    formats->setObjectName(QStringLiteral("1001"));
+    auto* extension = new QLineEdit(this);
+    extension->setObjectName(QStringLiteral("1000"));
+    extension->setFixedWidth(extension->fontMetrics().horizontalAdvance(u'W') * 6 + 12);
+
+    auto* pathGroup =
+        new QGroupBox(QStringLiteral("Заносить в поле \"Файл изображения\" значение"), this);
+    auto* pathLayout = new QGridLayout(pathGroup);
+    pathLayout->addWidget(absolute, 0, 0, 1, 2, Qt::AlignBottom);
+    pathLayout->addWidget(relative, 0, 2);
+    pathLayout->addWidget(new QLabel(QStringLiteral("Текущая директория"), this), 1, 0);
+    pathLayout->addWidget(choose, 1, 1);
+    pathLayout->addWidget(new QLabel(QStringLiteral("Префикс для относительного пути"), this), 1,
+                          2);
+    pathLayout->addWidget(m_directory, 2, 0, 1, 2);
+    pathLayout->addWidget(prefix, 2, 2);
+    auto* explanation = new QLabel(
+        QStringLiteral("Поле \"Файл изображения\" содержит путь к файлу изображения и заполняется "
+                       "автоматически при добавлении изображения к итоговому набору."),
+        this);
+    explanation->setWordWrap(true);
+    pathLayout->addWidget(explanation, 3, 0, 1, 3);
+    pathLayout->setColumnStretch(0, 1);
+    pathLayout->setColumnStretch(2, 1);
+
+    auto* formatGroup = new QGroupBox(QStringLiteral("Поддерживаемые форматы"), this);
+    auto* formatLayout = new QVBoxLayout(formatGroup);
+    formatLayout->addWidget(formats);
+    auto* extensionRow = new QHBoxLayout;
+    extensionRow->addStretch();
+    extensionRow->addWidget(new QLabel(QStringLiteral("Дополнительное расширение"), this));
+    extensionRow->addWidget(extension);
+    extensionRow->addStretch();
+    formatLayout->addLayout(extensionRow);
+
+    QDialogButtonBox* buttons = makeOkCancelButtons(this);
+    buttons->setCenterButtons(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pathGroup);
+    layout->addWidget(formatGroup, 1);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CNastrDop::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(choose, &QPushButton::clicked, this, &CNastrDop::chooseCurrentDirectory);
+
+    // The exchange order of the dialog: the list, 1000, the radio group, 1004, 1005.
+    m_exchange.addCustom(
+        [formats] {
+            formats->clear();
+            formats->setColumnCount(2);
+            formats->setHeaderLabels({QStringLiteral("Формат"), QStringLiteral("Расширение")});
+            formats->setRootIsDecorated(false);
+            formats->setSortingEnabled(false);
+            formats->header()->setSectionsClickable(false);
+            formats->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            for (const auto& row : kFormats)
+                formats->addTopLevelItem(new QTreeWidgetItem(
+                    QStringList{QString::fromUtf16(row[0]), QString::fromUtf16(row[1])}));
+            // 205 and 165 pixels, or wider where this font needs it.
+            const int widths[2] = {205, 165};
+            for (int c = 0; c < 2; ++c) {
+                formats->resizeColumnToContents(c);
+                formats->setColumnWidth(c, std::max(widths[c], formats->columnWidth(c) + 8));
+            }
+        },
+        [] { return QString(); });
+    m_exchange.addText(extension, m_values.extension, definition(StrSetting::gsDop1).maxLength);
+    m_exchange.addRadio({absolute, relative}, m_values.pathMode);
+    m_exchange.addText(prefix, m_values.prefix, definition(StrSetting::gsDop2).maxLength);
+    m_exchange.addText(m_directory, m_values.currentDirectory);
+    m_exchange.load();
+    formats->setMinimumSize(formats->columnWidth(0) + formats->columnWidth(1) + 8, 200);
+
+    setTabOrder(absolute, relative);
+    setTabOrder(relative, choose);
+    setTabOrder(choose, m_directory);
+    setTabOrder(m_directory, prefix);
+    setTabOrder(prefix, formats);
+    setTabOrder(formats, extension);
+
+    m_chooseFolder = [](QWidget* owner) {
+        return QFileDialog::getExistingDirectory(
+            owner, QStringLiteral("Выберите директорию, которая должна стать текущей:"),
+            QDir::currentPath(), QFileDialog::ShowDirsOnly);
+    };
+}
+
+void CNastrDop::chooseCurrentDirectory()
+{
+    const QString chosen = m_chooseFolder(this);
+    if (chosen.isEmpty() || !QDir::setCurrent(chosen))
+        return;
+    // In force at once, for the whole program, whatever the dialog then ends with.
+    m_values.currentDirectory = QDir::toNativeSeparators(QDir::currentPath());
+    m_directory->setText(m_values.currentDirectory);
+}
+
+void CNastrDop::accept()
+{
+    if (m_exchange.save())
+        QDialog::accept();
+}
+
+void CNastrDop::store(AdditionalSettingsRequest& request) const
+{
+    request.pathMode = m_values.pathMode;
+    request.prefix = m_values.prefix;
+    request.extension = m_values.extension;
+    request.currentDirectory = m_values.currentDirectory;
+}
+
+} // namespace lmx

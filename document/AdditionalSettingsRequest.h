@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/UserInterface.h"
+
+namespace lmx {
+
+// Dialog 160: the path mode (giDop1), the prefix of relative paths (gsDop2) and the
+// additional extension (gsDop1) in and out on OK. currentDirectory goes in, and comes back
+// whatever the dialog ends with: choosing a folder changes the process's current directory
+// at once, also when the dialog is then cancelled.
+class AdditionalSettingsRequest : public DialogRequest
+{
+public:
+    QString dialogName() const override { return name(); }
+    static QString name() { return QStringLiteral("CNastrDop"); }
+
+    int pathMode = 0;
+    QString prefix;
+    QString extension;
+    QString currentDirectory;
+};
+
+} // namespace lmx

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "document/CRecordTable.h"
+#include "platform/UserInterface.h"
+
+#include <QStringList>
+
+namespace lmx {
+
+// Dialog 158: a private copy of the whole final set (index keys empty) in and out, and the
+// field names.
+class EditAllRequest : public DialogRequest
+{
+public:
+    QString dialogName() const override { return name(); }
+    static QString name() { return QStringLiteral("CEditAll"); }
+
+    CRecordTable records;
+    QStringList fieldNames;
+};
+
+} // namespace lmx

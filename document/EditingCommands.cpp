@@ -1,0 +1,212 @@
+#include "document/EditingCommands.h"
+
+#include "document/AdditionalSettingsRequest.h"
+#include "document/CLumarexDoc.h"
+#include "document/CommandIds.h"
+#include "document/EditAllRequest.h"
+#include "document/EditSelRequest.h"
+#include "document/FieldSettingsRequest.h"
+#include "document/FinalSetChange.h"
+#include "document/ViewSettingsRequest.h"
+#include "platform/CommandGuard.h"
+#include "platform/InvalidArgument.h"
+
+#include <QDir>
+
+namespace lmx {
+namespace {
+
+QString nothingToEditText()
+{
+    return QStringLiteral("Нет изображений для модификации.");
+}
+
+QStringList fieldNames(const CLumarexDoc& doc)
+{
+    QStringList names;
+    for (int f = 0; f < kFieldCount; ++f)
+        names.append(doc.settings().fieldName(f));
+    return names;
+}
+
+void settingsChanged(CLumarexDoc& doc)
+{
+    doc.ui().requestRedraw(Redraw::AllViews);
+    doc.SetModifiedFlag(true);
+}
+
+} // namespace
+
+bool OnEditSelected(CLumarexDoc& doc, qsizetype index)
+{
+    CRecordTable& set = doc.finalSet();
+    if (set.isEmpty()) {
+        doc.ui().notify(nothingToEditText());
+        return false;
+    }
+    if (index < 0 || index >= set.recordCount())
+        throw InvalidArgument();
+    EditSelRequest request;
+    request.fields = set.fields(index);
+    request.indexKey = set.indexKey(index);
+    request.fieldNames = fieldNames(doc);
+    request.pathMode = doc.settings().get(IntSetting::giDop1);
+    request.prefix = doc.settings().get(StrSetting::gsDop2);
+    if (!doc.ui().runDialog(request))
+        return false;
+
+    WaitCursor wait(doc.ui());
+    // Also without a change: OK always records the undo point and marks the set modified.
+    FinalSetChange change(doc, QStringLiteral("изменение данных изображения"));
+    for (int f = 0; f < kFieldCount; ++f)
+        set.setField(f, index, request.fields[f]);
+    change.recordEdited(index);
+    change.finish();
+    return true;
+}
+
+bool OnEditAll(CLumarexDoc& doc)
+{
+    CRecordTable& set = doc.finalSet();
+    if (set.isEmpty()) {
+        doc.ui().notify(nothingToEditText());
+        return false;
+    }
+    EditAllRequest request;
+    {
+        WaitCursor wait(doc.ui());
+        // Whole columns: shared until the dialog writes into one, so the copy costs one
+        // column of empty keys rather than a string per field.
+        for (int c = 0; c < kFieldCount; ++c)
+            request.records.column(c) = set.column(c);
+        request.records.column(kIndexKeyColumn) = QStringList(set.recordCount(), QString());
+        request.fieldNames = fieldNames(doc);
+    }
+    if (!doc.ui().runDialog(request))
+        return false;
+    const qsizetype n = set.recordCount();
+    if (request.records.recordCount() != n)
+        throw InvalidArgument();
+
+    WaitCursor wait(doc.ui());
+    FinalSetChange change(doc, QStringLiteral("изменение данных изображений"));
+    for (int c = 0; c < kFieldCount; ++c)
+        set.column(c) = request.records.column(c);
+    if (doc.isFilterActive()) {
+        for (qsizetype i = 0; i < n; ++i)
+            change.recordEdited(i);
+    }
+    change.finish();
+    return true;
+}
+
+bool OnViewSettings(CLumarexDoc& doc)
+{
+    SetSettings& s = doc.settings();
+    ViewSettingsRequest request;
+    for (int i = 0; i < 11; ++i)
+        request.view[i] = s.get(static_cast<IntSetting>(int(IntSetting::giView1) + i));
+    for (int f = 0; f < kFieldCount; ++f)
+        request.viewField[f] = s.get(viewField(f));
+    request.fieldNames = fieldNames(doc);
+    if (!doc.ui().runDialog(request))
+        return false;
+    for (int i = 0; i < 11; ++i)
+        s.set(static_cast<IntSetting>(int(IntSetting::giView1) + i), request.view[i]);
+    for (int f = 0; f < kFieldCount; ++f)
+        s.set(viewField(f), request.viewField[f]);
+    settingsChanged(doc);
+    return true;
+}
+
+bool OnFieldSettings(CLumarexDoc& doc)
+{
+    SetSettings& s = doc.settings();
+    FieldSettingsRequest request;
+    for (int f = 0; f < kFieldCount; ++f) {
+        request.names[f] = s.fieldName(f);
+        request.showName[f] = s.get(selView(f));
+    }
+    if (!doc.ui().runDialog(request))
+        return false;
+    for (int f = 0; f < kFieldCount; ++f) {
+        s.set(selName(f), request.names[f]);
+        s.set(selView(f), request.showName[f]);
+    }
+    settingsChanged(doc);
+    return true;
+}
+
+QString storedPathPrefix(int pathMode, const QString& typed)
+{
+    if (pathMode != 1)
+        return typed;
+    QString prefix = typed.trimmed();
+    // A slash ends a directory as well on this system; only a backslash is added.
+    if (!prefix.isEmpty() && !prefix.endsWith(u'\\') && !prefix.endsWith(u'/'))
+        prefix.append(u'\\');
+    return prefix;
+}
+
+bool OnAdditionalSettings(CLumarexDoc& doc)
+{
+    SetSettings& s = doc.settings();
+    AdditionalSettingsRequest request;
+    request.pathMode = s.get(IntSetting::giDop1);
+    request.prefix = s.get(StrSetting::gsDop2);
+    request.extension = s.get(StrSetting::gsDop1);
+    request.currentDirectory = QDir::currentPath();
+    const QString directoryBefore = request.currentDirectory;
+    const bool ok = doc.ui().runDialog(request);
+    if (!ok) {
+        // A folder chosen before Cancel stays the current directory: relative paths resolve
+        // differently now.
+        if (QDir::currentPath() != directoryBefore)
+            doc.ui().requestRedraw(Redraw::AllViews);
+        return false;
+    }
+    s.set(IntSetting::giDop1, request.pathMode);
+    s.set(StrSetting::gsDop2, storedPathPrefix(request.pathMode, request.prefix));
+    s.set(StrSetting::gsDop1, request.extension.trimmed());
+    settingsChanged(doc);
+    return true;
+}
+
+bool handleEditingCommand(CLumarexDoc& doc, int command)
+{
+    bool (*operation)(CLumarexDoc&) = nullptr;
+    switch (command) {
+    case cmd::EditAll:
+        operation = OnEditAll;
+        break;
+    case cmd::ViewSettings:
+        operation = OnViewSettings;
+        break;
+    case cmd::FieldSettings:
+        operation = OnFieldSettings;
+        break;
+    case cmd::AdditionalSettings:
+        operation = OnAdditionalSettings;
+        break;
+    default:
+        return false;
+    }
+    runGuarded(doc.ui(), [&] { operation(doc); });
+    return true;
+}
+
+std::optional<bool> editingCommandEnabled(int command)
+{
+    switch (command) {
+    case cmd::EditSelected:
+    case cmd::EditAll:
+    case cmd::ViewSettings:
+    case cmd::FieldSettings:
+    case cmd::AdditionalSettings:
+        return true; // an empty set answers with a message
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace lmx

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "document/Fields.h"
+#include "platform/UserInterface.h"
+
+#include <array>
+
+namespace lmx {
+
+// Dialog 149: the 13 field names (gsSelName) and show-name flags (giSelView) in and out.
+class FieldSettingsRequest : public DialogRequest
+{
+public:
+    QString dialogName() const override { return name(); }
+    static QString name() { return QStringLiteral("CNastrFields"); }
+
+    std::array<QString, kFieldCount> names;
+    std::array<int, kFieldCount> showName{};
+};
+
+} // namespace lmx
