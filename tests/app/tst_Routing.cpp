@@ -184,7 +184,7 @@ private Q_SLOTS:
     {
         struct LaterRequest : DialogRequest
         {
-            QString dialogName() const override { return QStringLiteral("CNastrView"); }
+            QString dialogName() const override { return QStringLiteral("CNoSuchDialog"); }
         };
         RoutingFixture f;
         QVERIFY(f.startWithCountingPanes());

@@ -176,8 +176,8 @@ void TestEditing::editAllWritesEveryRecord()
     QCOMPARE(m_ui->waitDepth, 0);
 
     // OK without a change still records and marks.
-    m_doc->SetModifiedFlag(false);
-    m_doc->setUndoAvailable(false);
+    m_doc = m_program->newDocument(*m_ui);
+    addRecords(*m_doc, {QStringLiteral("a")});
     m_ui->onDialog([](DialogRequest&) { return true; });
     QVERIFY(OnEditAll(*m_doc));
     QVERIFY(m_doc->IsModified());
