@@ -13,6 +13,8 @@ packages=(
   fonts-urw-base35
   libbenchmark-dev libturbojpeg0-dev libvips-tools
   xvfb xauth fonts-liberation locales imagemagick
+  # pdftotext reads back where lumarex-tool pdf put each text (the printing test).
+  poppler-utils
 )
 
 missing=()

@@ -1,0 +1,70 @@
+#include "printing/SheetPrinting.h"
+
+#include "printing/ContactSheet.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace lmx {
+
+QPointF sheetOriginOnPage(const QPageLayout& layout, const ContactSheet& sheet)
+{
+    const QRectF paper = layout.fullRectPoints();
+    const QMarginsF minimum = layout.minimumMargins();
+    const double toUnits = 100.0 / 72.0;
+    const double marginUnits = 100.0 / [&] {
+        switch (layout.units()) {
+        case QPageLayout::Millimeter:
+            return 25.4;
+        case QPageLayout::Point:
+            return 72.0;
+        case QPageLayout::Inch:
+            return 1.0;
+        case QPageLayout::Pica:
+            return 6.0;
+        case QPageLayout::Didot:
+            return 67.55;
+        case QPageLayout::Cicero:
+            return 5.63;
+        }
+        return 72.0;
+    }();
+    return sheetOriginOnPaper(paper.size() * toUnits, minimum * marginUnits,
+                              QSize(sheet.layout().width, sheet.layout().height));
+}
+
+bool printSheetPages(QPagedPaintDevice& device, QPainter& painter, const ContactSheet& sheet,
+                     const QList<int>& pages)
+{
+    const double pixelsPerUnit = device.logicalDpiX() / 100.0;
+    QList<SheetPictureRequest> sequence;
+    for (int page : pages)
+        sequence.append(sheet.pictureRequests(page, pixelsPerUnit));
+    PrefetchingSheetPictures pictures(std::move(sequence));
+    const QPointF origin = sheetOriginOnPage(device.pageLayout(), sheet);
+    bool first = true;
+    for (int page : pages) {
+        if (!first && !device.newPage())
+            return false;
+        first = false;
+        painter.save();
+        placeSheetUnits(painter, origin);
+        sheet.paintPage(painter, page, pictures);
+        painter.restore();
+    }
+    return true;
+}
+
+QList<int> sheetPageRange(int pageCount, int from, int to)
+{
+    const int first = std::max(1, from);
+    const int last = to <= 0 ? pageCount : std::min(to, pageCount);
+    QList<int> pages;
+    for (int p = first; p <= last; ++p)
+        pages.append(p);
+    return pages;
+}
+
+} // namespace lmx

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QPageLayout>
+#include <QPointF>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace lmx {
+
+class ContactSheet;
+
+// Where the sheet's printable area starts on a page of this layout, in units from the
+// paper's corner (the device must paint from the paper's corner: QPrinter::setFullPage, or a
+// QPdfWriter whose layout has no margins). See sheetOriginOnPaper.
+QPointF sheetOriginOnPage(const QPageLayout& layout, const ContactSheet& sheet);
+
+// Prints the given pages (from 1, in that order) on the device whose painter is active, one
+// device page each, decoding the pictures of the coming cells ahead. False when the device
+// refused a new page.
+bool printSheetPages(QPagedPaintDevice& device, QPainter& painter, const ContactSheet& sheet,
+                     const QList<int>& pages);
+
+// The pages from..to of a sheet with pageCount pages; 0 for either end means the first or
+// the last, and a range past the end is cut to it.
+QList<int> sheetPageRange(int pageCount, int from = 0, int to = 0);
+
+} // namespace lmx
