@@ -1,6 +1,8 @@
 #include "access/JetTableAppender.h"
 
 #include "access/AccessError.h"
+#include "access/JetIndexKey.h"
+#include "access/JetIndexTree.h"
 #include "access/MdbPageCheck.h"
 #include "platform/AtomicFile.h"
 
@@ -25,6 +27,16 @@ constexpr int kTypeText = 0x0A;
 constexpr int kTypeBool = 0x01;
 constexpr int kTypeLong = 0x04;
 constexpr int kColumnBlock = 25;
+constexpr int kIndexCountBlock = 12;   // per real index: 4 unknown, distinct keys, 4 unknown
+constexpr int kRealIndexBlock = 52;    // columns, usage map, root page, flags
+constexpr int kLogicalIndexBlock = 28; // number, real index, foreign-key data, kind
+constexpr int kIndexColumnSlots = 10;
+constexpr int kIndexUnique = 0x01;
+constexpr int kIndexIgnoreNulls = 0x02;
+constexpr int kIndexRequired = 0x08;
+constexpr int kIndexKnownFlags = 0x80 | kIndexUnique | kIndexIgnoreNulls | kIndexRequired;
+constexpr int kLogicalPrimaryKey = 1;
+constexpr int kSortGeneral = 0x0409;
 constexpr int kMaxCompressed = 1024;
 
 std::uint16_t get16(const QByteArray& b, int at)
@@ -160,8 +172,6 @@ void JetTableAppender::readDefinition(const QString& tableName)
     closer.table = table;
     if (!table || !mdb_read_columns(table))
         throw AccessError(QStringLiteral("table definition unreadable"));
-    if (table->num_idxs != 0 || table->num_real_idxs != 0)
-        throw AccessError(QStringLiteral("the table has indexes"));
     if (table->num_cols < unsigned(kTextColumns))
         throw AccessError(QStringLiteral("fewer than 13 columns"));
     if (mdb_table_get_prop(table, "ValidationRule"))
@@ -192,12 +202,13 @@ void JetTableAppender::readDefinition(const QString& tableName)
     const int columnCount = get16(def, 45);
     const std::uint32_t logicalIndexes = get32(def, 47);
     const std::uint32_t realIndexes = get32(def, 51);
-    if (logicalIndexes != 0 || realIndexes != 0)
-        throw AccessError(QStringLiteral("the table has indexes"));
+    if (realIndexes > 1000 || logicalIndexes > 1000 || realIndexes != table->num_real_idxs ||
+        logicalIndexes != table->num_idxs)
+        throw AccessError(QStringLiteral("index counts disagree"));
     if (columnCount != int(table->num_cols) || m_maxColumns < columnCount || m_maxColumns > 4096)
         throw AccessError(QStringLiteral("column counts disagree"));
 
-    const int blocks = 63;
+    const int blocks = 63 + kIndexCountBlock * int(realIndexes);
     for (int c = 0; c < columnCount; ++c) {
         const int at = blocks + c * kColumnBlock;
         if (at + kColumnBlock > def.size())
@@ -213,6 +224,9 @@ void JetTableAppender::readDefinition(const QString& tableName)
         col.autoNumber = flags & 0x04;
         col.compressible = std::uint8_t(def[at + 16]) & 0x01;
         col.fixedOffset = get16(def, at + 21);
+        // The "General" order of Access 2000-2007: sort order 1033, version 0.
+        col.generalLegacySort = get16(def, at + 11) == kSortGeneral &&
+                                std::uint8_t(def[at + 13]) == 0 && std::uint8_t(def[at + 14]) == 0;
         col.length = get16(def, at + 23);
         if (col.autoNumber &&
             (col.type != kTypeLong || !col.fixed || col.length != 4 || m_hasAutoNumber))
@@ -249,6 +263,88 @@ void JetTableAppender::readDefinition(const QString& tableName)
     m_autoNumber = get32(def, 20);
     m_ownedMap = locateRow(get32(def, 55));
     m_freeMap = locateRow(get32(def, 59));
+    readIndexes(def, columnCount, int(realIndexes), int(logicalIndexes));
+}
+
+void JetTableAppender::readIndexes(const QByteArray& def, int columnCount, int realIndexes,
+                                   int logicalIndexes)
+{
+    if (realIndexes == 0 && logicalIndexes == 0)
+        return;
+    if (63 + kIndexCountBlock * realIndexes > kPageSize)
+        throw AccessError(QStringLiteral("index counts beyond the first definition page"));
+    int at = 63 + kIndexCountBlock * realIndexes + kColumnBlock * columnCount;
+    for (int c = 0; c < columnCount; ++c)
+        at += 2 + get16(def, at); // the column names
+    const int logicalAt = at + kRealIndexBlock * realIndexes;
+    if (logicalAt + kLogicalIndexBlock * logicalIndexes > def.size())
+        throw AccessError(QStringLiteral("index definitions outside the table definition"));
+
+    std::vector<bool> primary(size_t(realIndexes), false);
+    for (int i = 0; i < logicalIndexes; ++i) {
+        const int l = logicalAt + kLogicalIndexBlock * i;
+        const std::uint32_t real = get32(def, l + 8);
+        const std::uint32_t related = get32(def, l + 13);
+        const int kind = std::uint8_t(def[l + 23]);
+        if (real >= std::uint32_t(realIndexes))
+            throw AccessError(QStringLiteral("logical index without its data"));
+        // A foreign key would have to be checked against the other table.
+        if (related != 0xFFFFFFFFu || (kind != 0 && kind != kLogicalPrimaryKey))
+            throw AccessError(QStringLiteral("the table has a foreign key"));
+        if (kind == kLogicalPrimaryKey)
+            primary[real] = true;
+    }
+
+    for (int i = 0; i < realIndexes; ++i) {
+        const int r = at + kRealIndexBlock * i;
+        Index index;
+        index.number = i;
+        for (int k = 0; k < kIndexColumnSlots; ++k) {
+            const int number = std::int16_t(get16(def, r + 4 + 3 * k));
+            const int order = std::uint8_t(def[r + 6 + 3 * k]);
+            if (number == -1)
+                continue;
+            auto col = std::find_if(m_columns.begin(), m_columns.end(),
+                                    [&](const Column& c) { return c.number == number; });
+            if (col == m_columns.end())
+                throw AccessError(QStringLiteral("index on a missing column"));
+            const size_t position = size_t(col - m_columns.begin());
+            // Only the text columns and the autonumber get values; every other column is
+            // NULL (or No) in the new rows, whatever its type.
+            if (position < size_t(kTextColumns) && !col->generalLegacySort)
+                throw AccessError(QStringLiteral("index on text in an unsupported sort order"));
+            index.columns.push_back({position, (order & 0x01) != 0});
+        }
+        if (index.columns.empty())
+            throw AccessError(QStringLiteral("index without columns"));
+        const int flags = std::uint8_t(def[r + 46]);
+        if (flags & ~kIndexKnownFlags)
+            throw AccessError(QStringLiteral("index with unknown flags"));
+        index.unique = primary[size_t(i)] || (flags & kIndexUnique);
+        index.required = primary[size_t(i)] || (flags & kIndexRequired);
+        index.ignoreNulls = flags & kIndexIgnoreNulls;
+        index.ownedMap = locateRow(get32(def, r + 34));
+        index.root = get32(def, r + 38);
+        if (index.root == 0 || index.root >= m_originalPages)
+            throw AccessError(QStringLiteral("index root outside the file"));
+        index.uniqueKeys = get32(def, 63 + kIndexCountBlock * i + 4);
+
+        JetIndexTree::Read tree = JetIndexTree::read(
+            [this](std::uint32_t p) -> const QByteArray& {
+                if (p >= m_originalPages)
+                    throw AccessError(QStringLiteral("index page past the end of the file"));
+                return page(p);
+            },
+            index.root, m_tdefPage);
+        for (std::uint32_t p : tree.pages)
+            if (!mapContains(index.ownedMap, p))
+                throw AccessError(QStringLiteral("index page %1 not owned by its index").arg(p));
+        index.existing = std::move(tree.entries);
+        index.pages = std::move(tree.pages);
+        for (const JetIndexEntry& e : index.existing)
+            index.keys.insert(e.key);
+        m_indexes.push_back(std::move(index));
+    }
 }
 
 QByteArray& JetTableAppender::page(std::uint32_t number)
@@ -493,25 +589,36 @@ void JetTableAppender::chooseStartPage()
     }
 }
 
-QByteArray JetTableAppender::buildRow(const Values& values, std::uint32_t autoNumber,
-                                      bool& rejected) const
+// The texts as they are stored: cut to their columns.
+JetTableAppender::Values JetTableAppender::storedTexts(const Values& values) const
 {
-    rejected = false;
-    std::vector<QByteArray> data(m_columns.size());
-    std::vector<bool> present(m_columns.size(), false);
+    Values out;
     for (int c = 0; c < kTextColumns; ++c) {
         QString text = values[size_t(c)];
         // A leading U+FEFF would read as the compressed-text marker.
         while (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
-        const Column& col = m_columns[size_t(c)];
-        const qsizetype limit = col.length / 2;
+        const qsizetype limit = m_columns[size_t(c)].length / 2;
         if (text.size() > limit) {
             qsizetype cut = limit;
             if (cut > 0 && text.at(cut - 1).isHighSurrogate())
                 --cut;
             text.truncate(cut);
         }
+        out[size_t(c)] = std::move(text);
+    }
+    return out;
+}
+
+QByteArray JetTableAppender::buildRow(const Values& texts, std::uint32_t autoNumber,
+                                      bool& rejected) const
+{
+    rejected = false;
+    std::vector<QByteArray> data(m_columns.size());
+    std::vector<bool> present(m_columns.size(), false);
+    for (int c = 0; c < kTextColumns; ++c) {
+        const QString& text = texts[size_t(c)];
+        const Column& col = m_columns[size_t(c)];
         if (text.isEmpty()) {
             if (col.required)
                 rejected = true;
@@ -568,10 +675,33 @@ bool JetTableAppender::append(const Values& values)
     bool rejected = false;
     if (m_hasAutoNumber && m_autoNumber >= 0x7FFFFFFF)
         throw AccessError(QStringLiteral("the autonumber is exhausted"));
-    const QByteArray row = buildRow(values, m_autoNumber + 1, rejected);
+    const Values texts = storedTexts(values);
+    const QByteArray row = buildRow(texts, m_autoNumber + 1, rejected);
     if (rejected) {
         ++m_rowsRejected;
         return false;
+    }
+    // Every index takes the row, or none does: the checks come before anything is placed.
+    std::vector<QByteArray> keys(m_indexes.size());
+    std::vector<bool> entered(m_indexes.size(), false);
+    for (size_t i = 0; i < m_indexes.size(); ++i) {
+        const Index& index = m_indexes[i];
+        int nulls = 0;
+        keys[i] = indexKey(index, texts, m_autoNumber + 1, nulls);
+        const bool allNull = nulls == int(index.columns.size());
+        if (index.ignoreNulls && allNull)
+            continue;
+        if (nulls > 0 && index.required) {
+            ++m_rowsRejected;
+            ++m_rowsRefusedNull;
+            return false;
+        }
+        if (index.unique && !allNull && index.keys.contains(keys[i])) {
+            ++m_rowsRejected;
+            ++m_rowsRefusedDuplicate;
+            return false;
+        }
+        entered[i] = true;
     }
     const int length = int(row.size());
     if (m_currentPage == 0 || pageFreeSpace(m_currentPage) < length + 2) {
@@ -589,6 +719,16 @@ bool JetTableAppender::append(const Values& values)
     put16(b, kDataHeader + 2 * rows, std::uint32_t(start));
     put16(b, 12, std::uint32_t(rows + 1));
     put16(b, 2, std::uint32_t(start - (kDataHeader + 2 * (rows + 1))));
+    for (size_t i = 0; i < m_indexes.size(); ++i) {
+        if (!entered[i])
+            continue;
+        Index& index = m_indexes[i];
+        if (!index.keys.contains(keys[i])) {
+            index.keys.insert(keys[i]);
+            ++index.uniqueKeys;
+        }
+        index.added.push_back({keys[i], m_currentPage, std::uint8_t(rows)});
+    }
     ++m_rowsAppended;
     if (m_hasAutoNumber)
         ++m_autoNumber;
@@ -600,6 +740,7 @@ void JetTableAppender::commit()
     if (m_committed)
         throw AccessError(QStringLiteral("already written"));
     m_committed = true;
+    writeIndexes();
     QByteArray& tdef = page(m_tdefPage);
     put32(tdef, 16, get32(tdef, 16) + std::uint32_t(m_rowsAppended));
     if (m_hasAutoNumber)
@@ -634,6 +775,86 @@ void JetTableAppender::commit()
     }
     if (!out.commit())
         throw AccessError(QStringLiteral("cannot replace the database: %1").arg(out.errorString()));
+}
+
+QByteArray JetTableAppender::indexKey(const Index& index, const Values& texts,
+                                      std::uint32_t autoNumber, int& nullColumns) const
+{
+    QByteArray key;
+    nullColumns = 0;
+    for (const IndexColumn& ic : index.columns) {
+        const Column& col = m_columns[ic.column];
+        if (ic.column < size_t(kTextColumns) && !texts[ic.column].isEmpty()) {
+            if (!JetIndexKey::encodable(texts[ic.column]))
+                throw AccessError(QStringLiteral("a key this writer cannot encode"));
+            key.append(JetIndexKey::text(texts[ic.column], ic.ascending));
+        } else if (col.autoNumber) {
+            key.append(JetIndexKey::longInteger(std::int32_t(autoNumber), ic.ascending));
+        } else if (col.type == kTypeBool) {
+            key.append(JetIndexKey::yesNo(false, ic.ascending)); // a new row says No
+        } else {
+            key.append(JetIndexKey::null(ic.ascending));
+            ++nullColumns;
+        }
+    }
+    return key;
+}
+
+void JetTableAppender::writeIndexes()
+{
+    for (Index& index : m_indexes) {
+        if (index.added.empty())
+            continue;
+        std::sort(index.added.begin(), index.added.end());
+        std::vector<JetIndexEntry> all;
+        all.reserve(index.existing.size() + index.added.size());
+        std::merge(index.existing.begin(), index.existing.end(), index.added.begin(),
+                   index.added.end(), std::back_inserter(all));
+        std::vector<std::uint32_t> unused;
+        std::map<std::uint32_t, QByteArray> pages = JetIndexTree::write(
+            all, index.root, m_tdefPage, index.pages,
+            [&] {
+                const std::uint32_t p = allocatePage();
+                mapSet(index.ownedMap, p, MapKind::Owned);
+                return p;
+            },
+            unused);
+        for (auto& [number, bytes] : pages)
+            page(number) = std::move(bytes);
+        // Pages the smaller tree no longer needs go back to the database.
+        for (std::uint32_t p : unused) {
+            page(p).fill('\0');
+            mapClear(index.ownedMap, p);
+            markFree(p);
+        }
+        put32(page(m_tdefPage), 63 + kIndexCountBlock * index.number + 4, index.uniqueKeys);
+    }
+}
+
+void JetTableAppender::markFree(std::uint32_t p)
+{
+    // A set bit of the database map means free; pages below its window stay used.
+    const QByteArray& b = page(m_databaseMap.page);
+    const int at = m_databaseMap.offset;
+    if (std::uint8_t(b[at]) == 0) {
+        const std::uint32_t start = get32(b, at + 1);
+        const std::uint32_t bits = std::uint32_t(m_databaseMap.length - 5) * 8;
+        if (p < start || p - start >= bits)
+            return;
+        QByteArray& w = page(m_databaseMap.page);
+        const int byteAt = at + 5 + int((p - start) / 8);
+        w[byteAt] = char(std::uint8_t(w[byteAt]) | (1u << ((p - start) % 8)));
+        return;
+    }
+    const std::uint32_t k = p / kBitsPerMapPage;
+    if (int(k) >= (m_databaseMap.length - 1) / 4)
+        return;
+    const std::uint32_t bitmapPage = get32(b, at + 1 + 4 * int(k));
+    if (bitmapPage == 0)
+        return;
+    QByteArray& bits = page(bitmapPage);
+    const std::uint32_t i = p % kBitsPerMapPage;
+    bits[int(4 + i / 8)] = char(std::uint8_t(bits[int(4 + i / 8)]) | (1u << (i % 8)));
 }
 
 } // namespace lmx

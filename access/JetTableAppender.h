@@ -1,9 +1,11 @@
 #pragma once
 
 #include "access/JetHeader.h"
+#include "access/JetIndexEntry.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -14,10 +16,10 @@
 namespace lmx {
 
 // Appends rows of text to an existing table of a Jet 4 database. Libmdb finds the table and
-// its column properties; the rows, pages and usage maps are written here. Nothing touches
-// the original until commit(), which writes a complete copy beside it and renames it over
-// the original. Every refusal and failure throws AccessError and leaves the original as it
-// was.
+// its column properties; the rows, pages, usage maps and index trees are written here.
+// Nothing touches the original until commit(), which writes a complete copy beside it and
+// renames it over the original. Every refusal and failure throws AccessError and leaves the
+// original as it was.
 class JetTableAppender
 {
 public:
@@ -31,13 +33,18 @@ public:
 
     // Empty values become NULL; longer ones are cut to their column. False when the row is
     // one the database would reject (a required column left empty, a row too long for a
-    // page), which is then not written.
+    // page, a key a unique index already holds, a NULL in a primary key), which is then not
+    // written.
     bool append(const Values& values);
     // Writes the copy, flushes it and replaces the original.
     void commit();
 
     int rowsAppended() const { return m_rowsAppended; }
     int rowsRejected() const { return m_rowsRejected; }
+    // Of those, the rows a unique index refused and those with a NULL in a key that must have
+    // a value.
+    int rowsRefusedDuplicateKey() const { return m_rowsRefusedDuplicate; }
+    int rowsRefusedNullKey() const { return m_rowsRefusedNull; }
 
 private:
     struct Column
@@ -50,7 +57,8 @@ private:
         bool required = false;
         bool autoNumber = false; // a Long column numbered by the table
         int fixedOffset = 0;
-        int length = 0; // bytes
+        int length = 0;                 // bytes
+        bool generalLegacySort = false; // text keyed in the order JetIndexKey encodes
     };
     enum class MapKind { Owned, Free, Database };
     struct MapLocation
@@ -60,6 +68,27 @@ private:
         int length = 0;
     };
 
+    struct IndexColumn
+    {
+        size_t column = 0; // into m_columns
+        bool ascending = true;
+    };
+    // One real index and what the new rows add to it.
+    struct Index
+    {
+        int number = 0;
+        std::vector<IndexColumn> columns;
+        bool unique = false;
+        bool required = false; // primary keys and required indexes take no NULL
+        bool ignoreNulls = false;
+        std::uint32_t root = 0;
+        MapLocation ownedMap;
+        std::vector<JetIndexEntry> existing; // in key order
+        std::vector<std::uint32_t> pages;    // of the tree as read
+        std::vector<JetIndexEntry> added;
+        QSet<QByteArray> keys;
+        std::uint32_t uniqueKeys = 0;
+    };
     QByteArray& page(std::uint32_t number);
     std::uint32_t allocatePage();
     std::uint32_t newDataPage();
@@ -70,8 +99,14 @@ private:
     void mapClear(const MapLocation& map, std::uint32_t p);
     void chooseStartPage();
     int pageFreeSpace(std::uint32_t p);
-    QByteArray buildRow(const Values& values, std::uint32_t autoNumber, bool& rejected) const;
+    Values storedTexts(const Values& values) const;
+    QByteArray buildRow(const Values& texts, std::uint32_t autoNumber, bool& rejected) const;
+    QByteArray indexKey(const Index& index, const Values& texts, std::uint32_t autoNumber,
+                        int& nullColumns) const;
     void readDefinition(const QString& tableName);
+    void readIndexes(const QByteArray& def, int columnCount, int realIndexes, int logicalIndexes);
+    void writeIndexes();
+    void markFree(std::uint32_t p);
 
     QString m_path;
     JetHeader m_header;
@@ -90,10 +125,13 @@ private:
     MapLocation m_ownedMap;
     MapLocation m_freeMap;
     MapLocation m_databaseMap;
+    std::vector<Index> m_indexes;
 
     std::uint32_t m_currentPage = 0; // 0: none yet
     int m_rowsAppended = 0;
     int m_rowsRejected = 0;
+    int m_rowsRefusedDuplicate = 0;
+    int m_rowsRefusedNull = 0;
     bool m_committed = false;
 };
 

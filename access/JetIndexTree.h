@@ -1,0 +1,44 @@
+#pragma once
+
+#include "access/JetIndexEntry.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace lmx {
+
+// Reads and lays out the B-tree pages of one Jet 4 index: leaf pages (type 0x04) with the
+// entries, node pages (0x03) above them whose entries repeat the last entry of each child
+// but the last one, which is the page's "child tail". Leaves are chained from first to last;
+// node pages only to their siblings under the same parent.
+class JetIndexTree
+{
+public:
+    using PageReader = std::function<const QByteArray&(std::uint32_t)>;
+
+    struct Read
+    {
+        std::vector<JetIndexEntry> entries; // in key order
+        std::vector<std::uint32_t> pages;   // every page of the tree, root first
+    };
+    // The whole tree from its root. Throws AccessError for anything inconsistent: a page of
+    // another type or owner, a loop, entries out of order, a bit mask past the page.
+    static Read read(const PageReader& pageAt, std::uint32_t root, std::uint32_t tdefPage);
+
+    // The pages of a tree holding the sorted entries, rooted at root. Further pages are taken
+    // from reuse first, then from allocate(); pages of reuse left over are returned in unused.
+    static std::map<std::uint32_t, QByteArray> write(const std::vector<JetIndexEntry>& entries,
+                                                     std::uint32_t root, std::uint32_t tdefPage,
+                                                     std::vector<std::uint32_t> reuse,
+                                                     const std::function<std::uint32_t()>& allocate,
+                                                     std::vector<std::uint32_t>& unused);
+
+    // Largest entry a page can take (key, row pointer and a node's child pointer included).
+    static int maxEntrySize();
+};
+
+} // namespace lmx
