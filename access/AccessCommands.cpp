@@ -89,21 +89,38 @@ bool importFromAccess(CLumarexDoc& doc, const QString& databasePath, const QStri
 
 bool exportToAccess(CLumarexDoc& doc, const QString& databasePath, const QString& tableName)
 {
-    WaitCursor wait(doc.ui());
-    try {
-        JetTableAppender appender(databasePath, tableName);
-        const CRecordTable& set = doc.finalSet(); // under a filter: the records shown
-        for (qsizetype i = 0; i < set.recordCount(); ++i) {
-            JetTableAppender::Values values;
-            for (int f = 0; f < kFieldCount; ++f)
-                values[size_t(f)] = set.field(f, i);
-            appender.append(values);
+    int duplicates = 0;
+    int missingKeys = 0;
+    {
+        WaitCursor wait(doc.ui());
+        try {
+            JetTableAppender appender(databasePath, tableName);
+            const CRecordTable& set = doc.finalSet(); // under a filter: the records shown
+            for (qsizetype i = 0; i < set.recordCount(); ++i) {
+                JetTableAppender::Values values;
+                for (int f = 0; f < kFieldCount; ++f)
+                    values[size_t(f)] = set.field(f, i);
+                appender.append(values);
+            }
+            appender.commit();
+            duplicates = appender.rowsRefusedDuplicateKey();
+            missingKeys = appender.rowsRefusedNullKey();
+        } catch (const AccessError&) {
+            showConnectionFailure(doc);
+            return false;
         }
-        appender.commit();
-    } catch (const AccessError&) {
-        showConnectionFailure(doc);
-        return false;
     }
+    // The table's keys turned these records away; saying nothing would report them as
+    // exported.
+    if (duplicates > 0)
+        doc.ui().notify(
+            QStringLiteral("Таблица не приняла %1 записей: повторяющиеся значения ключа.")
+                .arg(duplicates),
+            MessageIcon::Warning);
+    if (missingKeys > 0)
+        doc.ui().notify(
+            QStringLiteral("Таблица не приняла %1 записей: пустое значение ключа.").arg(missingKeys),
+            MessageIcon::Warning);
     return true;
 }
 

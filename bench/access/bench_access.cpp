@@ -109,7 +109,8 @@ JetTableAppender::Values record(int i)
     return v;
 }
 
-void BM_Export30000Records(benchmark::State& state)
+// 30000 records into a table of the given fixture, from a fresh copy each time.
+void exportInto(benchmark::State& state, const char* file, const char* table)
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("export.mdb"));
@@ -119,10 +120,10 @@ void BM_Export30000Records(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(db);
-        QFile::copy(fixture("export.mdb"), db);
+        QFile::copy(fixture(file), db);
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         state.ResumeTiming();
-        JetTableAppender appender(db, QStringLiteral("Images"));
+        JetTableAppender appender(db, QString::fromLatin1(table));
         for (const auto& values : records)
             appender.append(values);
         appender.commit();
@@ -130,7 +131,20 @@ void BM_Export30000Records(benchmark::State& state)
     }
     state.counters["file_MiB"] = double(QFileInfo(db).size()) / (1 << 20);
 }
+
+void BM_Export30000Records(benchmark::State& state)
+{
+    exportInto(state, "export.mdb", "Images");
+}
 BENCHMARK(BM_Export30000Records)->Unit(benchmark::kMillisecond);
+
+// The same into a table of 5000 rows whose index on F1 has two levels: every entry keyed,
+// the tree laid out anew. The unindexed export above is its anchor.
+void BM_Export30000RecordsIndexed(benchmark::State& state)
+{
+    exportInto(state, "export-indexed.mdb", "BigIndexed");
+}
+BENCHMARK(BM_Export30000RecordsIndexed)->Unit(benchmark::kMillisecond);
 
 void BM_BaselineReadWriteExportedFileRaw(benchmark::State& state)
 {

@@ -233,10 +233,33 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
         const QByteArray original = test::fileBytes(db);
-        ui.onDialog(answerWith(db, u"Indexed"_qs));
+        ui.onDialog(answerWith(db, u"FirstNumeric"_qs));
         handleAccessCommand(*doc, cmd::ExportAccess);
         QCOMPARE(ui.messageTexts(), QStringList{kConnection});
         QVERIFY(test::fileBytes(db) == original);
+        QCOMPARE(ui.waitDepth, 0);
+    }
+
+    // Records a key of the table turned away are counted for the user, the others go in.
+    void exportTellsOfRecordsTheKeyRefused()
+    {
+        test::TestProgram program;
+        test::ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        fill(*doc, 3);
+        doc->finalSet().setField(FieldName, 2, u"P1.JPG"_qs); // the key of record 1 again
+        QTemporaryDir dir;
+        const QString db = test::copyAccessFixture(dir, u"export-indexed.mdb"_qs);
+        ui.onDialog(answerWith(db, u"PkF1"_qs));
+        QVERIFY(handleAccessCommand(*doc, cmd::ExportAccess));
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{u"Таблица не приняла 1 записей: повторяющиеся значения ключа."_qs});
+        AccessTableReader reader(db, u"PkF1"_qs);
+        AccessRow row;
+        QStringList names;
+        while (reader.next(row))
+            names << *row[0];
+        QCOMPARE(names, QStringList({u"p1.jpg"_qs, u"p2.jpg"_qs}));
         QCOMPARE(ui.waitDepth, 0);
     }
 

@@ -163,7 +163,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("table with an index") << u"export.mdb"_qs << u"Indexed"_qs << u"indexes"_qs;
+        // Cyrillic's index has one leaf page, 240: made a data page, the tree is unreadable.
+        QTest::newRow("index page of another kind")
+            << u"@brokenindex"_qs << u"Cyrillic"_qs << u"not an index page"_qs;
+        // ...and its text column given another sort order, its keys cannot be made.
+        QTest::newRow("index on text in another sort order")
+            << u"@sortorder"_qs << u"Cyrillic"_qs << u"sort order"_qs;
         QTest::newRow("first column not text")
             << u"export.mdb"_qs << u"FirstNumeric"_qs << u"not text"_qs;
         QTest::newRow("12 columns") << u"export.mdb"_qs << u"Twelve"_qs << u"fewer than 13"_qs;
@@ -182,7 +187,16 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         QString path;
-        if (file.startsWith(u'@')) {
+        if (file == u"@brokenindex" || file == u"@sortorder") {
+            path = test::copyAccessFixture(dir, u"export-indexed.mdb"_qs);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            // Page 240 is the index; in the definition on page 238 the blocks of the 13
+            // columns start at 63 + 12 (one index) and F2's sort order lies 11 bytes into its
+            // block of 25.
+            f.seek(file == u"@brokenindex" ? 240 * 4096 : 238 * 4096 + 63 + 12 + 25 + 11);
+            f.write(file == u"@brokenindex" ? "\x01" : "\x19", 1);
+        } else if (file.startsWith(u'@')) {
             path = test::copyAccessFixture(dir, u"export.mdb"_qs);
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));

@@ -77,6 +77,25 @@ private Q_SLOTS:
                 QCOMPARE(again.at(r).toArray().at(f + 1), rows.at(r).toArray().at(f));
     }
 
+    // Records the table's primary key refuses are told on stderr; the others are exported.
+    void exportTellsOfRefusedKeys()
+    {
+        QTemporaryDir dir;
+        QFile json(dir.filePath(u"dup.json"_qs));
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.write(R"({"records": [["a.jpg","","","","","","","","","","","01.01.2024","/a.jpg"],)"
+                   R"(["A.jpg","","","","","","","","","","","01.01.2024","/b.jpg"],)"
+                   R"(["c.jpg","","","","","","","","","","","01.01.2024","/c.jpg"]]})");
+        json.close();
+        const QString set = dir.filePath(u"dup.lmx"_qs);
+        QCOMPARE(tool({u"make"_qs, json.fileName(), set}).exitCode, 0);
+        const QString db = test::copyAccessFixture(dir, u"export-indexed.mdb"_qs);
+        const Run r = tool({u"export-access"_qs, set, db, u"PkF1"_qs});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains(u"Таблица не приняла 1 записей: повторяющиеся значения ключа."_qs),
+                 qPrintable(r.err));
+    }
+
     void failedWriteLeavesTheOriginal_data()
     {
         QTest::addColumn<int>("records");
@@ -139,8 +158,8 @@ private Q_SLOTS:
         QTest::newRow("import, 9 columns")
             << QStringList{u"import-access"_qs, set, u"@db"_qs, u"Nine"_qs, u"@out"_qs}
             << u"access/import.mdb"_qs;
-        QTest::newRow("export, indexed table")
-            << QStringList{u"export-access"_qs, set, u"@db"_qs, u"Indexed"_qs}
+        QTest::newRow("export, first column not text")
+            << QStringList{u"export-access"_qs, set, u"@db"_qs, u"FirstNumeric"_qs}
             << u"access/export.mdb"_qs;
         // libmdb walks the catalogue's owned-pages map while reading the catalogue itself.
         QTest::newRow("import, catalogue's usage map broken")
