@@ -17,7 +17,8 @@ for count in 3 500 30000; do
   node "$work/mdb-reader-records.mjs" "$count" "$work/records-$count.json"
   "$tool" make "$work/records-$count.json" "$work/set-$count.lmx"
   for target in export.mdb:Images export.mdb:ImagesFilled export.mdb:Wide \
-                export-inline.mdb:Images export-inline.mdb:ImagesFilled export-inline.mdb:NearEnd; do
+                export-inline.mdb:Images export-inline.mdb:ImagesFilled export-inline.mdb:NearEnd \
+                export-indexed.mdb:MultiCol export-indexed.mdb:BigIndexed export-indexed.mdb:Cyrillic; do
     file=${target%%:*}
     table=${target#*:}
     db="$work/$count-$table-$file"
