@@ -118,9 +118,9 @@ bool exportToAccess(CLumarexDoc& doc, const QString& databasePath, const QString
                 .arg(duplicates),
             MessageIcon::Warning);
     if (missingKeys > 0)
-        doc.ui().notify(
-            QStringLiteral("Таблица не приняла %1 записей: пустое значение ключа.").arg(missingKeys),
-            MessageIcon::Warning);
+        doc.ui().notify(QStringLiteral("Таблица не приняла %1 записей: пустое значение ключа.")
+                            .arg(missingKeys),
+                        MessageIcon::Warning);
     return true;
 }
 
