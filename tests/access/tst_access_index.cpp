@@ -496,13 +496,19 @@ private Q_SLOTS:
             for (const char* t : {"UniqueF13", "AutoId", "MultiCol", "BigIndexed", "Cyrillic"})
                 QTest::addRow("%s %d", t, count) << QString::fromLatin1(t) << count;
         QTest::newRow("PkF1 500") << u"PkF1"_s << 500;
+        QTest::newRow("export.mdb Indexed 500") << u"@Indexed"_s << 500;
     }
     void exportKeepsEveryIndex()
     {
         QFETCH(QString, table);
         QFETCH(int, count);
         QTemporaryDir dir;
-        const QString path = test::copyAccessFixture(dir, u"export-indexed.mdb"_s);
+        // The one indexed table of the plain export fixture.
+        const bool plain = table.startsWith(u'@');
+        if (plain)
+            table.remove(0, 1);
+        const QString path =
+            test::copyAccessFixture(dir, plain ? u"export.mdb"_s : u"export-indexed.mdb"_s);
         const bool unique = table == u"PkF1" || table == u"UniqueF13";
         {
             JetTableAppender appender(path, table);
