@@ -57,6 +57,33 @@ bool printSheetPages(QPagedPaintDevice& device, QPainter& painter, const Contact
     return true;
 }
 
+QSize sheetPaperPixels(const QPageLayout& layout, int dpi)
+{
+    const QSizeF points = layout.fullRectPoints().size();
+    return QSize(std::max(1, qRound(points.width() * dpi / 72.0)),
+                 std::max(1, qRound(points.height() * dpi / 72.0)));
+}
+
+QImage renderSheetPage(const ContactSheet& sheet, int page, const QPageLayout& layout, int dpi)
+{
+    dpi = std::max(1, dpi);
+    QImage image(sheetPaperPixels(layout, dpi), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    PrefetchingSheetPictures pictures(sheet.pictureRequests(page, image.logicalDpiX() / 100.0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    placeSheetUnits(painter, sheetOriginOnPage(layout, sheet));
+    sheet.paintPage(painter, page, pictures);
+    painter.end();
+    return image;
+}
+
 QList<int> sheetPageRange(int pageCount, int from, int to)
 {
     const int first = std::max(1, from);

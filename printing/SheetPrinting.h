@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QPageLayout>
 #include <QPointF>
@@ -21,6 +22,12 @@ QPointF sheetOriginOnPage(const QPageLayout& layout, const ContactSheet& sheet);
 // refused a new page.
 bool printSheetPages(QPagedPaintDevice& device, QPainter& painter, const ContactSheet& sheet,
                      const QList<int>& pages);
+
+// Page p as an image of the whole paper at `dpi` dots per inch, white, with the sheet placed
+// as a printer would place it: what the preview shows. Safe on any thread.
+QImage renderSheetPage(const ContactSheet& sheet, int page, const QPageLayout& layout, int dpi);
+// The paper of the layout in pixels at `dpi`.
+QSize sheetPaperPixels(const QPageLayout& layout, int dpi);
 
 // The pages from..to of a sheet with pageCount pages; 0 for either end means the first or
 // the last, and a range past the end is cut to it.
