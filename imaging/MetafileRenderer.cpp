@@ -93,6 +93,7 @@ private:
 void limitChild(QProcess& process, const MetafileHelper& helper)
 {
     const auto cpuSeconds = rlim_t(helper.timeLimitMs / 1000 + 2);
+    rlim_t memory = RLIM_INFINITY;
 #ifdef LUMAREX_ASAN
     // The sanitizer reserves terabytes of address space, so an address-space limit would stop
     // it from starting; its own resident-memory limit stands in.
@@ -102,9 +103,8 @@ void limitChild(QProcess& process, const MetafileHelper& helper)
                        options + QStringLiteral(":hard_rss_limit_mb=%1")
                                      .arg(std::max<qint64>(1, helper.memoryLimitBytes >> 20)));
     process.setProcessEnvironment(environment);
-    const rlim_t memory = RLIM_INFINITY;
 #else
-    const auto memory = rlim_t(helper.memoryLimitBytes);
+    memory = rlim_t(helper.memoryLimitBytes);
 #endif
     // Runs between fork and exec: system calls only.
     process.setChildProcessModifier([cpuSeconds, memory] {

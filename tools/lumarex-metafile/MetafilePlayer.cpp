@@ -97,17 +97,22 @@ QByteArray withoutEmptyFontSizes(QByteArray svg)
 
 } // namespace
 
+QByteArray readableSvg(const QByteArray& svg)
+{
+    QByteArray utf8 = withoutEmptyFontSizes(svg);
+    // Text records carry the metafile's ANSI bytes as they are; the Russian code page is the
+    // likely one, and the SVG reader wants UTF-8.
+    if (!QUtf8StringView(utf8).isValidUtf8())
+        utf8 = cp1251::decode(utf8).toUtf8();
+    return utf8;
+}
+
 QImage drawSvg(const Svg& svg)
 {
     const QSize size = svg.size;
     if (svg.text.isEmpty() || !sizeInRange(size))
         return {};
-    // Text records carry the metafile's ANSI bytes as they are; the Russian code page is the
-    // likely one, and the SVG reader wants UTF-8.
-    QByteArray utf8 = withoutEmptyFontSizes(svg.text);
-    if (!QUtf8StringView(utf8).isValidUtf8())
-        utf8 = cp1251::decode(utf8).toUtf8();
-    QSvgRenderer renderer(utf8);
+    QSvgRenderer renderer(readableSvg(svg.text));
     if (!renderer.isValid())
         return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

@@ -19,6 +19,10 @@ struct Svg
 Svg wmfToSvg(const QByteArray& data);
 Svg emfToSvg(const QByteArray& data);
 
+// The SVG as the reader takes it: UTF-8 (text records carry the metafile's ANSI bytes), no
+// text sizes of 0.
+QByteArray readableSvg(const QByteArray& svg);
+
 // Draws on a white ground (needs a QGuiApplication). A null image when the SVG does not parse
 // or the size is out of range.
 QImage drawSvg(const Svg& svg);

@@ -1,7 +1,8 @@
 // lumarex-metafile wmf|emf: draws the metafile read on standard input and answers on standard
 // output as imaging/MetafileProtocol.h says. One process per file: whatever the metafile
 // libraries do wrong (crash, read past a buffer, tear down fontconfig) ends with the process.
-// "--svg wmf|emf" prints the library's SVG instead, for looking into a file by hand.
+// "--svg wmf|emf" prints the size to draw at ("WIDTH HEIGHT" on a line) and the library's SVG
+// instead, for looking into a file by hand and for the fuzz targets.
 #include "MetafilePlayer.h"
 
 #include "imaging/MetafileProtocol.h"
@@ -44,10 +45,15 @@ int main(int argc, char** argv)
         wmf ? lmx::metafile::wmfToSvg(data) : lmx::metafile::emfToSvg(data);
     if (!svg.ok())
         return 1;
-    if (svgOnly)
-        return writeAll(svg.text.constData(), size_t(svg.text.size())) && std::fflush(stdout) == 0
+    if (svgOnly) {
+        const QByteArray size = QByteArray::number(svg.size.width()) + ' ' +
+                                QByteArray::number(svg.size.height()) + '\n';
+        return writeAll(size.constData(), size_t(size.size())) &&
+                       writeAll(svg.text.constData(), size_t(svg.text.size())) &&
+                       std::fflush(stdout) == 0
                    ? 0
                    : 1;
+    }
 
     // Drawing text needs a GUI application, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
