@@ -1,7 +1,9 @@
-// The header readers of the depth rule and the Exif reader over arbitrary bytes, under every
-// format (the sniffer's choice and each of the others).
+// The header readers of the depth rule, the Exif reader and the JPEG frame reader behind the
+// decoding budget over arbitrary bytes, under every format (the sniffer's choice and each of
+// the others).
 #include "imaging/ImageFormat.h"
 #include "imaging/JpegExif.h"
+#include "imaging/JpegFrame.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,5 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          exif.thumbnail.data() + exif.thumbnail.size() > bytes.constData() + bytes.size()))
         std::abort();
     (void)lmx::JpegExif::hasEndAfterScan(bytes, exif.firstScan);
+    if (const std::optional<lmx::JpegFrame> frame = lmx::JpegFrame::read(bytes)) {
+        // At most 255 components of 65535 x 65535 samples, each padded to 4 x 8 per side.
+        const qint64 bytesUsed = frame->coefficientBytes();
+        if (bytesUsed < 0 || bytesUsed > 255 * qint64(65536 + 32) * (65536 + 32) * 2)
+            std::abort();
+        if (frame->progressive && !frame->multiScan)
+            std::abort();
+    }
     return 0;
 }
