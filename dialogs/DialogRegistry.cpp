@@ -5,6 +5,7 @@ namespace lmx {
 void registerSetOpsDialogs(DialogRegistry& registry);
 void registerAccessDialogs(DialogRegistry& registry);
 void registerEditingDialogs(DialogRegistry& registry);
+void registerPrintDialogs(DialogRegistry& registry);
 
 DialogRegistry& DialogRegistry::instance()
 {
@@ -13,6 +14,7 @@ DialogRegistry& DialogRegistry::instance()
         registerSetOpsDialogs(r);
         registerAccessDialogs(r);
         registerEditingDialogs(r);
+        registerPrintDialogs(r);
         return r;
     }();
     return registry;

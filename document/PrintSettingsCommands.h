@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+
+namespace lmx {
+
+class CLumarexDoc;
+
+// Commands 150 and 154: the print layout and the advanced print settings of the set. No undo
+// point; on OK every view repaints and the set is marked modified. True on OK.
+bool OnPrintLayout(CLumarexDoc& doc);
+bool OnAdvancedPrintSettings(CLumarexDoc& doc);
+
+// True when the command is one of the two.
+bool handlePrintSettingsCommand(CLumarexDoc& doc, int command);
+
+} // namespace lmx
