@@ -4,9 +4,10 @@
 
 namespace lmx::metafileprotocol {
 
-// The helper reads the metafile on standard input and answers on standard output with this
-// header and then width * height ARGB32 premultiplied pixels in the machine's byte order, row
-// by row without padding. Any other answer, or an exit other than 0, is a failure.
+// The helper ("lumarex-metafile wmf|emf MAX_BYTES") reads the metafile on standard input and
+// answers on standard output with this header and then width * height ARGB32 premultiplied pixels
+// in the machine's byte order, row by row without padding. Any other answer, or an exit other than
+// 0, is a failure.
 constexpr char kMagic[8] = {'L', 'M', 'X', 'M', 'E', 'T', 'A', '1'};
 
 struct Header

@@ -151,7 +151,8 @@ QImage renderMetafile(ImageFormat format, const QByteArray& data, const Metafile
     QProcess process;
     process.setProgram(helper.program);
     process.setArguments(
-        {format == ImageFormat::Wmf ? QStringLiteral("wmf") : QStringLiteral("emf")});
+        {format == ImageFormat::Wmf ? QStringLiteral("wmf") : QStringLiteral("emf"),
+         QString::number(std::max<qint64>(1, helper.pictureBudgetBytes))});
     // What the libraries print about a broken file is no news to the user.
     if (qEnvironmentVariableIsSet("LUMAREX_METAFILE_STDERR"))
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void standInAnswerIsTaken();
     void failingHelperGivesNoPicture_data();
     void failingHelperGivesNoPicture();
+    void helperRefusesBeyondBudget();
     void limitsReachTheHelper();
     void requestsFromSeveralThreads();
     void zeroFontSizeDrawsQuietly();
@@ -175,6 +176,24 @@ void TestMetafileHelper::failingHelperGivesNoPicture()
     helper.timeLimitMs = 500;
     const QByteArray data = readFile(image(QStringLiteral("emf_pillow_drawing.emf")));
     QVERIFY(renderMetafile(ImageFormat::Emf, data, helper).isNull());
+}
+
+void TestMetafileHelper::helperRefusesBeyondBudget()
+{
+    // 1122 x 794 pixels: 3,563,472 bytes.
+    const QString file = image(QStringLiteral("emf_libuemf_test_mm_text_ref.emf"));
+    const auto run = [&](const QStringList& args) {
+        QProcess helper;
+        helper.setStandardInputFile(file);
+        helper.setStandardErrorFile(QProcess::nullDevice());
+        helper.start(MetafileHelper::standard().program, args);
+        helper.waitForFinished(60000);
+        return std::pair(helper.exitCode(), helper.readAllStandardOutput().size());
+    };
+    QCOMPARE(run({QStringLiteral("emf"), QStringLiteral("3563471")}), std::pair(1, qsizetype(0)));
+    QCOMPARE(run({QStringLiteral("emf"), QStringLiteral("3563472")}),
+             std::pair(0, qsizetype(16 + 3563472)));
+    QCOMPARE(run({QStringLiteral("emf"), QStringLiteral("many")}).first, 2);
 }
 
 void TestMetafileHelper::limitsReachTheHelper()

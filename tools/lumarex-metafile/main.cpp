@@ -1,5 +1,6 @@
-// lumarex-metafile wmf|emf: draws the metafile read on standard input and answers on standard
-// output as imaging/MetafileProtocol.h says. One process per file: whatever the metafile
+// lumarex-metafile wmf|emf [MAX_BYTES]: draws the metafile read on standard input and answers on
+// standard output as imaging/MetafileProtocol.h says; a picture of more than MAX_BYTES is a
+// failure before it is drawn. One process per file: whatever the metafile
 // libraries do wrong (crash, read past a buffer, tear down fontconfig) ends with the process.
 // "--svg wmf|emf" prints the size to draw at ("WIDTH HEIGHT" on a line) and the library's SVG
 // instead, for looking into a file by hand and for the fuzz targets.
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -33,10 +35,14 @@ bool writeAll(const void* data, size_t size)
 int main(int argc, char** argv)
 {
     const bool svgOnly = argc == 3 && std::strcmp(argv[1], "--svg") == 0;
-    const char* format = argc == 2 ? argv[1] : svgOnly ? argv[2] : "";
+    const char* format = svgOnly ? argv[2] : argc >= 2 ? argv[1] : "";
     const bool wmf = std::strcmp(format, "wmf") == 0;
-    if (!wmf && std::strcmp(format, "emf") != 0) {
-        std::fprintf(stderr, "usage: lumarex-metafile [--svg] wmf|emf < FILE\n");
+    char* end = nullptr;
+    const long long budget = !svgOnly && argc == 3 ? std::strtoll(argv[2], &end, 10) : -1;
+    if ((!wmf && std::strcmp(format, "emf") != 0) || (!svgOnly && argc > 3) ||
+        (end && (*end != '\0' || budget <= 0))) {
+        std::fprintf(stderr, "usage: lumarex-metafile wmf|emf [MAX_BYTES] < FILE\n"
+                             "       lumarex-metafile --svg wmf|emf < FILE\n");
         return 2;
     }
     const QByteArray data = readStandardInput();
@@ -44,6 +50,9 @@ int main(int argc, char** argv)
     const lmx::metafile::Svg svg =
         wmf ? lmx::metafile::wmfToSvg(data) : lmx::metafile::emfToSvg(data);
     if (!svg.ok())
+        return 1;
+    // A picture the program would refuse is not drawn first.
+    if (budget > 0 && qint64(svg.size.width()) * svg.size.height() * 4 > budget)
         return 1;
     if (svgOnly) {
         const QByteArray size = QByteArray::number(svg.size.width()) + ' ' +
