@@ -270,6 +270,23 @@ void ThumbnailCache::clear()
     m_impl->done.clear();
 }
 
+void ThumbnailCache::dropSide(int side)
+{
+    const QString prefix = QString::number(side) + u'|';
+    const QList<QString> keys = m_impl->done.keys();
+    for (const QString& key : keys) {
+        if (key.startsWith(prefix))
+            m_impl->done.remove(key);
+    }
+    for (auto it = m_impl->pending.begin(); it != m_impl->pending.end();) {
+        if (it.key().startsWith(prefix)) {
+            it->cancelled->store(true);
+            it = m_impl->pending.erase(it);
+        } else
+            ++it;
+    }
+}
+
 bool ThumbnailCache::waitForIdle(int msecs)
 {
     const bool idle = m_impl->pool.waitForDone(msecs);

@@ -60,6 +60,8 @@ public:
     void invalidate(const QString& path);
     // Drop everything and forget queued requests (settings change).
     void clear();
+    // Drop every entry of one side and forget its queued requests: no pane shows it any more.
+    void dropSide(int side);
 
     // Tests and benchmarks: wait until no decode is queued or running (true) or the time ran out.
     bool waitForIdle(int msecs);

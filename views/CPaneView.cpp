@@ -89,6 +89,8 @@ CPaneView::~CPaneView()
     m_previewPool.clear();
     m_previewPool.waitForDone();
     m_animation->Unload();
+    if (m_sideInUse > 0 && m_services.thumbnails)
+        m_services.thumbnails->sideUnused(m_sideInUse);
 }
 
 const CRecordTable& CPaneView::ownSet() const
@@ -158,6 +160,12 @@ void CPaneView::readGeometry()
 {
     const SetSettings& s = document().settings();
     m_geometry.side = s.get(IntSetting::giView1);
+    if (m_geometry.side != m_sideInUse && m_services.thumbnails) {
+        if (m_sideInUse > 0)
+            m_services.thumbnails->sideUnused(m_sideInUse);
+        m_services.thumbnails->sideInUse(m_geometry.side);
+        m_sideInUse = m_geometry.side;
+    }
     m_geometry.top = s.get(IntSetting::giView6);
     m_geometry.left = s.get(IntSetting::giView7);
     m_geometry.spacing = s.get(IntSetting::giView8);

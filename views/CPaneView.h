@@ -135,6 +135,7 @@ protected:
     qsizetype m_current = 0;
     qsizetype m_previous = 0;
     bool m_modal = false;
+    int m_sideInUse = 0; // the side this pane has told the thumbnail source it draws at
 
 private:
     struct Preview

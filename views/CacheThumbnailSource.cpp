@@ -15,4 +15,20 @@ ThumbnailSource::Thumbnail CacheThumbnailSource::request(const QString& path, in
     return m_cache.request(path, side);
 }
 
+void CacheThumbnailSource::sideInUse(int side)
+{
+    ++m_sideUsers[side];
+}
+
+void CacheThumbnailSource::sideUnused(int side)
+{
+    auto it = m_sideUsers.find(side);
+    if (it == m_sideUsers.end())
+        return;
+    if (--it.value() > 0)
+        return;
+    m_sideUsers.erase(it);
+    m_cache.dropSide(side);
+}
+
 } // namespace lmx

@@ -2,6 +2,8 @@
 
 #include "views/ThumbnailSource.h"
 
+#include <QHash>
+
 namespace lmx {
 
 class ThumbnailCache;
@@ -14,9 +16,13 @@ public:
     explicit CacheThumbnailSource(ThumbnailCache& cache, QObject* parent = nullptr);
 
     Thumbnail request(const QString& path, int side) override;
+    // Thumbnails of a side that no pane shows any more are stale: they go from the cache.
+    void sideInUse(int side) override;
+    void sideUnused(int side) override;
 
 private:
     ThumbnailCache& m_cache;
+    QHash<int, int> m_sideUsers;
 };
 
 } // namespace lmx

@@ -20,6 +20,10 @@ public:
     using QObject::QObject;
 
     virtual Thumbnail request(const QString& path, int side) = 0;
+    // A pane starts or stops drawing its thumbnails at a side (its set's view setting): a
+    // source that caches may drop a side that no pane uses any more.
+    virtual void sideInUse(int side) { Q_UNUSED(side); }
+    virtual void sideUnused(int side) { Q_UNUSED(side); }
 
 Q_SIGNALS:
     void thumbnailReady(const QString& path, int side);
