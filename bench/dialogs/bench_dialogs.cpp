@@ -1,0 +1,161 @@
+// Edit all on 30000 records: the time from the command until the dialog is shown, and from
+// its OK until the document holds the records again (also under a filter, where every record
+// goes back into the full set through its index key), against copying the set record by
+// record, as the dialog's copy is described, in the same run.
+#include "dialogs/CEditAll.h"
+#include "document/CLumarexDoc.h"
+#include "document/EditAllRequest.h"
+#include "document/EditingCommands.h"
+#include "document/ProgramContext.h"
+#include "platform/Clock.h"
+#include "platform/ProfileStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/NullUserInterface.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace lmx;
+
+namespace {
+
+constexpr int kRecords = 30000;
+
+void fill(CRecordTable& set)
+{
+    for (int i = 0; i < kRecords; ++i) {
+        std::array<QString, kFieldCount> f;
+        f[0] = QStringLiteral("IMG_%1.JPG").arg(i, 5, 10, QLatin1Char('0'));
+        for (int c = 1; c <= 10; ++c)
+            f[c] = QStringLiteral("value %1 of record %2").arg(c).arg(i);
+        f[11] = QStringLiteral("25.12.2026");
+        f[12] =
+            QStringLiteral("/home/user/Pictures/2026/IMG_%1.JPG").arg(i, 5, 10, QLatin1Char('0'));
+        set.appendFields(f);
+    }
+}
+
+// Opens the real dialog, edits one field and presses OK, noting the moments in between.
+class TimingUserInterface : public test::NullUserInterface
+{
+public:
+    QElapsedTimer clock;
+    qint64 shownAt = 0;
+    qint64 okAt = 0;
+
+    bool runDialog(DialogRequest& r) override
+    {
+        auto& request = static_cast<EditAllRequest&>(r);
+        CEditAll dialog(request);
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            return false;
+        dialog.repaint();
+        shownAt = clock.nsecsElapsed();
+        QListView* list = dialog.list();
+        list->setCurrentIndex(list->model()->index(kRecords / 2, 0));
+        auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("1002"));
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("x"));
+        okAt = clock.nsecsElapsed();
+        dialog.findChild<QPushButton*>(QStringLiteral("1051"))->click();
+        dialog.store(request);
+        return dialog.result() == QDialog::Accepted;
+    }
+};
+
+struct Document
+{
+    QTemporaryDir dir;
+    SystemClock clock;
+    ProfileStore store{dir.filePath(QStringLiteral("p.conf"))};
+    ProgramDefaults defaults;
+    ProgramContext context{clock, defaults, store, {}};
+    TimingUserInterface ui;
+    CLumarexDoc doc{context, ui};
+
+    explicit Document(bool filtered)
+    {
+        fill(doc.finalSet());
+        doc.Reindex();
+        if (filtered) {
+            // Every record shown under a filter: the write-back touches all of them.
+            doc.fullSet().copyFrom(doc.finalSet());
+            doc.setFilterActive(true);
+        }
+    }
+};
+
+void editAll(benchmark::State& state, bool filtered, bool measureOpen)
+{
+    Document d(filtered);
+    for (auto _ : state) {
+        d.ui.clock.start();
+        if (!OnEditAll(d.doc)) {
+            state.SkipWithError("the dialog did not end with OK");
+            return;
+        }
+        const qint64 end = d.ui.clock.nsecsElapsed();
+        const qint64 span = measureOpen ? d.ui.shownAt : end - d.ui.okAt;
+        state.SetIterationTime(double(span) / 1e9);
+    }
+    state.counters["records"] = double(d.doc.finalSet().recordCount());
+}
+
+void BM_EditAllOpenUntilShown(benchmark::State& state)
+{
+    editAll(state, false, true);
+}
+BENCHMARK(BM_EditAllOpenUntilShown)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_EditAllOkUntilWrittenBack(benchmark::State& state)
+{
+    editAll(state, false, false);
+}
+BENCHMARK(BM_EditAllOkUntilWrittenBack)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EditAllOkUntilWrittenBackFiltered(benchmark::State& state)
+{
+    editAll(state, true, false);
+}
+BENCHMARK(BM_EditAllOkUntilWrittenBackFiltered)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The baseline: the set copied record by record and field by field.
+void BM_CopySetAlone(benchmark::State& state)
+{
+    CRecordTable set;
+    fill(set);
+    for (auto _ : state) {
+        CRecordTable copy;
+        for (qsizetype i = 0; i < set.recordCount(); ++i)
+            copy.appendFields(set.fields(i));
+        benchmark::DoNotOptimize(copy.recordCount());
+    }
+}
+BENCHMARK(BM_CopySetAlone)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
