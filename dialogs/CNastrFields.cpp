@@ -41,8 +41,9 @@ QLabel* centred(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    // Three lines of heading, whatever the font.
-    label->setMinimumHeight(label->fontMetrics().lineSpacing() * 3 + 4);
+    // As many lines as the heading needs at its column's width, whatever the font.
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 20);
+    label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
     return label;
 }
 
