@@ -307,8 +307,11 @@ void TestEditingDialogs::editSelChooseFile()
 
 void TestEditingDialogs::editSelKeyboardOrder()
 {
-    CEditSel dialog(editSelRequest());
+    EditSelRequest request = editSelRequest();
+    request.fieldNames[4].clear();
+    CEditSel dialog(request);
     show(dialog);
+    QCOMPARE(control<QLabel>(dialog, QStringLiteral("1038"))->text(), QStringLiteral(":"));
     QStringList order;
     QWidget* w = control<QWidget>(dialog, QStringLiteral("1000"));
     for (int i = 0; i < 23; ++i) {
