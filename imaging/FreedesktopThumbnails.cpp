@@ -178,7 +178,8 @@ bool FreedesktopThumbnails::store(const QString& flavour, const QString& absolut
     if (png.isEmpty())
         return false;
     // Private to the user, as the cache's convention asks; written whole or not at all.
-    return AtomicFile::writeWhole(thumbnailPath(flavour, absolutePath), png, nullptr, 0600);
+    return AtomicFile::writeWhole(thumbnailPath(flavour, absolutePath), png, nullptr, 0600,
+                                  AtomicFile::Sweep::OncePerDirectory);
 }
 
 bool FreedesktopThumbnails::isInside(const QString& absolutePath) const

@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -240,15 +243,36 @@ void AtomicFile::removeLeftovers() const
 {
     const QFileInfo target(m_target);
     const QString targetName = target.fileName();
-    const QByteArray dirPath = QFile::encodeName(target.absolutePath());
-    DIR* dir = ::opendir(dirPath.constData());
+    const QString dirName = target.absolutePath();
+    const bool wholeDirectory = m_sweep == Sweep::OncePerDirectory;
+    if (wholeDirectory) {
+        static QMutex mutex;
+        static QSet<QString> swept;
+        const QMutexLocker lock(&mutex);
+        if (swept.contains(dirName))
+            return;
+        swept.insert(dirName);
+    }
+    DIR* dir = ::opendir(QFile::encodeName(dirName).constData());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
+    // Most names are told apart by their bytes alone (a cache directory holds thousands).
+    const QByteArray prefix = QFile::encodeName(targetName) + '.';
+    const size_t length = size_t(prefix.size()) + kSuffixLength;
     while (const dirent* entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!isTemporaryNameFor(targetName, name))
+        const size_t n = std::strlen(entry->d_name);
+        if (wholeDirectory) {
+            if (n <= kSuffixLength + 1 || entry->d_name[n - kSuffixLength - 1] != '.')
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            if (!isTemporaryNameFor(name.left(name.size() - kSuffixLength - 1), name))
+                continue;
+        } else if (n != length ||
+                   std::memcmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0 ||
+                   !isTemporaryNameFor(targetName, QFile::decodeName(entry->d_name))) {
             continue;
+        }
         const int fd = ::openat(dirFd, entry->d_name,
                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
@@ -275,11 +299,12 @@ bool AtomicFile::permissionDenied() const
 }
 
 bool AtomicFile::writeWhole(const QString& path, QByteArrayView bytes, int* error,
-                            std::optional<unsigned> mode)
+                            std::optional<unsigned> mode, Sweep sweep)
 {
     AtomicFile file(path);
     if (mode)
         file.setPermissions(*mode);
+    file.setSweep(sweep);
     const bool ok = file.open() && file.write(bytes) && file.commit();
     if (error)
         *error = file.errorNumber();

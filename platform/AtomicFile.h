@@ -19,6 +19,14 @@ namespace lmx {
 class AtomicFile
 {
 public:
+    enum class Sweep {
+        TargetEverySave, // the leftovers of the target, at every commit
+        // The leftovers of every file of the directory, at the first commit into it in this
+        // process: for a directory of thousands of files written one after the other (a
+        // thumbnail cache), where reading it at every commit would cost more than the write.
+        OncePerDirectory,
+    };
+
     explicit AtomicFile(const QString& path);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -27,6 +35,7 @@ public:
     // Permission bits of the new file. Unset: an existing target keeps its own, a new one
     // gets 0666 less the umask.
     void setPermissions(unsigned mode) { m_mode = mode; }
+    void setSweep(Sweep sweep) { m_sweep = sweep; }
 
     bool open();
     bool write(QByteArrayView bytes);
@@ -48,7 +57,8 @@ public:
 
     // open, write, commit in one.
     static bool writeWhole(const QString& path, QByteArrayView bytes, int* error = nullptr,
-                           std::optional<unsigned> mode = std::nullopt);
+                           std::optional<unsigned> mode = std::nullopt,
+                           Sweep sweep = Sweep::TargetEverySave);
 
 private:
     void fail(int error);
@@ -58,6 +68,7 @@ private:
     QString m_target;
     QString m_temporary;
     std::optional<unsigned> m_mode;
+    Sweep m_sweep = Sweep::TargetEverySave;
     int m_fd = -1;
     int m_error = 0;
     bool m_opened = false;

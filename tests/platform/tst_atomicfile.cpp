@@ -12,6 +12,8 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace lmx;
 
@@ -40,6 +42,19 @@ unsigned modeOf(const QString& path)
 QStringList entries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// A writer that dies between its write and its commit, as a killed process does.
+bool killedWriter(const QString& target)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        AtomicFile file(target);
+        ::_exit(file.open() && file.write("partial") ? 0 : 1); // no destructor runs
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -147,6 +162,25 @@ private Q_SLOTS:
         QVERIFY(slow.commit());
         QCOMPARE(readAll(target), QByteArray("slow"));
         QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_qs});
+    }
+
+    void cacheDirectoriesAreSweptOncePerProcess()
+    {
+        QTemporaryDir dir;
+        QVERIFY(killedWriter(dir.filePath(u"a.png"_qs)));
+        QVERIFY(killedWriter(dir.filePath(u"b.png"_qs)));
+        writePlain(dir.filePath(u"c.png.backup"_qs), "mine");
+        QCOMPARE(entries(dir.path()).size(), 3);
+        const auto once = AtomicFile::Sweep::OncePerDirectory;
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"d.png"_qs), "d", nullptr, 0600, once));
+        QCOMPARE(entries(dir.path()), (QStringList{u"c.png.backup"_qs, u"d.png"_qs}));
+
+        QVERIFY(killedWriter(dir.filePath(u"a.png"_qs)));
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"e.png"_qs), "e", nullptr, 0600, once));
+        QCOMPARE(entries(dir.path()).size(), 4); // this directory was swept already
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"a.png"_qs), "a"));
+        QCOMPARE(entries(dir.path()),
+                 (QStringList{u"a.png"_qs, u"c.png.backup"_qs, u"d.png"_qs, u"e.png"_qs}));
     }
 
     void temporaryNames_data()
