@@ -10,6 +10,7 @@
 #include "views/CSetView.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMenu>
 #include <QSplitter>
 
@@ -27,6 +28,7 @@ CChildFrame::CChildFrame(CLumarexApp& app, CLumarexDoc& doc, const PaneFactory& 
     : m_app(app), m_doc(doc)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/lumarex-set.svg")));
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_preliminary = panes.preliminary(doc, m_splitter);
     m_final = panes.final(doc, m_splitter);

@@ -4,11 +4,15 @@
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
 #include "app/DirectoryBar.h"
+#include "app/HelpManual.h"
+#include "app/HelpMode.h"
 #include "app/ShellServices.h"
 #include "app/SingleInstance.h"
 #include "app/WidgetUserInterface.h"
+#include "dialogs/CMyAbout.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "document/SendMail.h"
 #include "imaging/ThumbnailCache.h"
 #include "platform/Clock.h"
 #include "platform/ProfileStore.h"
@@ -58,6 +62,8 @@ CLumarexApp::CLumarexApp(Options options)
     m_thumbnailCache = std::make_unique<ThumbnailCache>();
     m_thumbnailSource = std::make_unique<CacheThumbnailSource>(*m_thumbnailCache);
     m_viewServices.thumbnails = m_thumbnailSource.get();
+    m_viewServices.desktop = m_services;
+    m_helpMode = std::make_unique<HelpMode>([this](const QString& topic) { openHelpTopic(topic); });
     if (!m_options.panes.preliminary || !m_options.panes.final)
         m_options.panes = PaneFactory::standard(m_viewServices);
 }
@@ -66,6 +72,7 @@ CLumarexApp::~CLumarexApp()
 {
     // Windows first: their panes read the documents while they go.
     m_closingWithoutPrompt = true;
+    m_helpMode.reset();
     m_mainFrame.reset();
     m_sets.clear();
 }
@@ -368,6 +375,9 @@ bool CLumarexApp::handleDocumentFrameworkCommand(CLumarexDoc& doc, int command)
     case cmd::Close:
         closeDocument(doc);
         return true;
+    case cmd::SendMail:
+        sendByMail(doc);
+        return true;
     default:
         return false;
     }
@@ -385,6 +395,20 @@ bool CLumarexApp::onCommand(int command)
     case cmd::Exit:
         if (m_mainFrame)
             m_mainFrame->close();
+        return true;
+    case cmd::About: {
+        CMyAbout box(m_mainFrame.get());
+        box.exec();
+        return true;
+    }
+    case cmd::HelpIndex:
+        openHelpTopic(HelpManual::contentsTopic());
+        return true;
+    case cmd::Help:
+        openHelpTopic(currentHelpTopic());
+        return true;
+    case cmd::ContextHelp:
+        m_helpMode->enter();
         return true;
     default:
         break;
@@ -423,12 +447,8 @@ bool CLumarexApp::commandEnabled(int command, bool setOpen) const
     case cmd::EditCut:
     case cmd::EditPaste:
         return false;
-    case cmd::SendMail: {
-        // Asked several times a second: look the mail helper up once.
-        static const bool mailAvailable =
-            !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
-        return setOpen && mailAvailable;
-    }
+    case cmd::SendMail:
+        return setOpen && m_services->mailAvailable();
     default:
         break;
     }
@@ -441,6 +461,38 @@ void CLumarexApp::notifyNotAvailable(const QString& what)
 {
     showMessage(QStringLiteral("«%1»: эта функция пока недоступна.").arg(what), Buttons::Ok,
                 MessageIcon::Information);
+}
+
+bool CLumarexApp::sendByMail(CLumarexDoc& doc)
+{
+    // The mail program reads the copy whenever it likes: copies go after a day.
+    const QString scratch = mailScratchDirectory();
+    removeStaleMailCopies(scratch, QDateTime::currentDateTime().addDays(-1));
+    return OnFileSendMail(doc, *m_services, scratch);
+}
+
+QString CLumarexApp::mailScratchDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/mail");
+}
+
+void CLumarexApp::openHelpTopic(const QString& topic)
+{
+    const QUrl url = HelpManual::url(topic);
+    if (!QFileInfo::exists(url.toLocalFile()) || !m_services->openUrl(url))
+        showMessage(QStringLiteral("Failed to launch help."), Buttons::Ok, MessageIcon::Warning);
+}
+
+QString CLumarexApp::currentHelpTopic() const
+{
+    if (!m_mainFrame)
+        return HelpManual::contentsTopic();
+    if (CChildFrame* frame = m_mainFrame->activeChildFrame()) {
+        if (CSetView* view = frame->activeView())
+            return HelpManual::paneTopic(view == frame->finalPane());
+    }
+    return HelpManual::contentsTopic();
 }
 
 Answer CLumarexApp::showMessage(const QString& text, Buttons buttons, MessageIcon icon)

@@ -21,6 +21,7 @@ class CacheThumbnailSource;
 class CChildFrame;
 class CLumarexDoc;
 class CMainFrame;
+class HelpMode;
 class IClock;
 class ProfileStore;
 class ShellServices;
@@ -89,6 +90,13 @@ public:
     bool onCommand(int command);
     bool commandEnabled(int command, bool setOpen) const;
     void notifyNotAvailable(const QString& what);
+    // Command 57612 for a set; the copies it sends live in mailScratchDirectory().
+    bool sendByMail(CLumarexDoc& doc);
+    static QString mailScratchDirectory();
+    // The manual's topic in the user's browser; F1's topic of the active pane.
+    void openHelpTopic(const QString& topic);
+    QString currentHelpTopic() const;
+    HelpMode* helpMode() const { return m_helpMode.get(); }
     Answer showMessage(const QString& text, Buttons buttons, MessageIcon icon);
     void redrawAfterScan(CLumarexDoc& doc);
     void addToDirectoryHistory(const QString& directory);
@@ -133,6 +141,7 @@ private:
     std::vector<std::unique_ptr<OpenSet>> m_sets;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<HelpMode> m_helpMode;
     int m_untitledCount = 0;
     bool m_closingWithoutPrompt = false;
     bool m_handedOver = false;

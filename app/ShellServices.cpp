@@ -1,11 +1,16 @@
 #include "app/ShellServices.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace lmx {
 
@@ -98,6 +103,60 @@ int ShellServices::screenDepth() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->depth() : 32;
+}
+
+bool ShellServices::hasAssociatedProgram(const QString& path)
+{
+    static const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    QStringList names{type.name()};
+    names.append(type.allAncestors());
+    for (const QString& name : std::as_const(names)) {
+        // Every file is a stream of bytes: that says nothing about a viewer.
+        if (name == QStringLiteral("application/octet-stream"))
+            continue;
+        QProcess query;
+        query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), name});
+        if (!query.waitForFinished(5000)) {
+            query.kill();
+            query.waitForFinished(1000);
+            return true; // no verdict in time: let the opener try
+        }
+        if (query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool ShellServices::openWithAssociatedProgram(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !hasAssociatedProgram(info.absoluteFilePath()))
+        return false;
+    return openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool ShellServices::mailAvailable() const
+{
+    static const bool available =
+        !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
+    return available;
+}
+
+bool ShellServices::sendMail(const QString& attachment, const QString& subject)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(program, {QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                                             subject, QStringLiteral("--attach"), attachment});
+}
+
+bool ShellServices::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 QString withSetFileExtension(const QString& path)

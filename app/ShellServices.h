@@ -1,16 +1,19 @@
 #pragma once
 
+#include "platform/DesktopShell.h"
 #include "platform/UserInterface.h"
 
 #include <QString>
 
+class QUrl;
 class QWidget;
 
 namespace lmx {
 
-// The desktop services the shell uses: message boxes, file and folder choosers and the
-// screen's measures. The program uses the widget versions; tests replace them with a script.
-class ShellServices
+// The desktop services the shell uses: message boxes, file and folder choosers, the screen's
+// measures, the associated programs, the mail program and the browser. The program uses the
+// desktop's; tests replace them with a script.
+class ShellServices : public IDesktopShell
 {
 public:
     virtual ~ShellServices();
@@ -25,6 +28,18 @@ public:
 
     virtual int screenWidth() const;
     virtual int screenDepth() const;
+
+    // xdg-open, after checking that the file exists and that a program handles its type.
+    bool openWithAssociatedProgram(const QString& path) override;
+    // xdg-email, looked up once.
+    bool mailAvailable() const override;
+    bool sendMail(const QString& attachment, const QString& subject) override;
+    // A page of the manual (or any address) in the user's browser.
+    virtual bool openUrl(const QUrl& url);
+
+    // Whether the desktop names a program for the file's type or one of its parent types;
+    // true when that cannot be asked (no xdg-mime), leaving the verdict to the opener.
+    static bool hasAssociatedProgram(const QString& path);
 
     static QString fileFilter() { return QStringLiteral("Lumarex Files (*.lmx)"); }
 };

@@ -6,6 +6,7 @@ void registerSetOpsDialogs(DialogRegistry& registry);
 void registerAccessDialogs(DialogRegistry& registry);
 void registerEditingDialogs(DialogRegistry& registry);
 void registerPrintDialogs(DialogRegistry& registry);
+void registerFileDialogs(DialogRegistry& registry);
 
 DialogRegistry& DialogRegistry::instance()
 {
@@ -15,6 +16,7 @@ DialogRegistry& DialogRegistry::instance()
         registerAccessDialogs(r);
         registerEditingDialogs(r);
         registerPrintDialogs(r);
+        registerFileDialogs(r);
         return r;
     }();
     return registry;

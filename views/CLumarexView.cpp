@@ -5,6 +5,8 @@
 #include "document/FinalSetChange.h"
 #include "platform/UserInterface.h"
 #include "setops/Adding.h"
+#include "setops/FileOperations.h"
+#include "setops/SetInformation.h"
 #include "setops/SortOrder.h"
 #include "views/ViewServices.h"
 
@@ -45,6 +47,18 @@ bool CLumarexView::onCommand(int command)
     case cmd::DeleteAll:
         OnDeleteAll();
         return true;
+    case cmd::OpenFinalExternally:
+        openCurrentExternally();
+        return true;
+    case cmd::RenameFinalFile:
+        renameCurrentFile();
+        return true;
+    case cmd::CopyFilesToDirectory:
+        CopyFilesToDirectory(document());
+        return true;
+    case cmd::FinalInfo:
+        ShowFinalInformation(document());
+        return true;
     default:
         return false;
     }
@@ -55,6 +69,10 @@ std::optional<bool> CLumarexView::commandEnabled(int command) const
     switch (command) {
     case cmd::DeleteSelected:
     case cmd::DeleteAll:
+    case cmd::OpenFinalExternally:
+    case cmd::RenameFinalFile:
+    case cmd::CopyFilesToDirectory:
+    case cmd::FinalInfo:
         return true; // an empty set answers with a message
     default:
         return std::nullopt;

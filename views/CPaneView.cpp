@@ -2,6 +2,8 @@
 
 #include "document/CLumarexDoc.h"
 #include "imaging/ImageDecoder.h"
+#include "platform/DesktopShell.h"
+#include "setops/FileOperations.h"
 #include "views/CAnimPictureWnd.h"
 #include "views/ViewServices.h"
 
@@ -50,12 +52,7 @@ void drawSelectionFrame(QPainter& painter, const pane::FrameCorners& f, const QC
 
 QString resolveImagePath(const QString& stored)
 {
-    QString path = stored;
-    if (path.contains(u'\\') && !QFileInfo::exists(path))
-        path.replace(u'\\', u'/');
-    if (QDir::isRelativePath(path))
-        path = QDir::current().absoluteFilePath(path);
-    return path;
+    return resolveStoredImagePath(stored);
 }
 
 CPaneView::CPaneView(CLumarexDoc& doc, ViewServices& services, Side side, QWidget* parent)
@@ -575,6 +572,35 @@ void CPaneView::previewDecoded(quint64 generation, const QImage& image, const QR
         return;
     m_preview.image = image;
     m_preview.rect = rect;
+    viewport()->update();
+}
+
+void CPaneView::openCurrentExternally()
+{
+    clampCurrent();
+    const PaneSet pane = m_side == Side::Final ? PaneSet::Final : PaneSet::Preliminary;
+    class NoDesktop final : public IDesktopShell
+    {
+    public:
+        bool openWithAssociatedProgram(const QString&) override { return false; }
+        bool mailAvailable() const override { return false; }
+        bool sendMail(const QString&, const QString&) override { return false; }
+    } none;
+    OpenWithAssociatedProgram(document(), pane, m_current,
+                              m_services.desktop ? *m_services.desktop : none);
+}
+
+void CPaneView::renameCurrentFile()
+{
+    clampCurrent();
+    const PaneSet pane = m_side == Side::Final ? PaneSet::Final : PaneSet::Preliminary;
+    m_modal = true;
+    const RenameOutcome outcome = RenameOrCopyFile(document(), pane, m_current);
+    m_modal = false;
+    if (outcome.changed && m_services.thumbnails) {
+        m_services.thumbnails->forget(outcome.oldFile);
+        m_services.thumbnails->forget(outcome.newFile);
+    }
     viewport()->update();
 }
 

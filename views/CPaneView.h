@@ -120,6 +120,10 @@ protected:
     bool isBusy() const;
     // Keeps the current index inside the set after it shrank by other means.
     void clampCurrent();
+    // The file commands of both panes on the current picture: open it with its associated
+    // program (157 / 162) and rename or copy it under a new name (198 / 200).
+    void openCurrentExternally();
+    void renameCurrentFile();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

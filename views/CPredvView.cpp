@@ -5,6 +5,7 @@
 #include "setops/Adding.h"
 #include "setops/Reform.h"
 #include "setops/Scan.h"
+#include "setops/SetInformation.h"
 #include "views/CLumarexView.h"
 #include "views/ViewServices.h"
 
@@ -81,6 +82,15 @@ bool CPredvView::onCommand(int command)
             Q_EMIT preliminaryDirectoryChanged(this, true);
         }
         return true;
+    case cmd::OpenPreliminaryExternally:
+        openCurrentExternally();
+        return true;
+    case cmd::RenamePreliminaryFile:
+        renameCurrentFile();
+        return true;
+    case cmd::PreliminaryInfo:
+        ShowPreliminaryInformation(document());
+        return true;
     default:
         return false;
     }
@@ -91,6 +101,9 @@ std::optional<bool> CPredvView::commandEnabled(int command) const
     switch (command) {
     case cmd::AddSelected:
     case cmd::AddAll:
+    case cmd::OpenPreliminaryExternally:
+    case cmd::RenamePreliminaryFile:
+    case cmd::PreliminaryInfo:
         return true; // an empty set answers with a message
     default:
         return std::nullopt;

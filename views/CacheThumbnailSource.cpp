@@ -31,4 +31,9 @@ void CacheThumbnailSource::sideUnused(int side)
     m_cache.dropSide(side);
 }
 
+void CacheThumbnailSource::forget(const QString& path)
+{
+    m_cache.invalidate(path);
+}
+
 } // namespace lmx

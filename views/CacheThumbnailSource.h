@@ -19,6 +19,7 @@ public:
     // Thumbnails of a side that no pane shows any more are stale: they go from the cache.
     void sideInUse(int side) override;
     void sideUnused(int side) override;
+    void forget(const QString& path) override;
 
 private:
     ThumbnailCache& m_cache;

@@ -24,6 +24,8 @@ public:
     // source that caches may drop a side that no pane uses any more.
     virtual void sideInUse(int side) { Q_UNUSED(side); }
     virtual void sideUnused(int side) { Q_UNUSED(side); }
+    // A file was renamed or replaced: its thumbnails are out of date.
+    virtual void forget(const QString& path) { Q_UNUSED(path); }
 
 Q_SIGNALS:
     void thumbnailReady(const QString& path, int side);

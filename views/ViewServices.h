@@ -4,6 +4,7 @@
 
 namespace lmx {
 
+class IDesktopShell;
 class ThumbnailSource;
 
 // The drag of a preliminary picture towards a final pane, of any window.
@@ -19,6 +20,8 @@ struct DragState
 struct ViewServices
 {
     ThumbnailSource* thumbnails = nullptr;
+    // Opening pictures with their associated program; null: the command reports failure.
+    IDesktopShell* desktop = nullptr;
     DragState drag;
     // The preliminary pane's current index, kept in step at every click and key move there.
     qsizetype lastClickedIndex = 0;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -50,6 +51,22 @@ public:
         directoryTitles.append(title);
         return directories.isEmpty() ? QString() : directories.takeFirst();
     }
+    bool openWithAssociatedProgram(const QString& path) override
+    {
+        openedFiles.append(path);
+        return openSucceeds;
+    }
+    bool mailAvailable() const override { return mail; }
+    bool sendMail(const QString& attachment, const QString& subject) override
+    {
+        mailed.append({attachment, subject});
+        return mail;
+    }
+    bool openUrl(const QUrl& url) override
+    {
+        openedUrls.append(url);
+        return true;
+    }
     int screenWidth() const override { return width; }
     int screenDepth() const override { return depth; }
 
@@ -69,6 +86,11 @@ public:
     QStringList directoryTitles;
     QList<Shown> shown;
     QStringList unexpected;
+    QStringList openedFiles;
+    bool openSucceeds = true;
+    bool mail = true;
+    QList<QStringList> mailed;
+    QList<QUrl> openedUrls;
     int width = 1024;
     int depth = 24;
 };

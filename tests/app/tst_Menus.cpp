@@ -431,27 +431,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("id");
         using namespace lmx::cmd;
-        for (int id : {EditSelected,
-                       EditAll,
-                       ViewSettings,
-                       FieldSettings,
-                       PrintLayout,
-                       AdvancedPrintSettings,
-                       AdditionalSettings,
-                       Print,
-                       PrintPreview,
-                       PrintSetup,
-                       OpenPreliminaryExternally,
-                       OpenFinalExternally,
-                       RenamePreliminaryFile,
-                       RenameFinalFile,
-                       CopyFilesToDirectory,
-                       PreliminaryInfo,
-                       FinalInfo,
-                       About,
-                       HelpIndex,
-                       Help,
-                       ContextHelp})
+        for (int id : {EditSelected, EditAll, ViewSettings, FieldSettings, PrintLayout,
+                       AdvancedPrintSettings, AdditionalSettings, Print, PrintPreview, PrintSetup})
             QTest::newRow(qPrintable(QString::number(id))) << id;
     }
     void laterCommandsSaySo()

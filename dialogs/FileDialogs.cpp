@@ -1,0 +1,96 @@
+#include "dialogs/CErrorDlg.h"
+#include "dialogs/CLeftInfo.h"
+#include "dialogs/CMyRename.h"
+#include "dialogs/CRightInfo.h"
+#include "dialogs/DialogRegistry.h"
+#include "setops/ChooseDirectoryRequest.h"
+#include "setops/ProgressRequest.h"
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
+namespace lmx {
+namespace {
+
+template <class Dialog, class Request> void addDialog(DialogRegistry& registry)
+{
+    registry.add(Request::name(), [](DialogRequest& r, QWidget* parent) {
+        auto& request = static_cast<Request&>(r);
+        Dialog dialog(request, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        dialog.store(request);
+        return true;
+    });
+}
+
+// The steps run on a worker thread so that a large file never freezes the window; Cancel
+// lets the current step finish.
+bool runProgress(ProgressRequest& request, QWidget* parent)
+{
+    std::atomic<bool> cancelled{false};
+    std::atomic<qsizetype> done{0};
+    const qsizetype total = request.total;
+    const auto& step = request.step;
+    QProgressDialog dialog(request.label, QStringLiteral("Отмена"), 0, int(total), parent);
+    dialog.setObjectName(QStringLiteral("progress"));
+    dialog.setWindowTitle(request.title);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setMinimumWidth(420);
+
+    QThread* worker = QThread::create([&] {
+        for (qsizetype i = 0; i < total && !cancelled.load(); ++i) {
+            step(i);
+            done.store(i + 1);
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop,
+                     [&cancelled] { cancelled.store(true); });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &dialog,
+                     [&dialog, &done] { dialog.setValue(int(done.load())); });
+    dialog.show();
+    worker->start();
+    tick.start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    request.done = done.load();
+    return request.done == total;
+}
+
+} // namespace
+
+// The dialogs of the file operations and of the set information: CMyRename, CErrorDlg,
+// CLeftInfo, CRightInfo, the folder chooser and the progress of long copies.
+void registerFileDialogs(DialogRegistry& registry)
+{
+    addDialog<CMyRename, RenameRequest>(registry);
+    addDialog<CErrorDlg, ErrorListRequest>(registry);
+    addDialog<CLeftInfo, LeftInfoRequest>(registry);
+    addDialog<CRightInfo, RightInfoRequest>(registry);
+    registry.add(ChooseDirectoryRequest::name(), [](DialogRequest& r, QWidget* parent) {
+        auto& request = static_cast<ChooseDirectoryRequest&>(r);
+        const QString chosen = QFileDialog::getExistingDirectory(parent, request.title);
+        if (chosen.isEmpty())
+            return false;
+        request.directory = chosen;
+        return true;
+    });
+    registry.add(ProgressRequest::name(), [](DialogRequest& r, QWidget* parent) {
+        return runProgress(static_cast<ProgressRequest&>(r), parent);
+    });
+}
+
+} // namespace lmx

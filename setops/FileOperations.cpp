@@ -1,0 +1,245 @@
+#include "setops/FileOperations.h"
+
+#include "document/CLumarexDoc.h"
+#include "document/FinalSetChange.h"
+#include "platform/DesktopShell.h"
+#include "platform/UserInterface.h"
+#include "setops/ChooseDirectoryRequest.h"
+#include "setops/ErrorListRequest.h"
+#include "setops/ProgressRequest.h"
+#include "setops/RenameRequest.h"
+#include "setops/SetOpsSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace lmx {
+
+ImagePathParts splitImagePath(const QString& stored)
+{
+    ImagePathParts parts;
+    const qsizetype slash = std::max(stored.lastIndexOf(u'/'), stored.lastIndexOf(u'\\'));
+    parts.directory = stored.left(slash + 1);
+    const QString file = stored.mid(slash + 1);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    if (dot > 0) {
+        parts.name = file.left(dot);
+        parts.extension = file.mid(dot);
+    } else {
+        parts.name = file;
+    }
+    return parts;
+}
+
+QString resolveStoredImagePath(const QString& stored)
+{
+    QString path = stored;
+    if (path.contains(u'\\') && !QFileInfo::exists(path))
+        path.replace(u'\\', u'/');
+    if (QDir::isRelativePath(path))
+        path = QDir::current().absoluteFilePath(path);
+    return path;
+}
+
+bool renameFileNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    // A file system without the no-replace rename: a hard link fails on an existing name.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Not even links (FAT): the check and the rename are as close as the system allows.
+    QFileInfo targetInfo(to);
+    if (targetInfo.exists() || targetInfo.isSymLink())
+        return false;
+    return std::rename(source.constData(), target.constData()) == 0;
+}
+
+bool copyFileNoReplace(const QString& from, const QString& to)
+{
+    const QFileInfo targetInfo(to);
+    if (targetInfo.exists() || targetInfo.isSymLink())
+        return false; // before reading a possibly large file for nothing
+    QFile source(from);
+    if (!QFileInfo(from).isFile() || !source.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile copy(targetInfo.absolutePath() + QStringLiteral("/.lumarex-copy-XXXXXX"));
+    if (!copy.open())
+        return false;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = source.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (copy.write(chunk.constData(), n) != n)
+            return false;
+    }
+    if (!copy.flush())
+        return false;
+    copy.setPermissions(source.permissions());
+    copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
+    // The copy reaches the disk before it takes its name: a crash leaves no half file there.
+    if (::fsync(copy.handle()) != 0)
+        return false;
+    const QString temporaryName = copy.fileName();
+    copy.close();
+    if (!renameFileNoReplace(temporaryName, to))
+        return false; // the temporary file goes with `copy`
+    copy.setAutoRemove(false);
+    return true;
+}
+
+namespace {
+
+CRecordTable& setOf(CLumarexDoc& doc, PaneSet pane)
+{
+    return pane == PaneSet::Final ? doc.finalSet() : doc.preliminarySet();
+}
+
+qsizetype clampedIndex(const CRecordTable& set, qsizetype current)
+{
+    return std::clamp<qsizetype>(current, 0, set.recordCount() - 1);
+}
+
+} // namespace
+
+void OpenWithAssociatedProgram(CLumarexDoc& doc, PaneSet pane, qsizetype current,
+                               IDesktopShell& shell)
+{
+    const CRecordTable& set = setOf(doc, pane);
+    if (set.isEmpty()) {
+        doc.ui().notify(fileops_text::nothingToOpen());
+        return;
+    }
+    const QString path =
+        resolveStoredImagePath(set.field(FieldImageFile, clampedIndex(set, current)));
+    if (!shell.openWithAssociatedProgram(path))
+        doc.ui().notify(fileops_text::cannotOpen());
+}
+
+RenameOutcome RenameOrCopyFile(CLumarexDoc& doc, PaneSet pane, qsizetype current)
+{
+    RenameOutcome outcome;
+    CRecordTable& set = setOf(doc, pane);
+    if (set.isEmpty()) {
+        doc.ui().notify(fileops_text::emptySet());
+        return outcome;
+    }
+    const qsizetype i = clampedIndex(set, current);
+    const QString stored = set.field(FieldImageFile, i);
+    const ImagePathParts parts = splitImagePath(stored);
+    RenameRequest request;
+    request.from = set.field(FieldName, i);
+    request.newName = parts.name;
+    request.extension = parts.extension;
+    if (!doc.ui().runDialog(request))
+        return outcome;
+
+    const QString newStored = parts.directory + request.newName + parts.extension;
+    const QString newImageName = request.newName + parts.extension;
+    const QString oldFile = resolveStoredImagePath(stored);
+    const QString newFile = resolveStoredImagePath(newStored);
+    if (request.makeCopy) {
+        if (!copyFileNoReplace(oldFile, newFile)) {
+            doc.ui().notify(fileops_text::copyFailed());
+            return outcome;
+        }
+    } else {
+        if (newImageName == set.field(FieldName, i))
+            return outcome;
+        // The proposal kept for an image whose name was edited: the file stays, the name
+        // follows it (moving a file onto itself is no failure).
+        const bool sameFile =
+            QFileInfo(oldFile).absoluteFilePath() == QFileInfo(newFile).absoluteFilePath();
+        if (!sameFile && !renameFileNoReplace(oldFile, newFile)) {
+            doc.ui().notify(fileops_text::renameFailed());
+            return outcome;
+        }
+    }
+
+    outcome = {true, oldFile, newFile};
+    if (pane == PaneSet::Final) {
+        // No undo point; under a filter the full set learns the new file too.
+        FinalSetChange change(doc, FinalSetChange::NoUndoPoint{});
+        change.setField(FieldImageFile, i, newStored);
+        change.setField(FieldName, i, newImageName);
+    } else {
+        set.setField(FieldImageFile, i, newStored);
+        set.setField(FieldName, i, newImageName);
+        setops_detail::requestPreliminaryRedraw(doc);
+    }
+    return outcome;
+}
+
+void CopyFilesToDirectory(CLumarexDoc& doc)
+{
+    const CRecordTable& set = doc.finalSet();
+    if (set.isEmpty()) {
+        doc.ui().notify(fileops_text::nothingToCopy());
+        return;
+    }
+    if (set.recordCount() > kRecordLimit) {
+        doc.ui().notify(fileops_text::tooManyToCopy());
+        return;
+    }
+    ChooseDirectoryRequest choice;
+    choice.title = fileops_text::chooseTargetTitle();
+    if (!doc.ui().runDialog(choice) || choice.directory.isEmpty())
+        return;
+    QString target = choice.directory;
+    if (!target.endsWith(u'/'))
+        target += u'/';
+
+    // The steps may run on another thread: they get copies, never the document.
+    struct Job
+    {
+        QString source;
+        QString stored;
+        QString target;
+    };
+    QList<Job> jobs;
+    jobs.reserve(set.recordCount());
+    for (qsizetype i = 0; i < set.recordCount(); ++i) {
+        const QString& stored = set.field(FieldImageFile, i);
+        jobs.append({resolveStoredImagePath(stored), stored, target + set.field(FieldName, i)});
+    }
+    QList<bool> failed(jobs.size(), false);
+
+    ProgressRequest progress;
+    progress.title = QStringLiteral("Копирование файлов");
+    progress.label = QStringLiteral("Копирование изображений в %1").arg(target);
+    progress.total = jobs.size();
+    progress.step = [&jobs, &failed](qsizetype i) {
+        failed[i] = !copyFileNoReplace(jobs.at(i).source, jobs.at(i).target);
+    };
+    doc.ui().runDialog(progress);
+
+    ErrorListRequest errors;
+    const qsizetype tried = std::min(progress.done, jobs.size());
+    for (qsizetype i = 0; i < tried; ++i) {
+        if (failed.at(i))
+            errors.paths.append(jobs.at(i).stored);
+    }
+    if (!errors.paths.isEmpty())
+        doc.ui().runDialog(errors);
+}
+
+} // namespace lmx
