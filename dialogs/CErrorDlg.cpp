@@ -1,6 +1,7 @@
 #include "dialogs/CErrorDlg.h"
 
-#include <QCollator>
+#include "platform/Cp1251.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -23,12 +24,11 @@ CErrorDlg::CErrorDlg(const ErrorListRequest& request, QWidget* parent) : QDialog
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("1001"));
     m_list->setMinimumSize(420, 180);
-    // A sorted list box: the user's alphabet, case folded.
+    // A sorted list box: case folded, in the order of the code page the program's other
+    // text orderings use (Latin before Cyrillic, as the original list box had it).
     QStringList paths = request.paths;
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(paths.begin(), paths.end(), [&collator](const QString& a, const QString& b) {
-        return collator.compare(a, b) < 0;
+    std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
+        return cp1251::compareNoCase(a, b) < 0;
     });
     m_list->addItems(paths);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);

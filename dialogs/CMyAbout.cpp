@@ -19,6 +19,7 @@ CMyAbout::CMyAbout(QWidget* parent)
     m_browser->setFrameShape(QFrame::NoFrame);
     QPalette palette = m_browser->palette();
     palette.setColor(QPalette::Base, QColor(0xff, 0xfb, 0xf0));
+    palette.setColor(QPalette::Text, QColor(0x6d, 0xa7, 0xe7));
     m_browser->setPalette(palette);
     m_browser->setHtml(pageHtml());
     connect(m_browser, &QTextBrowser::anchorClicked, this, &CMyAbout::onAnchorClicked);

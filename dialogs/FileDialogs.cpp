@@ -54,8 +54,10 @@ bool runProgress(ProgressRequest& request, QWidget* parent)
     });
     QEventLoop loop;
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    // Cancel, the close box and Esc all stop the run.
     QObject::connect(&dialog, &QProgressDialog::canceled, &loop,
                      [&cancelled] { cancelled.store(true); });
+    QObject::connect(&dialog, &QDialog::rejected, &loop, [&cancelled] { cancelled.store(true); });
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, &dialog,
