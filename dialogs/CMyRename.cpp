@@ -1,6 +1,7 @@
 #include "dialogs/CMyRename.h"
 
 #include "dialogs/DialogNotice.h"
+#include "dialogs/ValueExchange.h"
 #include "setops/FileOperations.h"
 
 #include <QCheckBox>
@@ -15,54 +16,59 @@ namespace lmx {
 CMyRename::CMyRename(const RenameRequest& request, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Переименовать файл"));
-    m_from = new QLineEdit(request.from, this);
-    m_from->setObjectName(QStringLiteral("1000"));
-    m_from->setReadOnly(true);
-    m_newName = new QLineEdit(this);
-    m_newName->setObjectName(QStringLiteral("1005"));
-    m_newName->setMaxLength(RenameRequest::kNewNameLimit);
-    m_newName->setText(request.newName);
-    m_extension = new QLineEdit(request.extension, this);
-    m_extension->setObjectName(QStringLiteral("1006"));
-    m_extension->setReadOnly(true);
-    m_extension->setMaximumWidth(80);
-    m_copy = new QCheckBox(
+    auto* from = new QLineEdit(request.from, this);
+    from->setObjectName(QStringLiteral("1000"));
+    from->setReadOnly(true);
+    auto* newName = new QLineEdit(this);
+    newName->setObjectName(QStringLiteral("1005"));
+    auto* extension = new QLineEdit(request.extension, this);
+    extension->setObjectName(QStringLiteral("1006"));
+    extension->setReadOnly(true);
+    extension->setMaximumWidth(80);
+    auto* copy = new QCheckBox(
         QStringLiteral("Не переименовывать файл, а сделать копию с новым именем"), this);
-    m_copy->setObjectName(QStringLiteral("1013"));
-    m_copy->setChecked(request.makeCopy);
+    copy->setObjectName(QStringLiteral("1013"));
+
+    m_newNameValue = request.newName;
+    m_copyValue = request.makeCopy ? 1 : 0;
+    m_exchange = std::make_unique<ValueExchange>(this);
+    m_exchange->addText(newName, m_newNameValue, RenameRequest::kNewNameLimit);
+    m_exchange->addCustom(
+        {}, [this] { return m_newNameValue.isEmpty() ? fileops_text::noNewName() : QString(); },
+        newName);
+    m_exchange->addCheck(copy, m_copyValue);
+    m_exchange->load();
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Из:"), this), 0, 0);
-    grid->addWidget(m_from, 0, 1, 1, 2);
+    grid->addWidget(from, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("В:"), this), 1, 0);
-    grid->addWidget(m_newName, 1, 1);
-    grid->addWidget(m_extension, 1, 2);
+    grid->addWidget(newName, 1, 1);
+    grid->addWidget(extension, 1, 2);
     grid->setColumnMinimumWidth(1, 280);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addWidget(m_copy);
+    layout->addWidget(copy);
     QDialogButtonBox* buttons = makeOkCancelButtons(this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CMyRename::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    m_newName->setFocus(Qt::OtherFocusReason);
-    m_newName->selectAll();
+    newName->setFocus(Qt::OtherFocusReason);
+    newName->selectAll();
 }
+
+CMyRename::~CMyRename() = default;
 
 void CMyRename::accept()
 {
-    if (m_newName->text().isEmpty()) {
-        showDialogNotice(this, fileops_text::noNewName());
-        m_newName->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QDialog::accept();
+    if (m_exchange->save())
+        QDialog::accept();
 }
 
 void CMyRename::store(RenameRequest& request) const
 {
-    request.newName = m_newName->text();
-    request.makeCopy = m_copy->isChecked();
+    request.newName = m_newNameValue;
+    request.makeCopy = m_copyValue != 0;
 }
 
 } // namespace lmx

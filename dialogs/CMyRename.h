@@ -4,10 +4,14 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QLineEdit;
 
 namespace lmx {
+
+class ValueExchange;
 
 // Dialog 199 "Переименовать файл".
 class CMyRename : public QDialog
@@ -16,15 +20,15 @@ class CMyRename : public QDialog
 
 public:
     CMyRename(const RenameRequest& request, QWidget* parent = nullptr);
+    ~CMyRename() override;
     void store(RenameRequest& request) const;
 
     void accept() override;
 
 private:
-    QLineEdit* m_from;
-    QLineEdit* m_newName;
-    QLineEdit* m_extension;
-    QCheckBox* m_copy;
+    QString m_newNameValue;
+    int m_copyValue = 0;
+    std::unique_ptr<ValueExchange> m_exchange;
 };
 
 } // namespace lmx

@@ -1,12 +1,12 @@
 #include "dialogs/CRightInfo.h"
 
 #include "dialogs/InfoDialogParts.h"
+#include "dialogs/MultiLineEdit.h"
+#include "dialogs/ValueExchange.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace lmx {
@@ -32,49 +32,33 @@ CRightInfo::CRightInfo(const RightInfoRequest& request, QWidget* parent) : QDial
     addReadOnlyRow(this, grid, 6, QStringLiteral("Файл набора:"), QStringLiteral("1008"),
                    request.setFile);
 
-    m_comment = new QPlainTextEdit(this);
-    m_comment->setObjectName(QStringLiteral("1011"));
-    m_comment->setTabChangesFocus(true);
-    m_comment->setPlainText(request.comment);
-    m_comment->setFixedHeight(80);
-    m_lastAccepted = request.comment;
-    connect(m_comment, &QPlainTextEdit::textChanged, this, &CRightInfo::limitComment);
+    auto* comment = new MultiLineEdit(this);
+    comment->setObjectName(QStringLiteral("1011"));
+    comment->setTabChangesFocus(true);
+    comment->setFixedHeight(80);
+    m_comment = request.comment;
+    m_exchange = std::make_unique<ValueExchange>(this);
+    m_exchange->addText(comment, m_comment, RightInfoRequest::kCommentLimit);
+    m_exchange->load();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(new QLabel(QStringLiteral("Комментарий к набору:"), this));
-    layout->addWidget(m_comment);
+    layout->addWidget(comment);
     layout->addWidget(addOkWithHiddenCancel(this));
 }
 
-void CRightInfo::limitComment()
+CRightInfo::~CRightInfo() = default;
+
+void CRightInfo::accept()
 {
-    const QString text = m_comment->toPlainText();
-    // Typing and pasting stop at the limit, as in a limited edit control; a longer comment
-    // read from a file stays until the user shortens it.
-    const qsizetype allowed =
-        std::max<qsizetype>(RightInfoRequest::kCommentLimit, m_lastAccepted.size());
-    if (text.size() <= allowed) {
-        m_lastAccepted = text;
-        return;
-    }
-    // The excess is what was just inserted before the cursor.
-    const qsizetype excess = text.size() - allowed;
-    const qsizetype position = m_comment->textCursor().position();
-    const qsizetype from = std::max<qsizetype>(position - excess, 0);
-    QString kept = text;
-    kept.remove(from, excess);
-    const QSignalBlocker blocker(m_comment);
-    m_comment->setPlainText(kept);
-    QTextCursor cursor = m_comment->textCursor();
-    cursor.setPosition(int(from));
-    m_comment->setTextCursor(cursor);
-    m_lastAccepted = kept;
+    if (m_exchange->save())
+        QDialog::accept();
 }
 
 void CRightInfo::store(RightInfoRequest& request) const
 {
-    request.comment = m_comment->toPlainText();
+    request.comment = m_comment;
 }
 
 } // namespace lmx

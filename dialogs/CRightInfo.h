@@ -4,9 +4,11 @@
 
 #include <QDialog>
 
-class QPlainTextEdit;
+#include <memory>
 
 namespace lmx {
+
+class ValueExchange;
 
 // Dialog 211 "Итоговый набор": facts about the final set and its editable comment.
 class CRightInfo : public QDialog
@@ -15,13 +17,14 @@ class CRightInfo : public QDialog
 
 public:
     CRightInfo(const RightInfoRequest& request, QWidget* parent = nullptr);
+    ~CRightInfo() override;
     void store(RightInfoRequest& request) const;
 
-private:
-    void limitComment();
+    void accept() override;
 
-    QPlainTextEdit* m_comment;
-    QString m_lastAccepted;
+private:
+    QString m_comment;
+    std::unique_ptr<ValueExchange> m_exchange;
 };
 
 } // namespace lmx

@@ -1,7 +1,6 @@
 #include "setops/FileOperations.h"
 
 #include "document/CLumarexDoc.h"
-#include "document/FinalSetChange.h"
 #include "platform/DesktopShell.h"
 #include "platform/UserInterface.h"
 #include "setops/ChooseDirectoryRequest.h"
@@ -177,10 +176,14 @@ RenameOutcome RenameOrCopyFile(CLumarexDoc& doc, PaneSet pane, qsizetype current
 
     outcome = {true, oldFile, newFile};
     if (pane == PaneSet::Final) {
-        // No undo point; under a filter the full set learns the new file too.
-        FinalSetChange change(doc, FinalSetChange::NoUndoPoint{});
-        change.setField(FieldImageFile, i, newStored);
-        change.setField(FieldName, i, newImageName);
+        // No undo point, and an earlier one stays as it was. Under a filter the whole
+        // catalogue learns the new file too.
+        doc.SetFieldValue(FieldImageFile, i, newStored);
+        doc.SetFieldValue(FieldName, i, newImageName);
+        if (doc.isFilterActive())
+            doc.WriteBackRecord(i);
+        doc.SetModifiedFlag(true);
+        doc.requestRedrawAfterChange();
     } else {
         set.setField(FieldImageFile, i, newStored);
         set.setField(FieldName, i, newImageName);

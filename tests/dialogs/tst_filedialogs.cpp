@@ -5,6 +5,7 @@
 #include "dialogs/CMyRename.h"
 #include "dialogs/CRightInfo.h"
 #include "dialogs/DialogRegistry.h"
+#include "dialogs/ValueExchange.h"
 #include "setops/ChooseDirectoryRequest.h"
 #include "setops/FileOperations.h"
 #include "setops/ProgressRequest.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
         CMyRename dialog(request);
         QCOMPARE(control<QLineEdit>(dialog, "1000")->text(), QStringLiteral("Мой кот"));
         QVERIFY(control<QLineEdit>(dialog, "1000")->isReadOnly());
+        QCOMPARE(control<QLineEdit>(dialog, "1005")->text(), QStringLiteral("cat"));
         QCOMPARE(control<QLineEdit>(dialog, "1006")->text(), QStringLiteral(".jpg"));
         QVERIFY(control<QLineEdit>(dialog, "1006")->isReadOnly());
         QVERIFY(!control<QCheckBox>(dialog, "1013")->isChecked());
@@ -93,11 +95,13 @@ private Q_SLOTS:
         QTest::keyClicks(name, QString(210, u'x'));
         QCOMPARE(name->text().size(), 200);
         control<QCheckBox>(dialog, "1013")->setChecked(true);
+        screenshot(dialog, QStringLiteral("dialog-rename.png"));
+        control<QPushButton>(dialog, "IDOK")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
         RenameRequest out;
         dialog.store(out);
         QCOMPARE(out.newName, QString(200, u'x'));
         QVERIFY(out.makeCopy);
-        screenshot(dialog, QStringLiteral("dialog-rename.png"));
     }
 
     void renameEmptyNameKeepsDialogOpen()
@@ -172,23 +176,32 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
     }
 
+    // Typing stops at 250 characters; a longer comment read from a file is refused on OK
+    // instead of being cut unseen.
     void rightInfoCommentLimit()
     {
         RightInfoRequest request;
-        request.comment = QString(245, u'к');
+        request.comment = QString(245, u'k');
+        {
+            CRightInfo dialog(request);
+            auto* comment = control<QPlainTextEdit>(dialog, "1011");
+            comment->moveCursor(QTextCursor::End);
+            QTest::keyClicks(comment, QStringLiteral("0123456789"));
+            control<QPushButton>(dialog, "IDOK")->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            RightInfoRequest out;
+            dialog.store(out);
+            QCOMPARE(out.comment, QString(245, u'k') + QStringLiteral("01234"));
+        }
+        request.comment = QString(300, u'k');
         CRightInfo dialog(request);
-        auto* comment = control<QPlainTextEdit>(dialog, "1011");
-        comment->moveCursor(QTextCursor::End);
-        QTest::keyClicks(comment, QStringLiteral("0123456789"));
-        RightInfoRequest out;
-        dialog.store(out);
-        QCOMPARE(out.comment, QString(245, u'к') + QStringLiteral("01234"));
-        // A paste is cut to what fits, at the place it went in.
-        comment->setPlainText(QStringLiteral("ab"));
-        comment->moveCursor(QTextCursor::Start);
-        comment->insertPlainText(QString(300, u'z'));
-        dialog.store(out);
-        QCOMPARE(out.comment, QString(248, u'z') + QStringLiteral("ab"));
+        QString shown;
+        const auto previous = ValueExchange::setMessageHandler(
+            [&shown](QWidget*, const QString& text) { shown = text; });
+        control<QPushButton>(dialog, "IDOK")->click();
+        ValueExchange::setMessageHandler(previous);
+        QCOMPARE(shown, ValueExchange::lengthMessage(250));
+        QVERIFY(dialog.result() != int(QDialog::Accepted));
     }
 
     void rightInfoScreenshot()
@@ -203,10 +216,8 @@ private Q_SLOTS:
         request.setFile = QStringLiteral("/home/u/Каталоги/Отпуск 2024.lmx");
         request.comment = QStringLiteral("Фотографии из поездки на Байкал, отобранные для печати.");
         CRightInfo dialog(request);
-        RightInfoRequest out;
-        dialog.store(out);
-        QCOMPARE(out.comment, request.comment);
         QCOMPARE(control<QLineEdit>(dialog, "1008")->text(), request.setFile);
+        QCOMPARE(control<QPlainTextEdit>(dialog, "1011")->toPlainText(), request.comment);
         screenshot(dialog, QStringLiteral("dialog-final-info.png"));
     }
 

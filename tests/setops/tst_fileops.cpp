@@ -326,8 +326,13 @@ private Q_SLOTS:
         doc->fullSet().copyFrom(doc->finalSet());
         doc->finalSet().removeRecord(0);
         doc->setFilterActive(true);
+        // An earlier undo point stays: the rename records none of its own.
+        doc->RecordUndoPoint(QStringLiteral("удаление изображения"));
+        const QString prompt = doc->undoPrompt();
         ui.onDialog(renameTo(QStringLiteral("c"), false));
         QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
+        QVERIFY(doc->isUndoAvailable());
+        QCOMPARE(doc->undoPrompt(), prompt);
         QCOMPARE(doc->fullSet().field(FieldName, 1), QStringLiteral("c.jpg"));
         QCOMPARE(doc->fullSet().field(FieldImageFile, 1), program.path(QStringLiteral("c.jpg")));
         QCOMPARE(doc->fullSet().field(FieldName, 0), QStringLiteral("a.jpg"));
