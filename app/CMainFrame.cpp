@@ -6,6 +6,7 @@
 #include "app/DirectoryHistory.h"
 #include "app/DocumentCommands.h"
 #include "app/LockIndicators.h"
+#include "app/PrintController.h"
 #include "app/ShellServices.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
@@ -33,6 +34,7 @@ CMainFrame::CMainFrame(CLumarexApp& app) : m_app(app)
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
+    m_printing = new PrintController(*this);
 
     createActions();
     for (const MenuNode& node : commands::setWindowMenu())

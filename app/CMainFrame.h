@@ -21,6 +21,7 @@ class CLumarexDoc;
 class CSetView;
 class DirectoryBar;
 class LockIndicators;
+class PrintController;
 
 // The main window: menus 129/128, the toolbar, the directory bar, the status bar and the MDI
 // area of the set windows. It holds the command table's actions and dispatches every command:
@@ -36,6 +37,8 @@ public:
 
     QAction* action(int command) const { return m_actions.value(command); }
     QMdiArea* mdiArea() const { return m_mdi; }
+    // The printer of the program's run, the print commands and the print preview.
+    PrintController& printing() const { return *m_printing; }
     DirectoryBar* directoryBar() const { return m_directoryBar; }
     QToolBar* toolBar() const { return m_toolBar; }
     QToolBar* directoryToolBar() const { return m_directoryToolBar; }
@@ -102,6 +105,7 @@ private:
     QLabel* m_setText = nullptr;
     LockIndicators* m_locks = nullptr;
     QTimer m_idleUpdate;
+    PrintController* m_printing = nullptr;
 };
 
 } // namespace lmx

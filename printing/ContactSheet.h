@@ -34,6 +34,7 @@ public:
     const SheetLayout& layout() const { return m_layout; }
     const SetSettings& settings() const { return m_settings; }
     qsizetype recordCount() const { return m_records.recordCount(); }
+    const CRecordTable& records() const { return m_records; }
 
     // Records [first, end) of page p (from 1); empty past the last record.
     std::pair<qsizetype, qsizetype> pageRange(int page) const;

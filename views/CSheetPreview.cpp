@@ -62,6 +62,14 @@ int CSheetPreview::pageCount() const
     return m_sheet->pageCount();
 }
 
+void CSheetPreview::setSheet(std::shared_ptr<const ContactSheet> sheet)
+{
+    m_sheet = std::move(sheet);
+    m_page = std::clamp(m_page, 1, pageCount());
+    m_area->dropPages();
+    viewChanged();
+}
+
 QAction* CSheetPreview::action(const QString& objectName) const
 {
     return m_toolBar->findChild<QAction*>(objectName);
@@ -72,6 +80,11 @@ QString CSheetPreview::statusText() const
     if (m_twoPages && m_zoom == Zoom::Fit && m_page < pageCount())
         return QStringLiteral("Страницы %1-%2").arg(m_page).arg(m_page + 1);
     return QStringLiteral("Страница %1").arg(m_page);
+}
+
+int CSheetPreview::pageDpi() const
+{
+    return m_area->pageDpi();
 }
 
 bool CSheetPreview::isPageShown(int page) const
@@ -194,6 +207,14 @@ void SheetPageArea::viewChanged()
     ++*m_generation;
     updateScrollBars();
     viewport()->update();
+}
+
+void SheetPageArea::dropPages()
+{
+    // Pages in flight belong to the old sheet: their generation no longer matches.
+    ++*m_generation;
+    m_sheetGeneration = m_generation->load();
+    m_cache.clear();
 }
 
 QList<int> SheetPageArea::shownPages() const
@@ -344,9 +365,11 @@ void SheetPageArea::request(int page, int dpi)
     }));
 }
 
-void SheetPageArea::delivered(Key key, QImage image, int)
+void SheetPageArea::delivered(Key key, QImage image, int generation)
 {
     m_pending.removeAll(key);
+    if (generation < m_sheetGeneration)
+        image = QImage(); // drawn from a sheet replaced since
     const QList<int> shown = shownPages();
     const int dpi = pageDpi();
     const bool wanted = shown.contains(key.page) && key.dpi == dpi;

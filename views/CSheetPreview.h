@@ -39,6 +39,9 @@ public:
     ~CSheetPreview() override;
 
     const ContactSheet& sheet() const { return *m_sheet; }
+    // The set or its print settings changed while the preview is open: its pages are drawn
+    // anew from this sheet, on the same page where that still exists.
+    void setSheet(std::shared_ptr<const ContactSheet> sheet);
     int pageCount() const;
     int currentPage() const { return m_page; }
     bool twoPages() const { return m_twoPages; }
@@ -47,6 +50,8 @@ public:
     QString statusText() const;
     QToolBar* toolBar() const { return m_toolBar; }
     QAction* action(const QString& objectName) const;
+    // The dots per inch the pages are drawn at for the present view.
+    int pageDpi() const;
     // True once page p is drawn for the current view and shown.
     bool isPageShown(int page) const;
 
@@ -98,6 +103,7 @@ public:
     ~SheetPageArea() override;
 
     void viewChanged();
+    void dropPages();
     bool isPageShown(int page) const;
     // The dots per inch pages are drawn at for the present view.
     int pageDpi() const;
@@ -128,6 +134,7 @@ private:
     QHash<Key, QImage> m_cache;
     QList<Key> m_pending;
     std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
+    int m_sheetGeneration = 0; // the first generation of the present sheet
     bool m_updatingBars = false;
 };
 

@@ -1,0 +1,223 @@
+#include "app/PrintController.h"
+
+#include "app/CChildFrame.h"
+#include "app/CMainFrame.h"
+#include "document/CLumarexDoc.h"
+#include "document/CommandIds.h"
+#include "platform/UserInterface.h"
+#include "printing/ContactSheet.h"
+#include "printing/SheetPrinting.h"
+#include "views/CSetView.h"
+#include "views/CSheetPreview.h"
+
+#include <QMdiArea>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace lmx {
+
+PrintController::PrintController(CMainFrame& frame) : QObject(&frame), m_frame(frame)
+{
+    runPrintDialog = [](QPrinter& printer, int pageCount, QWidget* parent) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setMinMax(1, pageCount);
+        dialog.setFromTo(1, pageCount);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                          QAbstractPrintDialog::PrintCollateCopies |
+                          QAbstractPrintDialog::PrintShowPageSize);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    runPageSetupDialog = [](QPrinter& printer, QWidget* parent) {
+        QPageSetupDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+PrintController::~PrintController() = default;
+
+QPrinter& PrintController::printer()
+{
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // The sheet is placed from the paper's corner (sheetOriginOnPage).
+        m_printer->setFullPage(true);
+        m_printer->setPageSize(QPageSize(QPageSize::A4));
+        m_printer->setCreator(QStringLiteral("Lumarex"));
+    }
+    return *m_printer;
+}
+
+bool PrintController::availableDuringPreview(int command)
+{
+    switch (command) {
+    case cmd::Print:
+    case cmd::PrintSetup:
+    case cmd::PrintLayout:
+    case cmd::AdvancedPrintSettings:
+    case cmd::Exit:
+    case cmd::About:
+    case cmd::Help:
+    case cmd::HelpIndex:
+    case cmd::ContextHelp:
+    case cmd::ViewStatusBar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::shared_ptr<const ContactSheet> PrintController::sheetFor(const CLumarexDoc& doc)
+{
+    const bool landscape = printer().pageLayout().orientation() == QPageLayout::Landscape;
+    // The shown records: under a filter the final set holds just those.
+    return std::make_shared<const ContactSheet>(doc.settings(), doc.finalSet(), landscape);
+}
+
+void PrintController::OnFilePrintSetup()
+{
+    runPageSetupDialog(printer(), &m_frame);
+    refreshPreview();
+}
+
+void PrintController::OnFilePrint(CLumarexDoc& doc, bool withDialog)
+{
+    if (isPreviewShown())
+        closePreview();
+    const std::shared_ptr<const ContactSheet> sheet = sheetFor(doc);
+    if (!sheet->hasSomethingToPrint()) {
+        doc.ui().notify(ContactSheet::nothingToPrintMessage(), MessageIcon::Warning);
+        return;
+    }
+    QPrinter& p = printer();
+    if (withDialog) {
+        p.setFromTo(0, 0);
+        p.setPrintRange(QPrinter::AllPages);
+        if (!runPrintDialog(p, sheet->pageCount(), &m_frame))
+            return;
+        // The orientation may have been changed in the dialog.
+        const std::shared_ptr<const ContactSheet> chosen = sheetFor(doc);
+        printSheet(*chosen, doc);
+        return;
+    }
+    printSheet(*sheet, doc);
+}
+
+bool PrintController::printSheet(const ContactSheet& sheet, CLumarexDoc& doc)
+{
+    QPrinter& p = printer();
+    if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty()) {
+        doc.ui().notify(QStringLiteral("No printer is installed. Choose \"Print to File\" in the "
+                                       "print dialog to write the sheets into a PDF file."),
+                        MessageIcon::Warning);
+        return false;
+    }
+    QList<int> pages = p.printRange() == QPrinter::PageRange
+                           ? sheetPageRange(sheet.pageCount(), p.fromPage(), p.toPage())
+                           : sheetPageRange(sheet.pageCount());
+    // Copies the printer cannot make itself are printed here, collated or not.
+    const int copies = p.supportsMultipleCopies() ? 1 : std::max(1, p.copyCount());
+    if (copies > 1) {
+        QList<int> all;
+        if (p.collateCopies()) {
+            for (int c = 0; c < copies; ++c)
+                all.append(pages);
+        } else {
+            for (int page : pages)
+                for (int c = 0; c < copies; ++c)
+                    all.append(page);
+        }
+        pages = std::move(all);
+    }
+    WaitCursor wait(doc.ui());
+    QPainter painter;
+    if (pages.isEmpty() || !painter.begin(&p)) {
+        doc.ui().notify(QStringLiteral("Failed to start printing."), MessageIcon::Error);
+        return false;
+    }
+    const bool printed = printSheetPages(p, painter, sheet, pages);
+    if (!painter.end() || !printed) {
+        doc.ui().notify(QStringLiteral("Failed to print."), MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void PrintController::OnFilePrintPreview(CLumarexDoc& doc)
+{
+    if (isPreviewShown())
+        return;
+    const std::shared_ptr<const ContactSheet> sheet = sheetFor(doc);
+    if (!sheet->hasSomethingToPrint()) {
+        doc.ui().notify(ContactSheet::nothingToPrintMessage(), MessageIcon::Warning);
+        return;
+    }
+    m_previewDoc = &doc;
+    m_toolBarWasVisible = !m_frame.toolBar()->isHidden();
+    m_directoryBarWasVisible = !m_frame.directoryToolBar()->isHidden();
+    m_savedStatus = m_frame.setStatusText();
+    m_savedActive = m_frame.activeChildFrame();
+    // The set windows step aside, untouched, and come back when the preview closes.
+    m_savedCentral = m_frame.takeCentralWidget();
+    m_savedCentral->hide();
+    m_savedCentral->setParent(&m_frame);
+    m_frame.toolBar()->hide();
+    m_frame.directoryToolBar()->hide();
+    auto* preview = new CSheetPreview(sheet, printer().pageLayout(), &m_frame);
+    m_preview = preview;
+    connect(preview, &CSheetPreview::closeRequested, this, &PrintController::closePreview,
+            Qt::QueuedConnection);
+    connect(
+        preview, &CSheetPreview::printRequested, this,
+        [this] {
+            CLumarexDoc* previewed = m_previewDoc;
+            closePreview();
+            if (previewed)
+                OnFilePrint(*previewed, true);
+        },
+        Qt::QueuedConnection);
+    connect(preview, &CSheetPreview::statusTextChanged, &m_frame, &CMainFrame::setSetStatusText);
+    m_frame.setCentralWidget(preview);
+    m_frame.setSetStatusText(preview->statusText());
+    preview->setFocus();
+    m_frame.updateCommandStates();
+}
+
+void PrintController::closePreview()
+{
+    if (!m_preview)
+        return;
+    QWidget* preview = m_frame.takeCentralWidget();
+    if (preview)
+        preview->deleteLater();
+    m_preview = nullptr;
+    m_previewDoc = nullptr;
+    m_frame.setCentralWidget(m_savedCentral);
+    m_savedCentral->show();
+    m_savedCentral = nullptr;
+    if (m_savedActive)
+        m_frame.mdiArea()->setActiveSubWindow(m_savedActive);
+    m_frame.toolBar()->setVisible(m_toolBarWasVisible);
+    m_frame.directoryToolBar()->setVisible(m_directoryBarWasVisible);
+    m_frame.setSetStatusText(m_savedStatus);
+    if (CChildFrame* child = m_frame.activeChildFrame())
+        if (CSetView* view = child->activeView())
+            view->setFocus();
+    m_frame.updateCommandStates();
+}
+
+void PrintController::refreshPreview()
+{
+    if (!m_preview || !m_previewDoc)
+        return;
+    const std::shared_ptr<const ContactSheet> now = sheetFor(*m_previewDoc);
+    const ContactSheet& shown = m_preview->sheet();
+    if (now->settings() == shown.settings() && now->landscape() == shown.landscape() &&
+        now->recordCount() == shown.recordCount() && now->records() == shown.records())
+        return;
+    m_preview->setSheet(now);
+}
+
+} // namespace lmx
