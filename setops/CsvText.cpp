@@ -1,0 +1,188 @@
+#include "setops/CsvText.h"
+
+#include "platform/Cp1251.h"
+
+#include <QStringDecoder>
+
+#include <array>
+
+namespace lmx::csv {
+
+std::optional<Separator> separatorFromName(QStringView name)
+{
+    if (name == u",")
+        return Separator::Comma;
+    if (name == u";")
+        return Separator::Semicolon;
+    if (name == u"tab" || name == u"\t")
+        return Separator::Tab;
+    return std::nullopt;
+}
+
+QString separatorName(Separator separator)
+{
+    return separator == Separator::Tab ? QStringLiteral("tab")
+                                       : QString(QChar(char16_t(separator)));
+}
+
+void appendField(QString& out, QStringView field, Separator separator)
+{
+    const QChar sep{char16_t(separator)};
+    bool quote = false;
+    for (QChar c : field) {
+        if (c == sep || c == u'"' || c == u'\r' || c == u'\n') {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) {
+        out.append(field);
+        return;
+    }
+    out.append(u'"');
+    for (QChar c : field) {
+        if (c == u'"')
+            out.append(u'"');
+        out.append(c);
+    }
+    out.append(u'"');
+}
+
+QByteArray write(const QStringList& header, const CRecordTable& set, Separator separator)
+{
+    const QChar sep{char16_t(separator)};
+    QString text;
+    auto endRow = [&text] { text.append(u"\r\n"); };
+    for (qsizetype c = 0; c < header.size(); ++c) {
+        if (c > 0)
+            text.append(sep);
+        appendField(text, header.at(c), separator);
+    }
+    endRow();
+    for (qsizetype i = 0; i < set.recordCount(); ++i) {
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (f > 0)
+                text.append(sep);
+            appendField(text, set.field(f, i), separator);
+        }
+        endRow();
+    }
+    QByteArray bytes("\xEF\xBB\xBF");
+    bytes.append(text.toUtf8());
+    return bytes;
+}
+
+Decoded decode(const QByteArray& bytes)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        return {QString::fromUtf8(view.sliced(3)), Encoding::Utf8};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return {std::move(text), Encoding::Utf8};
+    return {cp1251::decode(bytes), Encoding::Cp1251};
+}
+
+Separator detectSeparator(QStringView text)
+{
+    constexpr std::array<Separator, 3> candidates{Separator::Comma, Separator::Semicolon,
+                                                  Separator::Tab};
+    std::array<int, 3> counts{};
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == u'"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c == u'\r' || c == u'\n') {
+            if (counts != std::array<int, 3>{})
+                break;
+            continue; // leading empty lines
+        }
+        for (size_t k = 0; k < candidates.size(); ++k)
+            if (c == QChar(char16_t(candidates[k])))
+                ++counts[k];
+    }
+    size_t best = 0;
+    for (size_t k = 1; k < candidates.size(); ++k)
+        if (counts[k] > counts[best])
+            best = k;
+    return candidates[best];
+}
+
+Table parse(QStringView text, Separator separator, qsizetype maxRows)
+{
+    const QChar sep{char16_t(separator)};
+    Table table;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    int line = 1;
+    while (i < n && (maxRows < 0 || table.rows.size() < maxRows)) {
+        // An empty line is no row.
+        if (text[i] == u'\n' || text[i] == u'\r') {
+            if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            ++i;
+            ++line;
+            continue;
+        }
+        Row row;
+        row.line = line;
+        QString cell;
+        bool rowEnded = false;
+        while (!rowEnded) {
+            if (i < n && text[i] == u'"') {
+                const int quoteLine = line;
+                ++i;
+                for (;;) {
+                    if (i >= n) {
+                        table.rows.clear();
+                        table.errorLine = quoteLine;
+                        table.error = QStringLiteral("кавычка не закрыта");
+                        return table;
+                    }
+                    const QChar c = text[i];
+                    if (c == u'"') {
+                        if (i + 1 < n && text[i + 1] == u'"') {
+                            cell.append(u'"');
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (c == u'\n' || (c == u'\r' && !(i + 1 < n && text[i + 1] == u'\n')))
+                        ++line;
+                    cell.append(c);
+                    ++i;
+                }
+            }
+            // Unquoted text, or what follows a closing quote, runs to the separator or line
+            // end; a quote within it is an ordinary character, as spreadsheets take it.
+            const qsizetype start = i;
+            while (i < n && text[i] != sep && text[i] != u'\r' && text[i] != u'\n')
+                ++i;
+            cell.append(text.sliced(start, i - start));
+            row.cells.append(std::move(cell));
+            cell = QString();
+            if (i < n && text[i] == sep) {
+                ++i;
+                continue;
+            }
+            if (i < n) {
+                if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                    ++i;
+                ++i;
+                ++line;
+            }
+            rowEnded = true;
+        }
+        table.rows.append(std::move(row));
+    }
+    return table;
+}
+
+} // namespace lmx::csv
