@@ -21,9 +21,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace lmx {
@@ -60,6 +62,8 @@ CLumarexApp::CLumarexApp(Options options)
       m_recent(m_store->fileName())
 {
     m_thumbnailCache = std::make_unique<ThumbnailCache>();
+    // Making thumbnails ahead is the program's own choice, kept in the registry only.
+    m_thumbnailCache->setPrefetchEnabled(m_store->readInt(QStringLiteral("giDop2"), 1) != 0);
     m_thumbnailSource = std::make_unique<CacheThumbnailSource>(*m_thumbnailCache);
     m_viewServices.thumbnails = m_thumbnailSource.get();
     m_viewServices.desktop = m_services;
@@ -100,6 +104,7 @@ bool CLumarexApp::InitInstance(const QStringList& arguments)
     m_defaults.load(*m_store);
 
     m_mainFrame = std::make_unique<CMainFrame>(*this);
+    showThumbnailProgress();
 
     if (arguments.isEmpty()) {
         if (!OnFileNew())
@@ -530,6 +535,20 @@ void CLumarexApp::resetPreliminaryPanes(CLumarexDoc& doc)
     if (m_mainFrame && m_mainFrame->activeChildFrame() &&
         &m_mainFrame->activeChildFrame()->document() == &doc)
         m_mainFrame->syncWithSet(doc);
+}
+
+// While thumbnails are made ahead, how far they are; no dialog, nothing to wait for.
+void CLumarexApp::showThumbnailProgress()
+{
+    auto* label = new QLabel(m_mainFrame->statusBar());
+    label->setObjectName(QStringLiteral("thumbnailProgress"));
+    label->hide();
+    m_mainFrame->statusBar()->addPermanentWidget(label);
+    QObject::connect(m_thumbnailCache.get(), &ThumbnailCache::prefetchProgress, label,
+                     [label](int done, int total) {
+                         label->setVisible(total > 0 && done < total);
+                         label->setText(QStringLiteral("Эскизы: %1 из %2").arg(done).arg(total));
+                     });
 }
 
 } // namespace lmx

@@ -112,6 +112,7 @@ public:
     RecentFileList& recentFiles() { return m_recent; }
 
 private:
+    void showThumbnailProgress();
     struct OpenSet
     {
         std::unique_ptr<WidgetUserInterface> ui;

@@ -11,10 +11,17 @@
 #include <QHash>
 #include <QPointer>
 #include <QRunnable>
+#include <QSet>
+#include <QThread>
 #include <QThreadPool>
 
+#include <array>
 #include <atomic>
 #include <deque>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace lmx {
 namespace {
@@ -74,8 +81,16 @@ struct Outcome
     ThumbnailCache::Thumbnail thumbnail;
 };
 
+using Decoder = std::function<ImageDecoder::Result(const QString&, int)>;
+
+ImageDecoder::Result decodeWith(const Decoder& decoder, const QString& path, int side)
+{
+    return decoder ? decoder(path, side)
+                   : ImageDecoder::decodeFile(path, side, ImageDecoder::kThumbnailBudgetBytes);
+}
+
 Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 size,
-                const FreedesktopThumbnails* shared)
+                const FreedesktopThumbnails* shared, const Decoder& decoder)
 {
     Outcome out;
     out.thumbnail.state = ThumbnailCache::State::Failed;
@@ -107,8 +122,7 @@ Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 si
 
     const int flavourSide = FreedesktopThumbnails::flavourSide(flavour);
     const int decodeSide = std::max(side, flavourSide);
-    ImageDecoder::Result decoded =
-        ImageDecoder::decodeFile(path, decodeSide, ImageDecoder::kThumbnailBudgetBytes);
+    ImageDecoder::Result decoded = decodeWith(decoder, path, decodeSide);
     if (!decoded.ok())
         return out;
     if (!flavour.isEmpty()) {
@@ -126,10 +140,91 @@ Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 si
     return out;
 }
 
+// Background threads give way to the panes' decodes: a nicer CPU share and the idle I/O
+// class, both per thread on Linux. Set once per thread; an unprivileged thread could not undo
+// it, which is why background work has a pool of its own.
+void lowerThisThreadsPriority()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const auto tid = id_t(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid, 10);
+#ifdef SYS_ioprio_set
+    constexpr int kWhoProcess = 1;
+    constexpr int kClassIdle = 3;
+    ::syscall(SYS_ioprio_set, kWhoProcess, int(tid), kClassIdle << 13);
+#endif
+}
+
+enum class AheadOutcome { Made, AlreadyMade, Failed, Skipped };
+
+struct AheadResult
+{
+    AheadOutcome outcome = AheadOutcome::Skipped;
+    FileStamp stamp;
+};
+
+// One picture made ahead: only its freedesktop thumbnail, nothing kept.
+AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailure,
+                      const FreedesktopThumbnails* shared, const Decoder& decoder)
+{
+    AheadResult r;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return r;
+    const QDateTime mtime = info.lastModified();
+    r.stamp = {info.size(), mtime.toMSecsSinceEpoch()};
+    if (r.stamp == knownFailure) {
+        r.outcome = AheadOutcome::Failed;
+        return r;
+    }
+    const QString absolute = info.absoluteFilePath();
+    if (shared->isInside(absolute))
+        return r;
+    if (!shared->find(absolute, mtime, flavourSide).image.isNull()) {
+        r.outcome = AheadOutcome::AlreadyMade;
+        return r;
+    }
+    const ImageDecoder::Result decoded = decodeWith(decoder, path, flavourSide);
+    if (!decoded.ok()) {
+        r.outcome = AheadOutcome::Failed;
+        return r;
+    }
+    QSize sharedSize = decoded.fullSize;
+    if (sharedSize.width() > flavourSide || sharedSize.height() > flavourSide)
+        sharedSize = sharedSize.scaled(flavourSide, flavourSide, Qt::KeepAspectRatio);
+    const QString flavour = FreedesktopThumbnails::flavourFor(flavourSide);
+    shared->store(flavour, absolute, mtime, info.size(), decoded.fullSize,
+                  reduceTo(decoded.image, sharedSize.expandedTo(QSize(1, 1))));
+    r.outcome = AheadOutcome::Made;
+    return r;
+}
+
 } // namespace
 
 struct ThumbnailCache::Impl
 {
+    // A list being made ahead.
+    struct AheadList
+    {
+        quint64 id = 0;
+        QStringList paths;
+        int flavourSide = 0;
+        qsizetype startAt = 0;
+        qsizetype taken = 0; // positions handed to the pool, counted from startAt
+        int done = 0;
+        quint64 generation = 0;
+        QSet<QString> handed; // so that a moved start never makes one picture twice
+    };
+    std::array<AheadList, 2> ahead;
+    QThreadPool aheadPool;
+    int aheadInFlight = 0;
+    quint64 nextGeneration = 1;
+    bool aheadEnabled = true;
+    QHash<QString, FileStamp> failures; // path -> the file as it was when it failed
+
     Options options;
     std::unique_ptr<FreedesktopThumbnails> shared;
     QThreadPool pool;
@@ -176,13 +271,21 @@ ThumbnailCache::ThumbnailCache(const Options& options, QObject* parent)
     if (options.useFreedesktopCache)
         m_impl->shared = std::make_unique<FreedesktopThumbnails>(options.freedesktopRoot);
     m_impl->pool.setMaxThreadCount(std::max(1, options.workers));
+    m_impl->aheadPool.setMaxThreadCount(std::max(1, options.workers));
     m_impl->done.setMaxCost(int(std::clamp<qint64>(options.memoryBudgetBytes / 1024, 1, INT_MAX)));
 }
 
 ThumbnailCache::~ThumbnailCache()
 {
     m_impl->pool.clear();
+    m_impl->aheadPool.clear();
     m_impl->pool.waitForDone();
+    m_impl->aheadPool.waitForDone();
+}
+
+int ThumbnailCache::defaultWorkers()
+{
+    return std::max(2, QThread::idealThreadCount());
 }
 
 ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
@@ -215,12 +318,13 @@ ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
     const FreedesktopThumbnails* shared = m_impl->shared.get();
     QPointer<ThumbnailCache> self(this);
     const qint64 size = info.size();
+    const Decoder decoder = m_impl->options.decoder;
     // Later requests first: they are the rows on screen now.
     m_impl->pool.start(
-        [self, path, side, mtime, size, shared, stamp, ticket, key, cancelled] {
+        [self, path, side, mtime, size, shared, stamp, ticket, key, cancelled, decoder] {
             if (cancelled->load())
                 return;
-            Outcome out = produce(path, side, mtime, size, shared);
+            Outcome out = produce(path, side, mtime, size, shared, decoder);
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, path, side, stamp, ticket, key, out = std::move(out)]() mutable {
@@ -231,10 +335,13 @@ ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
                     if (it == impl.pending.end() || it->ticket != ticket)
                         return; // invalidated, cleared or given up meanwhile
                     impl.pending.erase(it);
+                    if (out.thumbnail.state == State::Failed)
+                        impl.failures.insert(path, stamp);
                     auto* entry = new Entry{stamp, std::move(out.thumbnail)};
                     const qsizetype bytes = entry->thumbnail.image.sizeInBytes();
                     impl.done.insert(key, entry, int(std::max<qsizetype>(1, bytes / 1024)));
                     Q_EMIT self->thumbnailReady(path, side);
+                    self->pumpAhead();
                 },
                 Qt::QueuedConnection);
         },
@@ -262,6 +369,9 @@ void ThumbnailCache::invalidate(const QString& path)
 
 void ThumbnailCache::clear()
 {
+    // Running work made ahead finishes unseen; nothing more is started for the old lists.
+    for (Impl::AheadList& list : m_impl->ahead)
+        list = {};
     m_impl->pool.clear();
     for (const Impl::Pending& p : std::as_const(m_impl->pending))
         p.cancelled->store(true);
@@ -292,6 +402,116 @@ bool ThumbnailCache::waitForIdle(int msecs)
     const bool idle = m_impl->pool.waitForDone(msecs);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     return idle;
+}
+
+void ThumbnailCache::prefetch(int group, quint64 listId, const QStringList& paths, int side,
+                              qsizetype startAt)
+{
+    if (group < 0 || group > 1 || !m_impl->shared || !m_impl->aheadEnabled)
+        return;
+    Impl::AheadList& list = m_impl->ahead[size_t(group)];
+    const QString flavour = FreedesktopThumbnails::flavourFor(side);
+    const int flavourSide = FreedesktopThumbnails::flavourSide(flavour);
+    if (flavour.isEmpty() || paths.isEmpty()) {
+        list = {}; // nothing the shared cache could hold
+    } else if (list.id == listId && list.flavourSide == flavourSide &&
+               list.paths.size() == paths.size()) {
+        // Same list: go on from where the user looks now, skipping what is done. Positions
+        // handed out stay counted; the rest is taken again from the new start.
+        const qsizetype n = paths.size();
+        startAt = std::clamp<qsizetype>(startAt, 0, n - 1);
+        if (list.taken < n && startAt != list.startAt) {
+            list.startAt = startAt;
+            list.taken = 0;
+        }
+    } else {
+        list = {};
+        list.id = listId;
+        list.paths = paths;
+        list.flavourSide = flavourSide;
+        list.startAt = std::clamp<qsizetype>(startAt, 0, paths.size() - 1);
+        list.generation = m_impl->nextGeneration++;
+    }
+    Q_EMIT prefetchProgress(prefetchDone(), prefetchTotal());
+    pumpAhead();
+}
+
+void ThumbnailCache::setPrefetchEnabled(bool on)
+{
+    m_impl->aheadEnabled = on;
+    if (!on) {
+        for (Impl::AheadList& list : m_impl->ahead)
+            list = {};
+        Q_EMIT prefetchProgress(0, 0);
+    }
+}
+
+bool ThumbnailCache::prefetchEnabled() const
+{
+    return m_impl->aheadEnabled;
+}
+
+int ThumbnailCache::prefetchDone() const
+{
+    return m_impl->ahead[0].done + m_impl->ahead[1].done;
+}
+
+int ThumbnailCache::prefetchTotal() const
+{
+    return int(m_impl->ahead[0].paths.size() + m_impl->ahead[1].paths.size());
+}
+
+void ThumbnailCache::pumpAhead()
+{
+    Impl& impl = *m_impl;
+    // The panes first: nothing starts while one of their requests waits.
+    while (impl.aheadEnabled && impl.pending.isEmpty() &&
+           impl.aheadInFlight < impl.aheadPool.maxThreadCount()) {
+        int group = -1;
+        for (int g = 0; g < 2 && group < 0; ++g)
+            if (impl.ahead[size_t(g)].taken < impl.ahead[size_t(g)].paths.size())
+                group = g;
+        if (group < 0)
+            return;
+        Impl::AheadList& list = impl.ahead[size_t(group)];
+        // Positions already handed out before the start moved are skipped by their result
+        // being counted once: a position is taken once per generation of the start.
+        const qsizetype n = list.paths.size();
+        const QString path = list.paths[(list.startAt + list.taken) % n];
+        ++list.taken;
+        if (list.handed.contains(path))
+            continue;
+        list.handed.insert(path);
+        ++impl.aheadInFlight;
+        const FileStamp knownFailure = impl.failures.value(path, FileStamp{-2, 0});
+        const FreedesktopThumbnails* shared = impl.shared.get();
+        const Decoder decoder = impl.options.decoder;
+        const int flavourSide = list.flavourSide;
+        const quint64 generation = list.generation;
+        QPointer<ThumbnailCache> self(this);
+        impl.aheadPool.start([self, path, flavourSide, knownFailure, shared, decoder, group,
+                              generation] {
+            lowerThisThreadsPriority();
+            const AheadResult r = makeAhead(path, flavourSide, knownFailure, shared, decoder);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, path, group, generation, r] {
+                    if (!self)
+                        return;
+                    Impl& state = *self->m_impl;
+                    --state.aheadInFlight;
+                    if (r.outcome == AheadOutcome::Failed)
+                        state.failures.insert(path, r.stamp);
+                    Impl::AheadList& current = state.ahead[size_t(group)];
+                    if (current.generation == generation) {
+                        ++current.done;
+                        Q_EMIT self->prefetchProgress(self->prefetchDone(), self->prefetchTotal());
+                    }
+                    self->pumpAhead();
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 qint64 ThumbnailCache::memoryUsedBytes() const

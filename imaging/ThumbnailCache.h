@@ -1,11 +1,14 @@
 #pragma once
 
+#include "imaging/ImageDecoder.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace lmx {
@@ -28,6 +31,14 @@ namespace lmx {
 // Thumbnails are also read from and written to the freedesktop cache
 // ($XDG_CACHE_HOME/thumbnails, "normal" for sides up to 128, "large" up to 256) so that file
 // managers and this program share them.
+//
+// Ahead of the user, prefetch() makes the freedesktop thumbnails of whole lists of pictures:
+// only while no request waits, in a pool of its own whose threads run at a lower CPU and I/O
+// priority, so that the kernel serves the panes' decodes first. Group 0 (the preliminary set)
+// goes before group 1 (the final set). A new list for a group replaces the old one at once:
+// queued work is dropped, running decodes finish unseen. A list is only paths; nothing made
+// in the background stays in memory. A picture that failed is not tried again until the
+// file changes.
 class ThumbnailCache : public QObject
 {
     Q_OBJECT
@@ -44,11 +55,15 @@ public:
 
     struct Options
     {
-        int workers = 2;
+        int workers = defaultWorkers();
         qint64 memoryBudgetBytes = 128LL * 1024 * 1024;
         bool useFreedesktopCache = true;
         QString freedesktopRoot; // empty: $XDG_CACHE_HOME/thumbnails (or ~/.cache/thumbnails)
+        // Tests: a stand-in for the picture decoder.
+        std::function<ImageDecoder::Result(const QString& path, int side)> decoder;
     };
+    // One worker per core the machine has, at least two.
+    static int defaultWorkers();
 
     explicit ThumbnailCache(QObject* parent = nullptr);
     ThumbnailCache(const Options& options, QObject* parent = nullptr);
@@ -56,10 +71,20 @@ public:
 
     Thumbnail request(const QString& path, int side);
 
+    // The list of group 0 or 1 to make ahead, from startAt on and then from its beginning.
+    // The same list again (same listId and side) only moves where the work goes on.
+    void prefetch(int group, quint64 listId, const QStringList& paths, int side,
+                  qsizetype startAt = 0);
+    void setPrefetchEnabled(bool on);
+    bool prefetchEnabled() const;
+    // Pictures of the current lists done (made, found made, or failed) and in all.
+    int prefetchDone() const;
+    int prefetchTotal() const;
+
     // Drop every entry of one file (after a rename, copy over or delete).
     void invalidate(const QString& path);
     // Drop everything and forget queued requests (settings change).
-    void clear();
+    void clear(); // also drops the lists made ahead
     // Drop every entry of one side and forget its queued requests: no pane shows it any more.
     void dropSide(int side);
 
@@ -72,8 +97,11 @@ public:
 
 Q_SIGNALS:
     void thumbnailReady(const QString& path, int side);
+    // After each picture made ahead, and with done == total when the lists are through.
+    void prefetchProgress(int done, int total);
 
 private:
+    void pumpAhead();
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

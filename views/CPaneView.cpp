@@ -264,6 +264,7 @@ void CPaneView::paintRows(QPainter& painter)
     painter.setFont(m_font);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QFontMetrics metrics(m_font);
+    bool waiting = false;
     for (qsizetype index = range.first; index < range.end; ++index) {
         Row row;
         row.index = index;
@@ -286,9 +287,47 @@ void CPaneView::paintRows(QPainter& painter)
         } else if (row.thumbnail.state == ThumbnailSource::State::Failed) {
             painter.setPen(normalColour());
             painter.drawText(QPoint(g.left, row.top + metrics.ascent()), noImageText());
+        } else {
+            waiting = true;
         }
         drawRowTexts(painter, row);
     }
+    // The rest of the set once the screen is complete.
+    if (!waiting && m_services.thumbnails)
+        handAhead(range.first, range.end);
+}
+
+void CPaneView::handAhead(qsizetype first, qsizetype end)
+{
+    static quint64 nextListId = 1;
+    const CRecordTable& set = ownSet();
+    const qsizetype n = set.recordCount();
+    const int side = m_geometry.side;
+    const QString firstField = set.field(FieldImageFile, 0);
+    const QString lastField = set.field(FieldImageFile, n - 1);
+    if (m_ahead.paths.size() != n || m_ahead.side != side || m_ahead.firstField != firstField ||
+        m_ahead.lastField != lastField) {
+        m_ahead = {};
+        m_ahead.listId = nextListId++;
+        m_ahead.paths.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            m_ahead.paths << resolveImagePath(set.field(FieldImageFile, i));
+        m_ahead.side = side;
+        m_ahead.firstField = firstField;
+        m_ahead.lastField = lastField;
+    }
+    // The next screens in the direction of the last scroll, then the rest in order.
+    const int scroll = verticalScrollBar()->value();
+    const qsizetype screen = std::max<qsizetype>(1, end - first);
+    const qsizetype startAt = scroll >= m_ahead.scrollValue
+                                  ? (end < n ? end : 0)
+                                  : std::max<qsizetype>(0, first - 2 * screen);
+    m_ahead.scrollValue = scroll;
+    if (m_ahead.startAt >= 0 && std::abs(startAt - m_ahead.startAt) < screen)
+        return;
+    m_ahead.startAt = startAt;
+    m_services.thumbnails->makeAhead(m_side == Side::Preliminary ? 0 : 1, m_ahead.listId,
+                                     m_ahead.paths, side, startAt);
 }
 
 void CPaneView::paintEmptySet(QPainter& painter)

@@ -151,6 +151,7 @@ private:
     };
 
     void paintRows(QPainter& painter);
+    void handAhead(qsizetype first, qsizetype end);
     void paintEmptySet(QPainter& painter);
     void readGeometry();
     void clearPreview();
@@ -158,6 +159,17 @@ private:
     void previewDecoded(quint64 generation, const QImage& image, const QRect& rect);
 
     Side m_side;
+    // The set's pictures last handed to be made ahead, and what they were made from.
+    struct Ahead
+    {
+        quint64 listId = 0;
+        QStringList paths;
+        int side = 0;
+        QString firstField;
+        QString lastField;
+        qsizetype startAt = -1;
+        int scrollValue = 0;
+    } m_ahead;
     ViewServices& m_services;
     CPaneView* m_other = nullptr;
     CAnimPictureWnd* m_animation = nullptr;

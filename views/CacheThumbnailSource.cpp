@@ -36,4 +36,10 @@ void CacheThumbnailSource::forget(const QString& path)
     m_cache.invalidate(path);
 }
 
+void CacheThumbnailSource::makeAhead(int group, quint64 listId, const QStringList& paths, int side,
+                                     qsizetype startAt)
+{
+    m_cache.prefetch(group, listId, paths, side, startAt);
+}
+
 } // namespace lmx

@@ -26,6 +26,17 @@ public:
     virtual void sideUnused(int side) { Q_UNUSED(side); }
     // A file was renamed or replaced: its thumbnails are out of date.
     virtual void forget(const QString& path) { Q_UNUSED(path); }
+    // Every picture of a pane's set, to be made ahead of the user (group 0 the preliminary
+    // set, 1 the final set); listId names the list, startAt where the user is heading.
+    virtual void makeAhead(int group, quint64 listId, const QStringList& paths, int side,
+                           qsizetype startAt)
+    {
+        Q_UNUSED(group);
+        Q_UNUSED(listId);
+        Q_UNUSED(paths);
+        Q_UNUSED(side);
+        Q_UNUSED(startAt);
+    }
 
 Q_SIGNALS:
     void thumbnailReady(const QString& path, int side);

@@ -1,0 +1,213 @@
+#include "imaging/FreedesktopThumbnails.h"
+#include "imaging/ThumbnailCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lmx;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A decoder that records the order of its calls, fails for names starting with "bad" and can
+// hold one chosen picture until released.
+struct DecoderDouble
+{
+    QMutex mutex;
+    QStringList calls;
+    QString held;
+    QSemaphore entered;
+    QSemaphore release;
+
+    ImageDecoder::Result decode(const QString& path, int)
+    {
+        const QString name = QFileInfo(path).fileName();
+        {
+            QMutexLocker lock(&mutex);
+            calls << name;
+        }
+        if (name == held) {
+            entered.release();
+            release.acquire();
+        }
+        ImageDecoder::Result r;
+        if (name.startsWith(u"bad"))
+            return r;
+        r.image = QImage(300, 200, QImage::Format_RGB32);
+        r.image.fill(Qt::darkGreen);
+        r.fullSize = QSize(3000, 2000);
+        return r;
+    }
+    QStringList seen()
+    {
+        QMutexLocker lock(&mutex);
+        return calls;
+    }
+};
+
+class Fixture
+{
+public:
+    explicit Fixture(const QStringList& names)
+    {
+        for (const QString& n : names) {
+            QFile f(m_pictures.filePath(n));
+            f.open(QIODevice::WriteOnly);
+            f.write("not decoded: the double stands in for the decoder");
+            m_paths << f.fileName();
+        }
+        ThumbnailCache::Options options;
+        options.workers = 1;
+        options.freedesktopRoot = m_thumbnails.path();
+        options.decoder = [this](const QString& p, int s) { return decoder.decode(p, s); };
+        cache = std::make_unique<ThumbnailCache>(options);
+    }
+    QStringList paths(const QStringList& names) const
+    {
+        QStringList out;
+        for (const QString& n : names)
+            out << m_pictures.filePath(n);
+        return out;
+    }
+    bool madeAhead(const QString& name) const
+    {
+        return QFile::exists(FreedesktopThumbnails(m_thumbnails.path())
+                                 .thumbnailPath(u"normal"_s, m_pictures.filePath(name)));
+    }
+    bool settled() const { return cache->prefetchDone() == cache->prefetchTotal(); }
+
+    DecoderDouble decoder;
+    std::unique_ptr<ThumbnailCache> cache;
+
+private:
+    QTemporaryDir m_pictures;
+    QTemporaryDir m_thumbnails;
+    QStringList m_paths;
+};
+
+const QStringList kFolder = {u"a1.jpg"_s, u"a2.jpg"_s, u"a3.jpg"_s, u"a4.jpg"_s, u"a5.jpg"_s};
+
+} // namespace
+
+class TestThumbsAhead : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void makesTheWholeListIntoTheSharedCache()
+    {
+        Fixture f(kFolder);
+        QSignalSpy progress(f.cache.get(), &ThumbnailCache::prefetchProgress);
+        f.cache->prefetch(0, 1, f.paths(kFolder), 128);
+        QTRY_VERIFY(f.settled());
+        QCOMPARE(f.decoder.seen(), kFolder);
+        for (const QString& n : kFolder)
+            QVERIFY2(f.madeAhead(n), qPrintable(n));
+        QCOMPARE(progress.last(), QVariantList({5, 5}));
+        // Made ahead means made once: the same folder again decodes nothing.
+        f.cache->prefetch(0, 2, f.paths(kFolder), 128);
+        QTRY_VERIFY(f.settled());
+        QCOMPARE(f.decoder.seen().size(), 5);
+    }
+
+    void aVisibleRequestGoesFirst()
+    {
+        Fixture f(kFolder + QStringList{u"v.jpg"_s});
+        // While a pane's request waits, nothing is started ahead.
+        f.decoder.held = u"v.jpg"_s;
+        QCOMPARE(f.cache->request(f.paths({u"v.jpg"_s}).front(), 128).state,
+                 ThumbnailCache::State::Pending);
+        f.decoder.entered.acquire();
+        f.cache->prefetch(0, 1, f.paths(kFolder), 128);
+        QTest::qWait(50);
+        QCOMPARE(f.decoder.seen(), QStringList{u"v.jpg"_s});
+        f.decoder.release.release();
+        QTRY_VERIFY(f.settled() && f.cache->prefetchDone() == 5);
+        QCOMPARE(f.decoder.seen(), QStringList{u"v.jpg"_s} + kFolder);
+    }
+
+    void aNewFolderDropsTheQueuedWork()
+    {
+        const QStringList other = {u"b1.jpg"_s, u"b2.jpg"_s};
+        Fixture f(kFolder + other);
+        f.decoder.held = u"a1.jpg"_s;
+        f.cache->prefetch(0, 1, f.paths(kFolder), 128);
+        f.decoder.entered.acquire();
+        f.cache->prefetch(0, 2, f.paths(other), 128);
+        f.decoder.release.release();
+        QTRY_VERIFY(f.settled() && f.cache->prefetchDone() == 2);
+        QTest::qWait(50);
+        QCOMPARE(f.decoder.seen(), QStringList({u"a1.jpg"_s, u"b1.jpg"_s, u"b2.jpg"_s}));
+        QCOMPARE(f.cache->prefetchTotal(), 2);
+    }
+
+    void theFinalSetComesAfterThePreliminarySet()
+    {
+        Fixture f(kFolder + QStringList{u"f1.jpg"_s});
+        f.decoder.held = u"a1.jpg"_s;
+        f.cache->prefetch(0, 1, f.paths({u"a1.jpg"_s}), 128);
+        f.decoder.entered.acquire();
+        f.cache->prefetch(1, 7, f.paths({u"f1.jpg"_s}), 128);
+        f.cache->prefetch(0, 1, f.paths({u"a1.jpg"_s}), 128); // the same list again
+        f.cache->prefetch(0, 3, f.paths(kFolder.mid(1)), 128);
+        f.decoder.release.release();
+        QTRY_VERIFY(f.settled() && f.cache->prefetchTotal() == 5);
+        QCOMPARE(f.decoder.seen(), kFolder + QStringList{u"f1.jpg"_s});
+    }
+
+    void aStartFurtherOnGoesOnFromThere()
+    {
+        Fixture f(kFolder);
+        f.decoder.held = u"a1.jpg"_s;
+        f.cache->prefetch(0, 1, f.paths(kFolder), 128);
+        f.decoder.entered.acquire();
+        // The user scrolled down to the fourth picture: the next screens first, then the rest.
+        f.cache->prefetch(0, 1, f.paths(kFolder), 128, 3);
+        f.decoder.release.release();
+        QTRY_VERIFY(f.settled() && f.cache->prefetchDone() == 5);
+        QCOMPARE(f.decoder.seen(),
+                 QStringList({u"a1.jpg"_s, u"a4.jpg"_s, u"a5.jpg"_s, u"a2.jpg"_s, u"a3.jpg"_s}));
+    }
+
+    void aFailedPictureIsTriedAgainOnlyWhenItChanges()
+    {
+        const QStringList names = {u"bad.jpg"_s, u"good.jpg"_s};
+        Fixture f(names);
+        f.cache->prefetch(0, 1, f.paths(names), 128);
+        QTRY_VERIFY(f.settled());
+        f.cache->prefetch(0, 2, f.paths(names), 128);
+        QTRY_VERIFY(f.settled() && f.cache->prefetchDone() == 2);
+        QTest::qWait(50);
+        QCOMPARE(f.decoder.seen(), names);
+        // A changed file is another file.
+        QFile bad(f.paths({u"bad.jpg"_s}).front());
+        QVERIFY(bad.open(QIODevice::Append));
+        bad.write("more");
+        bad.close();
+        f.cache->prefetch(0, 3, f.paths(names), 128);
+        QTRY_COMPARE(f.decoder.seen().size(), 3);
+        QCOMPARE(f.decoder.seen().last(), u"bad.jpg"_s);
+    }
+
+    void switchedOffNothingIsMadeAhead()
+    {
+        Fixture f(kFolder);
+        f.cache->setPrefetchEnabled(false);
+        f.cache->prefetch(0, 1, f.paths(kFolder), 128);
+        QTest::qWait(50);
+        QVERIFY(f.decoder.seen().isEmpty());
+        QCOMPARE(f.cache->prefetchTotal(), 0);
+        // Beyond the sizes the shared cache holds there is nothing to make ahead either.
+        f.cache->setPrefetchEnabled(true);
+        f.cache->prefetch(0, 2, f.paths(kFolder), 400);
+        QCOMPARE(f.cache->prefetchTotal(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestThumbsAhead)
+#include "tst_imaging_thumbsahead.moc"
