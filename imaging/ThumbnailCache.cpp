@@ -332,8 +332,10 @@ ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
                         return;
                     Impl& impl = *self->m_impl;
                     auto it = impl.pending.find(key);
-                    if (it == impl.pending.end() || it->ticket != ticket)
-                        return; // invalidated, cleared or given up meanwhile
+                    if (it == impl.pending.end() || it->ticket != ticket) {
+                        self->pumpAhead(); // invalidated, cleared or given up meanwhile
+                        return;
+                    }
                     impl.pending.erase(it);
                     if (out.thumbnail.state == State::Failed)
                         impl.failures.insert(path, stamp);
@@ -365,6 +367,7 @@ void ThumbnailCache::invalidate(const QString& path)
         } else
             ++it;
     }
+    pumpAhead();
 }
 
 void ThumbnailCache::clear()
@@ -395,6 +398,7 @@ void ThumbnailCache::dropSide(int side)
         } else
             ++it;
     }
+    pumpAhead();
 }
 
 bool ThumbnailCache::waitForIdle(int msecs)
