@@ -13,6 +13,11 @@ packages=(
   fonts-urw-base35
   libbenchmark-dev libturbojpeg0-dev libvips-tools
   xvfb xauth fonts-liberation locales imagemagick
+  # The desktop's side: xdg-open and xdg-email for opening pictures and sending sets, and the
+  # checkers of the installed desktop entry, AppStream file and set-file type.
+  xdg-utils desktop-file-utils appstream shared-mime-info
+  # The package: dpkg-shlibdeps computes its library dependencies.
+  dpkg-dev
   # pdftotext reads back where lumarex-tool pdf put each text (the printing test).
   poppler-utils
 )

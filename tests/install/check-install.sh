@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs the build given as $1 into a temporary prefix and checks what a desktop reads.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail=0
+need() {
+  if [ ! -s "$prefix/$1" ]; then
+    echo "missing: $1"
+    fail=1
+  fi
+}
+need bin/lumarex
+need bin/lumarex-tool
+need share/applications/lumarex.desktop
+need share/mime/packages/lumarex.xml
+need share/metainfo/lumarex.metainfo.xml
+need share/lumarex/manual/index.html
+need share/lumarex/manual/sorting.html
+need share/icons/hicolor/scalable/apps/lumarex.svg
+need share/icons/hicolor/scalable/mimetypes/application-x-lumarex-set.svg
+for size in 16 22 24 32 48 64 128 256 512; do
+  need "share/icons/hicolor/${size}x${size}/apps/lumarex.png"
+  need "share/icons/hicolor/${size}x${size}/mimetypes/application-x-lumarex-set.png"
+  # Each picture has the size of its directory.
+  for png in "$prefix/share/icons/hicolor/${size}x${size}"/*/*.png; do
+    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4 "x" $7*256+$8}')
+    [ "$dims" = "${size}x${size}" ] || { echo "$png is $dims"; fail=1; }
+  done
+done
+
+desktop-file-validate "$prefix/share/applications/lumarex.desktop"
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/lumarex.metainfo.xml" >/dev/null ||
+  appstreamcli validate --no-net "$prefix/share/metainfo/lumarex.metainfo.xml"
+
+# The entry starts the installed program and names an installed icon; the set files it opens
+# are of the type the package declares.
+grep -qx 'Exec=lumarex %f' "$prefix/share/applications/lumarex.desktop"
+grep -qx 'Icon=lumarex' "$prefix/share/applications/lumarex.desktop"
+grep -qx 'MimeType=application/x-lumarex-set;' "$prefix/share/applications/lumarex.desktop"
+if command -v update-mime-database >/dev/null; then
+  update-mime-database "$prefix/share/mime" >/dev/null 2>&1
+  grep -q '^application/x-lumarex-set:\*\.lmx$' "$prefix/share/mime/globs" ||
+    { echo "*.lmx is not application/x-lumarex-set"; fail=1; }
+fi
+[ "$fail" -eq 0 ]
+echo "install check passed"
