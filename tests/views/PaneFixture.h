@@ -53,7 +53,14 @@ public:
         m_entries.insert(path, t);
     }
 
+    void forget(const QString& path) override
+    {
+        forgotten.append(path);
+        m_entries.remove(path);
+    }
+
     int requests = 0;
+    QStringList forgotten;
 
 private:
     QHash<QString, Thumbnail> m_entries;

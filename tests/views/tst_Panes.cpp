@@ -3,6 +3,7 @@
 #include "document/CommandIds.h"
 #include "imaging/ThumbnailCache.h"
 #include "setops/DragRecord.h"
+#include "setops/RenameRequest.h"
 #include "views/CAnimPictureWnd.h"
 #include "views/CacheThumbnailSource.h"
 
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void tabSwitchesPanes();
     void previewOfOtherPane();
     void brokenSetAbandonsTheKey();
+    void renameKeepsFrameAndForgetsThumbnail();
 
 private:
     std::unique_ptr<TestProgram> m_program;
@@ -879,6 +881,33 @@ void TestPanes::previewOfOtherPane()
     QVERIFY(w.left->isPreviewShown());
     QVERIFY(w.left->waitForPreview(10000));
     QTRY_VERIFY(!w.left->previewPictureRect().isEmpty());
+}
+
+// The rename dialog takes the focus with the pane's modal flag set; afterwards the cache
+// forgets the old file and the new one.
+void TestPanes::renameKeepsFrameAndForgetsThumbnail()
+{
+    PaneWindow w(*m_program, m_services);
+    PaneWindow::fill(w.doc->preliminarySet(), 2, m_dir);
+    const QString old = m_dir + QStringLiteral("/img1.jpg");
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    w.left->setCurrentIndex(1);
+    bool modalDuringDialog = false;
+    w.ui.onDialog([&](DialogRequest& r) {
+        modalDuringDialog = w.left->isModalOperation();
+        static_cast<RenameRequest&>(r).newName = QStringLiteral("renamed");
+        return true;
+    });
+    QVERIFY(w.left->onCommand(cmd::RenamePreliminaryFile));
+    QVERIFY(modalDuringDialog);
+    QVERIFY(!w.left->isModalOperation());
+    const QString renamed = m_dir + QStringLiteral("/renamed.jpg");
+    QVERIFY(QFile::exists(renamed));
+    QCOMPARE(w.doc->preliminarySet().field(FieldImageFile, 1), renamed);
+    QCOMPARE(m_thumbs->forgotten, QStringList({old, renamed}));
 }
 
 QTEST_MAIN(TestPanes)
