@@ -16,8 +16,8 @@ packages=(
   # The desktop's side: xdg-open and xdg-email for opening pictures and sending sets, and the
   # checkers of the installed desktop entry, AppStream file and set-file type.
   xdg-utils desktop-file-utils appstream shared-mime-info
-  # The package: dpkg-shlibdeps computes its library dependencies.
-  dpkg-dev
+  # The package: dpkg-shlibdeps computes its library dependencies, cpack tells binaries by file.
+  dpkg-dev file
   # pdftotext reads back where lumarex-tool pdf put each text (the printing test).
   poppler-utils
 )

@@ -1,6 +1,5 @@
 // Renders an SVG icon to a square PNG for the icon theme's fixed-size directories:
 //     lumarex-render-icon INPUT.svg SIZE OUTPUT.png
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -13,8 +12,7 @@ int main(int argc, char* argv[])
         std::fputs("usage: lumarex-render-icon INPUT.svg SIZE OUTPUT.png\n", stderr);
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    // The icons hold no text: no application object, no platform plugin, no fonts needed.
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
     bool ok = false;
     const int size = QByteArray(argv[2]).toInt(&ok);
