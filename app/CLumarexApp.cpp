@@ -63,7 +63,8 @@ CLumarexApp::CLumarexApp(Options options)
 {
     m_thumbnailCache = std::make_unique<ThumbnailCache>();
     // Making thumbnails ahead is the program's own choice, kept in the registry only.
-    m_thumbnailCache->setPrefetchEnabled(m_store->readInt(QStringLiteral("giDop2"), 1) != 0);
+    m_thumbnailCache->setPrefetchRule(
+        [store = m_store.get()] { return store->readInt(QStringLiteral("giDop2"), 1) != 0; });
     m_thumbnailSource = std::make_unique<CacheThumbnailSource>(*m_thumbnailCache);
     m_viewServices.thumbnails = m_thumbnailSource.get();
     m_viewServices.desktop = m_services;

@@ -3,6 +3,7 @@
 #include "dialogs/DialogNotice.h"
 #include "document/SettingsTable.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -81,6 +82,10 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     pathLayout->setColumnStretch(0, 1);
     pathLayout->setColumnStretch(2, 1);
 
+    auto* ahead = new QCheckBox(
+        QStringLiteral("Готовить эскизы всех изображений директории заранее, в фоне"), this);
+    ahead->setObjectName(QStringLiteral("thumbnailsAhead"));
+
     auto* formatGroup = new QGroupBox(QStringLiteral("Поддерживаемые форматы"), this);
     auto* formatLayout = new QVBoxLayout(formatGroup);
     formatLayout->addWidget(formats);
@@ -96,6 +101,7 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pathGroup);
     layout->addWidget(formatGroup, 1);
+    layout->addWidget(ahead);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CNastrDop::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -126,6 +132,7 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     m_exchange.addRadio({absolute, relative}, m_values.pathMode);
     m_exchange.addText(prefix, m_values.prefix, definition(StrSetting::gsDop2).maxLength);
     m_exchange.addText(m_directory, m_values.currentDirectory);
+    m_exchange.addCheck(ahead, m_values.thumbnailsAhead);
     m_exchange.load();
     formats->setMinimumSize(formats->columnWidth(0) + formats->columnWidth(1) + 8, 200);
 
@@ -135,6 +142,7 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     setTabOrder(m_directory, prefix);
     setTabOrder(prefix, formats);
     setTabOrder(formats, extension);
+    setTabOrder(extension, ahead);
 
     m_chooseFolder = [](QWidget* owner) {
         return QFileDialog::getExistingDirectory(
@@ -165,6 +173,7 @@ void CNastrDop::store(AdditionalSettingsRequest& request) const
     request.prefix = m_values.prefix;
     request.extension = m_values.extension;
     request.currentDirectory = m_values.currentDirectory;
+    request.thumbnailsAhead = m_values.thumbnailsAhead;
 }
 
 } // namespace lmx

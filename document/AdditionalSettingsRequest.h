@@ -18,6 +18,9 @@ public:
     QString prefix;
     QString extension;
     QString currentDirectory;
+    // Whether the program makes every thumbnail of a folder ahead (registry value giDop2, never
+    // in the set file).
+    int thumbnailsAhead = 1;
 };
 
 } // namespace lmx

@@ -1,4 +1,6 @@
 #include "document/EditingCommands.h"
+#include "document/ProgramContext.h"
+#include "platform/ProfileStore.h"
 
 #include "document/AdditionalSettingsRequest.h"
 #include "document/CLumarexDoc.h"
@@ -156,6 +158,7 @@ bool OnAdditionalSettings(CLumarexDoc& doc)
     request.prefix = s.get(StrSetting::gsDop2);
     request.extension = s.get(StrSetting::gsDop1);
     request.currentDirectory = QDir::currentPath();
+    request.thumbnailsAhead = doc.context().store.readInt(QStringLiteral("giDop2"), 1) != 0;
     const QString directoryBefore = request.currentDirectory;
     const bool ok = doc.ui().runDialog(request);
     if (!ok) {
@@ -168,6 +171,8 @@ bool OnAdditionalSettings(CLumarexDoc& doc)
     s.set(IntSetting::giDop1, request.pathMode);
     s.set(StrSetting::gsDop2, storedPathPrefix(request.pathMode, request.prefix));
     s.set(StrSetting::gsDop1, request.extension.trimmed());
+    // The program's own setting: the registry at once, not the set.
+    doc.context().store.writeInt(QStringLiteral("giDop2"), request.thumbnailsAhead ? 1 : 0);
     settingsChanged(doc);
     return true;
 }

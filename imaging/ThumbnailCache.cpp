@@ -223,6 +223,8 @@ struct ThumbnailCache::Impl
     int aheadInFlight = 0;
     quint64 nextGeneration = 1;
     bool aheadEnabled = true;
+    std::function<bool()> aheadAllowed;
+    bool aheadOn() const { return aheadEnabled && (!aheadAllowed || aheadAllowed()); }
     QHash<QString, FileStamp> failures; // path -> the file as it was when it failed
 
     Options options;
@@ -411,8 +413,13 @@ bool ThumbnailCache::waitForIdle(int msecs)
 void ThumbnailCache::prefetch(int group, quint64 listId, const QStringList& paths, int side,
                               qsizetype startAt)
 {
-    if (group < 0 || group > 1 || !m_impl->shared || !m_impl->aheadEnabled)
+    if (group < 0 || group > 1 || !m_impl->shared)
         return;
+    if (!m_impl->aheadOn()) {
+        m_impl->ahead[size_t(group)] = {};
+        Q_EMIT prefetchProgress(prefetchDone(), prefetchTotal());
+        return;
+    }
     Impl::AheadList& list = m_impl->ahead[size_t(group)];
     const QString flavour = FreedesktopThumbnails::flavourFor(side);
     const int flavourSide = FreedesktopThumbnails::flavourSide(flavour);
@@ -450,9 +457,14 @@ void ThumbnailCache::setPrefetchEnabled(bool on)
     }
 }
 
+void ThumbnailCache::setPrefetchRule(std::function<bool()> allowed)
+{
+    m_impl->aheadAllowed = std::move(allowed);
+}
+
 bool ThumbnailCache::prefetchEnabled() const
 {
-    return m_impl->aheadEnabled;
+    return m_impl->aheadOn();
 }
 
 int ThumbnailCache::prefetchDone() const
@@ -469,7 +481,7 @@ void ThumbnailCache::pumpAhead()
 {
     Impl& impl = *m_impl;
     // The panes first: nothing starts while one of their requests waits.
-    while (impl.aheadEnabled && impl.pending.isEmpty() &&
+    while (impl.pending.isEmpty() && impl.aheadOn() &&
            impl.aheadInFlight < impl.aheadPool.maxThreadCount()) {
         int group = -1;
         for (int g = 0; g < 2 && group < 0; ++g)

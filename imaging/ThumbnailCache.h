@@ -76,6 +76,8 @@ public:
     void prefetch(int group, quint64 listId, const QStringList& paths, int side,
                   qsizetype startAt = 0);
     void setPrefetchEnabled(bool on);
+    // Asked before each picture made ahead: the user's setting, which may change meanwhile.
+    void setPrefetchRule(std::function<bool()> allowed);
     bool prefetchEnabled() const;
     // Pictures of the current lists done (made, found made, or failed) and in all.
     int prefetchDone() const;

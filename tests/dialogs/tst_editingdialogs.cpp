@@ -596,6 +596,9 @@ void TestEditingDialogs::dopListAndLimits()
     QVERIFY(control<QLineEdit>(dialog, QStringLiteral("1005"))->isReadOnly());
     QCOMPARE(control<QPushButton>(dialog, QStringLiteral("1002"))->text(),
              QStringLiteral(" задать..."));
+    // The program's own setting of thumbnails made ahead goes in and out with the others.
+    auto* ahead = control<QCheckBox>(dialog, QStringLiteral("thumbnailsAhead"));
+    QVERIFY(ahead->isChecked());
 
     // The extension (1000) is read before the prefix (1004).
     control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();

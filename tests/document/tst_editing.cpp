@@ -5,8 +5,10 @@
 #include "document/EditSelRequest.h"
 #include "document/EditingCommands.h"
 #include "document/FieldSettingsRequest.h"
+#include "document/ProgramContext.h"
 #include "document/ViewSettingsRequest.h"
 #include "platform/InvalidArgument.h"
+#include "platform/ProfileStore.h"
 #include "setops/Filter.h"
 #include "support/TestProgram.h"
 
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void additionalSettingsStore_data();
     void additionalSettingsStore();
     void additionalSettingsCancelAfterDirectoryChange();
+    void additionalSettingsThumbnailsAheadInTheRegistry();
     void commandsAreHandled();
 
 private:
@@ -334,6 +337,31 @@ void TestEditing::additionalSettingsCancelAfterDirectoryChange()
     m_ui->onDialog([](DialogRequest&) { return false; });
     QVERIFY(!OnAdditionalSettings(*m_doc));
     QVERIFY(m_ui->redraws.isEmpty());
+}
+
+void TestEditing::additionalSettingsThumbnailsAheadInTheRegistry()
+{
+    ProfileStore& store = m_doc->context().store;
+    int offered = -1;
+    auto answer = [&](int value, bool ok) {
+        m_ui->onDialog([&offered, value, ok](DialogRequest& r) {
+            auto& request = dynamic_cast<AdditionalSettingsRequest&>(r);
+            offered = request.thumbnailsAhead;
+            request.thumbnailsAhead = value;
+            return ok;
+        });
+    };
+    answer(0, false); // Cancel keeps what the registry says
+    QVERIFY(!OnAdditionalSettings(*m_doc));
+    QCOMPARE(offered, 1); // on unless switched off
+    QCOMPARE(store.readInt(QStringLiteral("giDop2"), -1), -1);
+    answer(0, true);
+    QVERIFY(OnAdditionalSettings(*m_doc));
+    QCOMPARE(store.readInt(QStringLiteral("giDop2"), -1), 0);
+    answer(1, true);
+    QVERIFY(OnAdditionalSettings(*m_doc));
+    QCOMPARE(offered, 0);
+    QCOMPARE(store.readInt(QStringLiteral("giDop2"), -1), 1);
 }
 
 void TestEditing::commandsAreHandled()

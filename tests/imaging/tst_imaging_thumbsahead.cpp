@@ -202,8 +202,17 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(f.decoder.seen().isEmpty());
         QCOMPARE(f.cache->prefetchTotal(), 0);
-        // Beyond the sizes the shared cache holds there is nothing to make ahead either.
+        // The user's setting, asked as the work goes on.
+        bool allowed = false;
         f.cache->setPrefetchEnabled(true);
+        f.cache->setPrefetchRule([&allowed] { return allowed; });
+        f.cache->prefetch(0, 3, f.paths(kFolder), 128);
+        QTest::qWait(50);
+        QVERIFY(f.decoder.seen().isEmpty());
+        allowed = true;
+        f.cache->prefetch(0, 4, f.paths(kFolder), 128);
+        QTRY_COMPARE(f.decoder.seen(), kFolder);
+        // Beyond the sizes the shared cache holds there is nothing to make ahead either.
         f.cache->prefetch(0, 2, f.paths(kFolder), 400);
         QCOMPARE(f.cache->prefetchTotal(), 0);
     }
