@@ -3,6 +3,7 @@
 #include "access/AccessCommands.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "setops/CsvCommands.h"
 #include "setops/Scan.h"
 #include "setops/SetOpsCommands.h"
 
@@ -18,13 +19,16 @@ bool handleDocumentCommand(CLumarexDoc& doc, int command)
         doc.OnSaveDefaults();
         return true;
     default:
-        return handleSetOpsCommand(doc, command) || handleAccessCommand(doc, command);
+        return handleSetOpsCommand(doc, command) || handleAccessCommand(doc, command) ||
+               handleCsvCommand(doc, command);
     }
 }
 
 std::optional<bool> documentCommandEnabled(const CLumarexDoc& doc, int command)
 {
     if (const std::optional<bool> state = doc.commandEnabled(command))
+        return state;
+    if (const std::optional<bool> state = csvCommandEnabled(doc, command))
         return state;
     return setOpsCommandEnabled(doc, command);
 }

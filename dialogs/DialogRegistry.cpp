@@ -7,6 +7,7 @@ void registerAccessDialogs(DialogRegistry& registry);
 void registerEditingDialogs(DialogRegistry& registry);
 void registerPrintDialogs(DialogRegistry& registry);
 void registerFileDialogs(DialogRegistry& registry);
+void registerCsvDialogs(DialogRegistry& registry);
 
 DialogRegistry& DialogRegistry::instance()
 {
@@ -17,6 +18,7 @@ DialogRegistry& DialogRegistry::instance()
         registerEditingDialogs(r);
         registerPrintDialogs(r);
         registerFileDialogs(r);
+        registerCsvDialogs(r);
         return r;
     }();
     return registry;

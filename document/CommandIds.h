@@ -69,5 +69,8 @@ inline constexpr int PreliminaryInfo = 208;
 inline constexpr int FinalInfo = 210;
 inline constexpr int SaveDefaults = 217;
 inline constexpr int FillField = 32789;
+// The CSV exchange of the final set.
+inline constexpr int ImportCsv = 32850;
+inline constexpr int ExportCsv = 32851;
 
 } // namespace lmx::cmd

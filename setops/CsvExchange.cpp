@@ -20,11 +20,11 @@ QString sameName(const QString& name)
 
 // For every cell of the first row, the first field of that name not yet taken; nullopt when
 // no cell names a field.
-std::optional<QList<int>> headerFields(const CLumarexDoc& doc, const QStringList& cells)
+std::optional<QList<int>> headerFields(const QStringList& fieldNames, const QStringList& cells)
 {
     std::array<QString, kFieldCount> names;
-    for (int f = 0; f < kFieldCount; ++f)
-        names[size_t(f)] = sameName(doc.settings().fieldName(f));
+    for (int f = 0; f < kFieldCount && f < fieldNames.size(); ++f)
+        names[size_t(f)] = sameName(fieldNames.at(f));
     std::array<bool, kFieldCount> taken{};
     QList<int> fields;
     bool any = false;
@@ -56,6 +56,12 @@ QString csvImportActionName()
 CsvImportPlan planCsvImport(const CLumarexDoc& doc, const QByteArray& bytes,
                             std::optional<csv::Separator> separator, qsizetype maxRecords)
 {
+    return planCsvImport(setops_detail::fieldNames(doc), bytes, separator, maxRecords);
+}
+
+CsvImportPlan planCsvImport(const QStringList& fieldNames, const QByteArray& bytes,
+                            std::optional<csv::Separator> separator, qsizetype maxRecords)
+{
     CsvImportPlan plan;
     csv::Decoded decoded = csv::decode(bytes);
     plan.encoding = decoded.encoding;
@@ -68,7 +74,7 @@ CsvImportPlan planCsvImport(const CLumarexDoc& doc, const QByteArray& bytes,
     }
     qsizetype first = 0;
     if (!table.rows.isEmpty()) {
-        if (auto fields = headerFields(doc, table.rows.first().cells)) {
+        if (auto fields = headerFields(fieldNames, table.rows.first().cells)) {
             plan.hasHeader = true;
             plan.columnFields = *fields;
             first = 1;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -32,6 +33,8 @@ struct CsvImportPlan
 // The first row is a header when one of its cells is the name of a field of the set
 // (case and surrounding blanks aside); its columns then go to the fields of those names.
 // Without a header, column N goes to field N. `maxRecords` limits the rows read (previews).
+CsvImportPlan planCsvImport(const QStringList& fieldNames, const QByteArray& bytes,
+                            std::optional<csv::Separator> separator, qsizetype maxRecords = -1);
 CsvImportPlan planCsvImport(const CLumarexDoc& doc, const QByteArray& bytes,
                             std::optional<csv::Separator> separator, qsizetype maxRecords = -1);
 

@@ -25,33 +25,49 @@ QString separatorName(Separator separator)
                                        : QString(QChar(char16_t(separator)));
 }
 
+namespace {
+
+bool needsQuotes(QStringView field, char16_t sep)
+{
+    for (const QChar c : field)
+        if (c == sep || c == u'"' || c == u'\r' || c == u'\n')
+            return true;
+    return false;
+}
+
+} // namespace
+
 void appendField(QString& out, QStringView field, Separator separator)
 {
-    const QChar sep{char16_t(separator)};
-    bool quote = false;
-    for (QChar c : field) {
-        if (c == sep || c == u'"' || c == u'\r' || c == u'\n') {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote) {
+    if (!needsQuotes(field, char16_t(separator))) {
         out.append(field);
         return;
     }
     out.append(u'"');
-    for (QChar c : field) {
-        if (c == u'"')
-            out.append(u'"');
-        out.append(c);
+    qsizetype from = 0;
+    for (qsizetype quote = field.indexOf(u'"'); quote >= 0; quote = field.indexOf(u'"', from)) {
+        out.append(field.sliced(from, quote + 1 - from));
+        out.append(u'"');
+        from = quote + 1;
     }
+    out.append(field.sliced(from));
     out.append(u'"');
 }
 
 QByteArray write(const QStringList& header, const CRecordTable& set, Separator separator)
 {
     const QChar sep{char16_t(separator)};
+    // One allocation for the text: the fields, their separators and line ends, and room for
+    // some quoting.
+    qsizetype size = 1;
+    for (const QString& name : header)
+        size += name.size() + 1;
+    for (int f = 0; f < kFieldCount; ++f)
+        for (qsizetype i = 0; i < set.recordCount(); ++i)
+            size += set.field(f, i).size() + 1;
     QString text;
+    text.reserve(size + size / 16 + 2 * (set.recordCount() + 1));
+    text.append(QChar(0xFEFF)); // the BOM, EF BB BF once encoded
     auto endRow = [&text] { text.append(u"\r\n"); };
     for (qsizetype c = 0; c < header.size(); ++c) {
         if (c > 0)
@@ -67,9 +83,7 @@ QByteArray write(const QStringList& header, const CRecordTable& set, Separator s
         }
         endRow();
     }
-    QByteArray bytes("\xEF\xBB\xBF");
-    bytes.append(text.toUtf8());
-    return bytes;
+    return text.toUtf8();
 }
 
 Decoded decode(const QByteArray& bytes)
@@ -131,6 +145,7 @@ Table parse(QStringView text, Separator separator, qsizetype maxRows)
         }
         Row row;
         row.line = line;
+        row.cells.reserve(table.rows.isEmpty() ? 16 : table.rows.first().cells.size());
         QString cell;
         bool rowEnded = false;
         while (!rowEnded) {
@@ -165,8 +180,10 @@ Table parse(QStringView text, Separator separator, qsizetype maxRows)
             const qsizetype start = i;
             while (i < n && text[i] != sep && text[i] != u'\r' && text[i] != u'\n')
                 ++i;
-            cell.append(text.sliced(start, i - start));
-            row.cells.append(std::move(cell));
+            if (cell.isNull())
+                row.cells.append(text.sliced(start, i - start).toString());
+            else
+                row.cells.append(std::move(cell.append(text.sliced(start, i - start))));
             cell = QString();
             if (i < n && text[i] == sep) {
                 ++i;

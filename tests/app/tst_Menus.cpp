@@ -179,7 +179,9 @@ private Q_SLOTS:
                            s("Сделать текущие настройки используемыми по умолчанию...")};
         QTest::newRow("Сервис") << s("Сервис")
                                 << QStringList{s("Импортировать данные из MS Access..."),
-                                               s("Экспортировать данные в MS Access...")};
+                                               s("Экспортировать данные в MS Access..."), s("-"),
+                                               s("Импортировать данные из CSV..."),
+                                               s("Экспортировать данные в CSV...")};
         QTest::newRow("Окно") << s("Окно")
                               << QStringList{s("Новое окно"), s("Каскадом"), s("Без перекрытия"),
                                              s("Выстроить свернутые")};
@@ -373,11 +375,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("disabled");
         using namespace lmx::cmd;
         QTest::newRow("new set") << false << false << false << false
-                                 << QList<int>{ImportImage, ImportAccess, ManualSortOn}
-                                 << QList<int>{Undo, ManualSortOff, ExportAccess};
+                                 << QList<int>{ImportImage, ImportAccess, ImportCsv, ManualSortOn}
+                                 << QList<int>{Undo, ManualSortOff, ExportAccess, ExportCsv};
         QTest::newRow("filtered with records")
-            << true << false << false << true << QList<int>{ExportAccess, ManualSortOn}
-            << QList<int>{ImportImage, ImportAccess};
+            << true << false << false << true << QList<int>{ExportAccess, ExportCsv, ManualSortOn}
+            << QList<int>{ImportImage, ImportAccess, ImportCsv};
         QTest::newRow("manual sort on, undo available")
             << false << true << true << true << QList<int>{ManualSortOff, Undo, ExportAccess}
             << QList<int>{ManualSortOn};

@@ -1,4 +1,7 @@
+#include "document/CommandIds.h"
 #include "platform/Cp1251.h"
+#include "setops/CsvCommands.h"
+#include "setops/CsvDialogRequest.h"
 #include "setops/CsvExchange.h"
 #include "setops/CsvText.h"
 #include "support/TestProgram.h"
@@ -297,6 +300,53 @@ private Q_SLOTS:
         QCOMPARE(readFile(path).count('\n'), 2);
         QCOMPARE(QDir(program.dir.path()).entryList({u"out.csv*"_qs}, QDir::Files | QDir::Hidden),
                  (QStringList{u"out.csv"_qs}));
+    }
+
+    // The commands run their dialog, ask again for a missing file, then import or export.
+    void commandsRunTheirDialog()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QVERIFY(!handleCsvCommand(*doc, cmd::ImportAccess));
+        QCOMPARE(csvCommandEnabled(*doc, cmd::ExportCsv), std::optional(false));
+        QVERIFY(handleCsvCommand(*doc, cmd::ExportCsv)); // nothing to write: no dialog
+        QVERIFY(ui.dialogNames.isEmpty());
+
+        const QString in = program.path(u"in.csv"_qs);
+        QVERIFY(writeFile(in, "a.jpg;x\nb.jpg;y\n"));
+        QStringList offeredNames;
+        ui.onDialog([](DialogRequest&) { return true; }); // OK with no file
+        ui.onDialog([&](DialogRequest& r) {
+            auto& request = static_cast<CsvDialogRequest&>(r);
+            offeredNames = request.fieldNames;
+            request.path = in;
+            return true;
+        });
+        QVERIFY(handleCsvCommand(*doc, cmd::ImportCsv));
+        QCOMPARE(ui.dialogNames, (QStringList{u"CsvImport"_qs, u"CsvImport"_qs}));
+        QCOMPARE(ui.messageTexts(), QStringList{CsvDialogRequest::noFileMessage()});
+        QCOMPARE(offeredNames.value(1), u"Поле 1"_qs);
+        QCOMPARE(doc->finalSet().column(FieldUser1), (QStringList{u"x"_qs, u"y"_qs}));
+
+        const QString out = program.path(u"out.csv"_qs);
+        ui.onDialog([&](DialogRequest& r) {
+            auto& request = static_cast<CsvDialogRequest&>(r);
+            if (request.separator != csv::Separator::Semicolon)
+                return false;
+            request.path = out;
+            request.separator = csv::Separator::Comma;
+            return true;
+        });
+        QVERIFY(handleCsvCommand(*doc, cmd::ExportCsv));
+        QCOMPARE(ui.dialogNames.last(), u"CsvExport"_qs);
+        QVERIFY(readFile(out).contains("\r\nb.jpg,y,"));
+
+        doc->setFilterActive(true);
+        QCOMPARE(csvCommandEnabled(*doc, cmd::ImportCsv), std::optional(false));
+        QVERIFY(handleCsvCommand(*doc, cmd::ImportCsv));
+        QCOMPARE(ui.dialogNames.size(), 3);
+        QVERIFY(ui.unexpected.isEmpty());
     }
 
     void roundTripOfRandomRecords_data()

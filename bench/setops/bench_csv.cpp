@@ -1,0 +1,154 @@
+// CSV export and import of 30000 records, each beside a baseline measured in the same run:
+// the export against writing its bytes through the same atomic writer (and through a plain
+// QFile), the import against reading the same bytes (and reading and decoding them).
+#include "document/CLumarexDoc.h"
+#include "document/ProgramContext.h"
+#include "document/ProgramDefaults.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/ProfileStore.h"
+#include "platform/UserInterface.h"
+#include "setops/CsvExchange.h"
+#include "setops/SetOpsSupport.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace lmx;
+
+namespace {
+
+constexpr int kCount = 30000;
+
+class BenchUi final : public IUserInterface
+{
+public:
+    Answer ask(const QString&, Buttons, MessageIcon) override { return Answer::Yes; }
+    bool runDialog(DialogRequest&) override { return false; }
+    void requestRedraw(Redraw) override {}
+    void setStatusText(const QString&) override {}
+    void setWaitCursor(bool) override {}
+};
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    SystemClock clock;
+    ProfileStore store{dir.filePath(QStringLiteral("bench.conf"))};
+    ProgramDefaults defaults;
+    ProgramContext context{clock, defaults, store, {}};
+    BenchUi ui;
+    CLumarexDoc doc{context, ui};
+    QString csvPath = dir.filePath(QStringLiteral("set.csv"));
+    QByteArray bytes;
+
+    Fixture()
+    {
+        QRandomGenerator random(30000);
+        const QString words[] = {QStringLiteral("Москва"),
+                                 QStringLiteral("лето, море"),
+                                 QStringLiteral("\"Зенит\""),
+                                 QStringLiteral("Ivanov"),
+                                 QStringLiteral("строка 1\r\nстрока 2"),
+                                 QStringLiteral("2019")};
+        for (int i = 0; i < kCount; ++i) {
+            std::array<QString, kFieldCount> f;
+            f[FieldName] = QStringLiteral("IMG_%1.jpg").arg(i);
+            for (int c = FieldUser1; c <= FieldUser10; ++c)
+                f[size_t(c)] = words[random.bounded(6)] + u' ' + words[random.bounded(6)];
+            f[FieldDateEntered] = QStringLiteral("15.03.2024");
+            f[FieldImageFile] = QStringLiteral("/home/user/Фото/2024/IMG_%1.jpg").arg(i);
+            doc.finalSet().appendFields(f);
+        }
+        doc.Reindex();
+        bytes =
+            csv::write(setops_detail::fieldNames(doc), doc.finalSet(), csv::Separator::Semicolon);
+        if (!AtomicFile::writeWhole(csvPath, bytes))
+            qFatal("cannot write the benchmark's file");
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_CsvExport(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QString out = f.dir.filePath(QStringLiteral("out.csv"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exportToCsv(f.doc, out, csv::Separator::Semicolon));
+    state.counters["bytes"] = double(f.bytes.size());
+}
+
+void BM_CsvExportBaseline_AtomicWrite(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QString out = f.dir.filePath(QStringLiteral("out.csv"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AtomicFile::writeWhole(out, f.bytes));
+}
+
+void BM_CsvExportBaseline_PlainWrite(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QString out = f.dir.filePath(QStringLiteral("plain.csv"));
+    for (auto _ : state) {
+        QFile file(out);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        benchmark::DoNotOptimize(file.write(f.bytes));
+    }
+}
+
+void BM_CsvImport(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<CLumarexDoc>(f.context, f.ui);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(importFromCsv(*doc, f.csvPath));
+        if (doc->finalSet().recordCount() != kCount)
+            state.SkipWithError("the import lost records");
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_CsvImportBaseline_Read(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        QFile file(f.csvPath);
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(file.readAll());
+    }
+}
+
+// What any reader of a text file pays on top: the bytes decoded from UTF-8.
+void BM_CsvImportBaseline_ReadDecode(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        QFile file(f.csvPath);
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(QString::fromUtf8(file.readAll()));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExportBaseline_AtomicWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExportBaseline_PlainWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvImportBaseline_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvImportBaseline_ReadDecode)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

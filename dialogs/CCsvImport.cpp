@@ -1,0 +1,184 @@
+#include "dialogs/CCsvImport.h"
+
+#include "setops/CsvExchange.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace lmx {
+
+namespace {
+
+QString separatorText(csv::Separator separator)
+{
+    switch (separator) {
+    case csv::Separator::Comma:
+        return QStringLiteral("запятая");
+    case csv::Separator::Semicolon:
+        return QStringLiteral("точка с запятой");
+    case csv::Separator::Tab:
+        return QStringLiteral("табуляция");
+    }
+    return {};
+}
+
+} // namespace
+
+CCsvImport::CCsvImport(const CsvDialogRequest& request, QWidget* parent)
+    : QDialog(parent), m_fieldNames(request.fieldNames)
+{
+    setWindowTitle(QStringLiteral("Импорт данных из CSV"));
+    chooseFile = [](QWidget* owner, const QString& current) {
+        QFileDialog dialog(owner, QStringLiteral("Выбор файла CSV"), current);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(
+            {QStringLiteral("Файлы CSV (*.csv *.txt)"), QStringLiteral("Все файлы (*)")});
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+    };
+    showNotice = [](QWidget* owner, const QString& text) {
+        QMessageBox::warning(owner, QStringLiteral("Lumarex"), text);
+    };
+
+    m_path = new QLineEdit(request.path, this);
+    m_path->setObjectName(QStringLiteral("csvPath"));
+    m_path->setMinimumWidth(420);
+    auto* browse = new QPushButton(QStringLiteral("..."), this);
+    browse->setAutoDefault(false);
+    m_separator = new QComboBox(this);
+    m_separator->setObjectName(QStringLiteral("csvSeparator"));
+    m_separator->addItem(QStringLiteral("Определить по файлу"), -1);
+    m_separator->addItem(QStringLiteral("Точка с запятой (;)"), int(csv::Separator::Semicolon));
+    m_separator->addItem(QStringLiteral("Запятая (,)"), int(csv::Separator::Comma));
+    m_separator->addItem(QStringLiteral("Табуляция"), int(csv::Separator::Tab));
+    if (request.separator)
+        m_separator->setCurrentIndex(qMax(0, m_separator->findData(int(*request.separator))));
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("csvSummary"));
+    m_summary->setWordWrap(true);
+    m_preview = new QTableWidget(this);
+    m_preview->setObjectName(QStringLiteral("csvPreview"));
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview->setMinimumSize(640, 240);
+    m_preview->verticalHeader()->setVisible(false);
+
+    auto* grid = new QGridLayout;
+    auto* pathLabel = new QLabel(QStringLiteral("Файл"), this);
+    pathLabel->setBuddy(m_path);
+    auto* separatorLabel = new QLabel(QStringLiteral("Разделитель полей"), this);
+    separatorLabel->setBuddy(m_separator);
+    grid->addWidget(pathLabel, 0, 0, 1, 2);
+    grid->addWidget(m_path, 1, 0);
+    grid->addWidget(browse, 1, 1);
+    grid->addWidget(separatorLabel, 2, 0, 1, 2);
+    grid->addWidget(m_separator, 3, 0, 1, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_preview, 1);
+    auto* note = new QLabel(
+        QStringLiteral("Столбцы попадают в поля с теми же названиями, что в первой строке файла; "
+                       "без такой строки - по порядку. Записи добавляются в конец итогового "
+                       "набора."),
+        this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CCsvImport::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CCsvImport::reject);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString chosen = chooseFile(this, m_path->text());
+        if (!chosen.isEmpty()) {
+            m_path->setText(chosen);
+            refreshPreview();
+        }
+    });
+    connect(m_path, &QLineEdit::editingFinished, this, &CCsvImport::refreshPreview);
+    connect(m_separator, &QComboBox::currentIndexChanged, this, &CCsvImport::refreshPreview);
+    refreshPreview();
+}
+
+std::optional<csv::Separator> CCsvImport::chosenSeparator() const
+{
+    const int chosen = m_separator->currentData().toInt();
+    if (chosen < 0)
+        return std::nullopt;
+    return csv::Separator(char16_t(chosen));
+}
+
+void CCsvImport::refreshPreview()
+{
+    m_preview->clear();
+    m_preview->setRowCount(0);
+    m_preview->setColumnCount(0);
+    const QString path = m_path->text();
+    if (path.isEmpty()) {
+        m_summary->setText(QStringLiteral("Выберите файл."));
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_summary->setText(QStringLiteral("Не удалось открыть файл: %1").arg(file.errorString()));
+        return;
+    }
+    const CsvImportPlan plan =
+        planCsvImport(m_fieldNames, file.readAll(), chosenSeparator(), kPreviewRecords);
+    if (!plan.ok()) {
+        m_summary->setText(QStringLiteral("Файл повреждён. %1").arg(plan.error));
+        return;
+    }
+    m_summary->setText(QStringLiteral("Кодировка: %1. Разделитель: %2. %3")
+                           .arg(plan.encoding == csv::Encoding::Utf8
+                                    ? QStringLiteral("UTF-8")
+                                    : QStringLiteral("Windows-1251"),
+                                separatorText(plan.separator),
+                                plan.hasHeader ? QStringLiteral("Первая строка - названия полей.")
+                                               : QStringLiteral("Столбцы по порядку полей.")));
+    // Only the fields some column fills, in the set's order.
+    QList<int> shown;
+    for (int f = 0; f < kFieldCount; ++f)
+        if (plan.columnFields.contains(f))
+            shown.append(f);
+    QStringList headers;
+    for (int f : shown)
+        headers.append(f < m_fieldNames.size() ? m_fieldNames.at(f) : QString::number(f + 1));
+    m_preview->setColumnCount(int(shown.size()));
+    m_preview->setHorizontalHeaderLabels(headers);
+    m_preview->setRowCount(int(plan.records.size()));
+    for (int r = 0; r < plan.records.size(); ++r)
+        for (int c = 0; c < shown.size(); ++c)
+            m_preview->setItem(r, c, new QTableWidgetItem(plan.records.at(r)[size_t(shown.at(c))]));
+    m_preview->resizeColumnsToContents();
+}
+
+void CCsvImport::store(CsvDialogRequest& request) const
+{
+    request.path = m_path->text();
+    request.separator = chosenSeparator();
+}
+
+void CCsvImport::accept()
+{
+    if (m_path->text().isEmpty()) {
+        showNotice(this, CsvDialogRequest::noFileMessage());
+        m_path->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace lmx
