@@ -53,7 +53,7 @@ QString HelpManual::commandTopic(int command)
             p.insert(id, QStringLiteral("filter.html"));
         for (int id : {ViewSettings, FieldSettings, AdditionalSettings, SaveDefaults})
             p.insert(id, QStringLiteral("settings.html"));
-        for (int id : {ImportAccess, ExportAccess})
+        for (int id : {ImportAccess, ExportAccess, ImportCsv, ExportCsv})
             p.insert(id, QStringLiteral("access.html"));
         for (int id : {ViewToolbar, ToggleDirectoryBar, ViewStatusBar, WindowNew, WindowCascade,
                        WindowTile, WindowArrange, NextPane, PrevPane, EditCopy, EditCut, EditPaste})
@@ -87,6 +87,8 @@ QString HelpManual::dialogTopic(const QString& className)
         {QStringLiteral("CFromDir"), QStringLiteral("preliminary.html")},
         {QStringLiteral("CDataImport"), QStringLiteral("access.html")},
         {QStringLiteral("CDataExport"), QStringLiteral("access.html")},
+        {QStringLiteral("CCsvImport"), QStringLiteral("access.html")},
+        {QStringLiteral("CCsvExport"), QStringLiteral("access.html")},
         {QStringLiteral("CNastrView"), QStringLiteral("settings.html")},
         {QStringLiteral("CNastrFields"), QStringLiteral("settings.html")},
         {QStringLiteral("CNastrDop"), QStringLiteral("settings.html")},

@@ -134,7 +134,8 @@ private Q_SLOTS:
              {"CSort",        "CFilter",        "CCopyData",    "CDelData",    "CPasteData",
               "CFromDir",     "CEditSel",       "CEditAll",     "CMyRename",   "CErrorDlg",
               "CLeftInfo",    "CRightInfo",     "CDataImport",  "CDataExport", "CNastrView",
-              "CNastrFields", "CNastrPrnMaket", "CNastrPrnAdv", "CNastrDop",   "CMyAbout"}) {
+              "CNastrFields", "CNastrPrnMaket", "CNastrPrnAdv", "CNastrDop",   "CMyAbout",
+              "CCsvImport",   "CCsvExport"}) {
             const QString topic =
                 HelpManual::dialogTopic(QStringLiteral("lmx::") + QLatin1String(name));
             QVERIFY2(topic.contains(u'#'), name);
