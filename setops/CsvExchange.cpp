@@ -66,29 +66,19 @@ CsvImportPlan planCsvImport(const QStringList& fieldNames, const QByteArray& byt
     csv::Decoded decoded = csv::decode(bytes);
     plan.encoding = decoded.encoding;
     plan.separator = separator.value_or(csv::detectSeparator(decoded.text));
-    const csv::Table table =
-        csv::parse(decoded.text, plan.separator, maxRecords < 0 ? -1 : maxRecords + 1);
-    if (!table.ok()) {
-        plan.error = QStringLiteral("Строка %1: %2.").arg(table.errorLine).arg(table.error);
-        return plan;
-    }
-    qsizetype first = 0;
-    if (!table.rows.isEmpty()) {
-        if (auto fields = headerFields(fieldNames, table.rows.first().cells)) {
-            plan.hasHeader = true;
-            plan.columnFields = *fields;
-            first = 1;
+    bool first = true;
+    auto onRow = [&](csv::Row& row) {
+        if (first) {
+            first = false;
+            if (auto fields = headerFields(fieldNames, row.cells)) {
+                plan.hasHeader = true;
+                plan.columnFields = *fields;
+                return true;
+            }
+            for (int f = 0; f < kFieldCount; ++f)
+                plan.columnFields.append(f);
         }
-    }
-    if (!plan.hasHeader)
-        for (int f = 0; f < kFieldCount; ++f)
-            plan.columnFields.append(f);
-    for (qsizetype r = first; r < table.rows.size(); ++r) {
-        if (maxRecords >= 0 && plan.records.size() >= maxRecords)
-            break;
-        const csv::Row& row = table.rows.at(r);
         if (row.cells.size() > plan.columnFields.size()) {
-            plan.records.clear();
             plan.error =
                 plan.hasHeader
                     ? QStringLiteral("Строка %1: столбцов больше, чем в заголовке (%2).")
@@ -97,16 +87,23 @@ CsvImportPlan planCsvImport(const QStringList& fieldNames, const QByteArray& byt
                     : QStringLiteral("Строка %1: столбцов больше, чем полей в наборе (%2).")
                           .arg(row.line)
                           .arg(kFieldCount);
-            return plan;
+            return false;
         }
         std::array<QString, kFieldCount> fields;
         for (qsizetype c = 0; c < row.cells.size(); ++c) {
             const int field = plan.columnFields.at(c);
             if (field >= 0)
-                fields[size_t(field)] = row.cells.at(c);
+                fields[size_t(field)] = std::move(row.cells[c]);
         }
         plan.records.append(std::move(fields));
-    }
+        return maxRecords < 0 || plan.records.size() < maxRecords;
+    };
+    int errorLine = 0;
+    QString error;
+    if (!csv::parseRows(decoded.text, plan.separator, onRow, &errorLine, &error))
+        plan.error = QStringLiteral("Строка %1: %2.").arg(errorLine).arg(error);
+    if (!plan.ok())
+        plan.records.clear();
     return plan;
 }
 

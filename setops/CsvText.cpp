@@ -127,14 +127,15 @@ Separator detectSeparator(QStringView text)
     return candidates[best];
 }
 
-Table parse(QStringView text, Separator separator, qsizetype maxRows)
+bool parseRows(QStringView text, Separator separator, const std::function<bool(Row&)>& onRow,
+               int* errorLine, QString* error)
 {
     const QChar sep{char16_t(separator)};
-    Table table;
+    qsizetype width = 16;
     const qsizetype n = text.size();
     qsizetype i = 0;
     int line = 1;
-    while (i < n && (maxRows < 0 || table.rows.size() < maxRows)) {
+    while (i < n) {
         // An empty line is no row.
         if (text[i] == u'\n' || text[i] == u'\r') {
             if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
@@ -145,7 +146,7 @@ Table parse(QStringView text, Separator separator, qsizetype maxRows)
         }
         Row row;
         row.line = line;
-        row.cells.reserve(table.rows.isEmpty() ? 16 : table.rows.first().cells.size());
+        row.cells.reserve(width);
         QString cell;
         bool rowEnded = false;
         while (!rowEnded) {
@@ -154,10 +155,9 @@ Table parse(QStringView text, Separator separator, qsizetype maxRows)
                 ++i;
                 for (;;) {
                     if (i >= n) {
-                        table.rows.clear();
-                        table.errorLine = quoteLine;
-                        table.error = QStringLiteral("кавычка не закрыта");
-                        return table;
+                        *errorLine = quoteLine;
+                        *error = QStringLiteral("кавычка не закрыта");
+                        return false;
                     }
                     const QChar c = text[i];
                     if (c == u'"') {
@@ -197,8 +197,25 @@ Table parse(QStringView text, Separator separator, qsizetype maxRows)
             }
             rowEnded = true;
         }
-        table.rows.append(std::move(row));
+        width = row.cells.size();
+        if (!onRow(row))
+            break;
     }
+    return true;
+}
+
+Table parse(QStringView text, Separator separator, qsizetype maxRows)
+{
+    Table table;
+    const bool ok = parseRows(
+        text, separator,
+        [&](Row& row) {
+            table.rows.append(std::move(row));
+            return maxRows < 0 || table.rows.size() < maxRows;
+        },
+        &table.errorLine, &table.error);
+    if (!ok)
+        table.rows.clear();
     return table;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace lmx::csv {
@@ -56,5 +57,11 @@ struct Table
 // Rows of the text. Line breaks inside quotes stay as they are; empty lines carry no row.
 // `maxRows` stops early (previews); -1 reads everything.
 Table parse(QStringView text, Separator separator, qsizetype maxRows = -1);
+
+// The same rows handed one by one to `onRow` (which may take the cells), without holding them
+// all; `onRow` returns false to stop. False when the text does not parse, with the line and
+// the reason.
+bool parseRows(QStringView text, Separator separator, const std::function<bool(Row&)>& onRow,
+               int* errorLine, QString* error);
 
 } // namespace lmx::csv
