@@ -73,7 +73,8 @@ std::shared_ptr<const ContactSheet> PrintController::sheetFor(const CLumarexDoc&
 {
     const bool landscape = printer().pageLayout().orientation() == QPageLayout::Landscape;
     // The shown records: under a filter the final set holds just those.
-    return std::make_shared<const ContactSheet>(doc.settings(), doc.finalSet(), landscape);
+    return std::make_shared<const ContactSheet>(doc.settings(), doc.finalSet(), landscape,
+                                                doc.pathName());
 }
 
 void PrintController::OnFilePrintSetup()

@@ -107,7 +107,7 @@ CEditSel::CEditSel(const EditSelRequest& request, QWidget* parent)
     m_rows.box(0)->setFocus();
 
     // Loaded once, from field 13 as the dialog opens; "..." does not reload it.
-    m_preview->load(request.fields[kFieldCount - 1]);
+    m_preview->load(request.fields[kFieldCount - 1], request.setFilePath);
 
     m_chooseFile = [](QWidget* owner) {
         QFileDialog dialog(owner, QStringLiteral("Выбор файла изображения"));

@@ -3,8 +3,8 @@
 #include "dialogs/DialogPictures.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/PaintPreview.h"
+#include "platform/ImagePath.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
@@ -31,16 +31,11 @@ PreviewSquare::~PreviewSquare()
         m_watcher->disconnect(this);
 }
 
-void PreviewSquare::load(const QString& storedPath)
+void PreviewSquare::load(const QString& storedPath, const QString& setFilePath)
 {
     m_image.release();
     update();
-    // Catalogues made on Windows store relative paths with backslashes.
-    QString path = storedPath;
-    if (!path.isEmpty() && QDir::isRelativePath(path)) {
-        path.replace(u'\\', u'/');
-        path = QDir::current().absoluteFilePath(path);
-    }
+    const QString path = resolveImagePath(storedPath, setFilePath);
     if (m_watcher) {
         m_watcher->disconnect(this);
         m_watcher->deleteLater();

@@ -21,9 +21,10 @@ public:
     PreviewSquare(int side, QWidget* parent);
     ~PreviewSquare() override;
 
-    // Starts decoding field 13 as stored (a relative path resolves against the current
-    // directory now). A load still running is given up.
-    void load(const QString& storedPath);
+    // Starts decoding field 13 as stored (resolved now, as every reader resolves it, with the
+    // set file's folder as the second place for a relative path). A load still running is
+    // given up.
+    void load(const QString& storedPath, const QString& setFilePath = {});
     bool isLoading() const { return m_loading; }
     bool isNoImageShown() const;
     void hideNoImage();

@@ -17,6 +17,7 @@ public:
 
     CRecordTable records;
     QStringList fieldNames;
+    QString setFilePath; // where the preview also looks for a relative field 13
 };
 
 } // namespace lmx

@@ -22,6 +22,7 @@ public:
     QStringList fieldNames;
     int pathMode = 0; // giDop1: 0 absolute, 1 relative
     QString prefix = QStringLiteral("Images\\");
+    QString setFilePath; // where the preview also looks for a relative field 13
 };
 
 } // namespace lmx

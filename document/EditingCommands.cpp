@@ -54,6 +54,7 @@ bool OnEditSelected(CLumarexDoc& doc, qsizetype index)
     request.fieldNames = fieldNames(doc);
     request.pathMode = doc.settings().get(IntSetting::giDop1);
     request.prefix = doc.settings().get(StrSetting::gsDop2);
+    request.setFilePath = doc.pathName();
     if (!doc.ui().runDialog(request))
         return false;
 
@@ -83,6 +84,7 @@ bool OnEditAll(CLumarexDoc& doc)
             request.records.column(c) = set.column(c);
         request.records.column(kIndexKeyColumn) = QStringList(set.recordCount(), QString());
         request.fieldNames = fieldNames(doc);
+        request.setFilePath = doc.pathName();
     }
     if (!doc.ui().runDialog(request))
         return false;

@@ -65,8 +65,9 @@ qreal lineToEm()
 
 } // namespace
 
-ContactSheet::ContactSheet(const SetSettings& settings, const CRecordTable& shown, bool landscape)
-    : m_settings(settings), m_records(shown), m_landscape(landscape),
+ContactSheet::ContactSheet(const SetSettings& settings, const CRecordTable& shown, bool landscape,
+                           const QString& setFilePath)
+    : m_settings(settings), m_records(shown), m_setFilePath(setFilePath), m_landscape(landscape),
       m_layout(SheetLayout::compute(settings, landscape)),
       m_pageCount(sheetCount(shown.recordCount(), m_layout.perSheet()))
 {}
@@ -113,7 +114,7 @@ QList<SheetPictureRequest> ContactSheet::pictureRequests(int page, double pixels
     QList<SheetPictureRequest> requests;
     requests.reserve(end - first);
     for (qsizetype i = first; i < end; ++i)
-        requests.append({m_records.field(FieldImageFile, i), side});
+        requests.append({m_records.field(FieldImageFile, i), side, m_setFilePath});
     return requests;
 }
 
@@ -141,7 +142,7 @@ void ContactSheet::paintCell(QPainter& painter, qsizetype record, QPoint origin,
     {
         // The bitmap lives for this cell only.
         const SheetPicture picture =
-            pictures.take({m_records.field(FieldImageFile, record), pictureSide});
+            pictures.take({m_records.field(FieldImageFile, record), pictureSide, m_setFilePath});
         loaded = picture.ok();
         if (!loaded) {
             drawTextLine(painter, origin.x(), origin.y(), textHeight,

@@ -24,7 +24,9 @@ namespace lmx {
 class ContactSheet
 {
 public:
-    ContactSheet(const SetSettings& settings, const CRecordTable& shown, bool landscape);
+    // `setFilePath`: the set's file, where relative picture paths are also looked for.
+    ContactSheet(const SetSettings& settings, const CRecordTable& shown, bool landscape,
+                 const QString& setFilePath = {});
 
     static QString nothingToPrintMessage();
     // False for an empty set without header and footer: nothing is printed, no preview opens.
@@ -65,6 +67,7 @@ private:
 
     SetSettings m_settings;
     CRecordTable m_records;
+    QString m_setFilePath;
     bool m_landscape = false;
     SheetLayout m_layout;
     int m_pageCount = 1;

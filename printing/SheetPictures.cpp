@@ -1,8 +1,8 @@
 #include "printing/SheetPictures.h"
 
 #include "imaging/ImageDecoder.h"
+#include "platform/ImagePath.h"
 
-#include <QDir>
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,10 +16,8 @@ SheetPicture decodeSheetPicture(const SheetPictureRequest& request)
 {
     if (request.path.isEmpty())
         return {};
-    QString native = request.path;
-    if (!QDir::isAbsolutePath(native))
-        native.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    ImageDecoder::Result result = ImageDecoder::decodeFile(native, std::max(1, request.side));
+    ImageDecoder::Result result = ImageDecoder::decodeFile(
+        resolveImagePath(request.path, request.setFilePath), std::max(1, request.side));
     if (!result.ok())
         return {};
     return {std::move(result.image), result.fullSize};

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace lmx {
 
@@ -13,8 +14,12 @@ namespace lmx {
 // square of `side` device pixels (never at full size when that suffices).
 struct SheetPictureRequest
 {
-    QString path;
+    SheetPictureRequest(QString storedPath = {}, int pictureSide = 0, QString setFile = {})
+        : path(std::move(storedPath)), side(pictureSide), setFilePath(std::move(setFile))
+    {}
+    QString path; // field 13 as stored
     int side = 0;
+    QString setFilePath; // the second place for a relative path
     bool operator==(const SheetPictureRequest&) const = default;
 };
 
@@ -26,8 +31,7 @@ struct SheetPicture
     qint64 bytes() const { return image.sizeInBytes(); }
 };
 
-// Decodes one cell's picture; relative paths resolve against the current directory, and a
-// backslash in a relative path separates directories as in catalogues made on Windows.
+// Decodes one cell's picture, its path resolved as every reader of field 13 resolves it.
 SheetPicture decodeSheetPicture(const SheetPictureRequest& request);
 
 // Where the page routine gets its pictures from, in the order of its cells.

@@ -2,6 +2,7 @@
 
 #include "document/CLumarexDoc.h"
 #include "platform/DesktopShell.h"
+#include "platform/ImagePath.h"
 #include "platform/UserInterface.h"
 #include "setops/ChooseDirectoryRequest.h"
 #include "setops/ErrorListRequest.h"
@@ -35,16 +36,6 @@ ImagePathParts splitImagePath(const QString& stored)
         parts.name = file;
     }
     return parts;
-}
-
-QString resolveStoredImagePath(const QString& stored)
-{
-    QString path = stored;
-    if (path.contains(u'\\') && !QFileInfo::exists(path))
-        path.replace(u'\\', u'/');
-    if (QDir::isRelativePath(path))
-        path = QDir::current().absoluteFilePath(path);
-    return path;
 }
 
 bool renameFileNoReplace(const QString& from, const QString& to)
@@ -129,7 +120,7 @@ void OpenWithAssociatedProgram(CLumarexDoc& doc, PaneSet pane, qsizetype current
         return;
     }
     const QString path =
-        resolveStoredImagePath(set.field(FieldImageFile, clampedIndex(set, current)));
+        resolveImagePath(set.field(FieldImageFile, clampedIndex(set, current)), doc.pathName());
     if (!shell.openWithAssociatedProgram(path))
         doc.ui().notify(fileops_text::cannotOpen());
 }
@@ -154,8 +145,9 @@ RenameOutcome RenameOrCopyFile(CLumarexDoc& doc, PaneSet pane, qsizetype current
 
     const QString newStored = parts.directory + request.newName + parts.extension;
     const QString newImageName = request.newName + parts.extension;
-    const QString oldFile = resolveStoredImagePath(stored);
-    const QString newFile = resolveStoredImagePath(newStored);
+    const QString oldFile = resolveImagePath(stored, doc.pathName());
+    // Beside the old file, wherever the stored path was found.
+    const QString newFile = QFileInfo(oldFile).absolutePath() + u'/' + newImageName;
     if (request.makeCopy) {
         if (!copyFileNoReplace(oldFile, newFile)) {
             doc.ui().notify(fileops_text::copyFailed());
@@ -222,7 +214,8 @@ void CopyFilesToDirectory(CLumarexDoc& doc)
     jobs.reserve(set.recordCount());
     for (qsizetype i = 0; i < set.recordCount(); ++i) {
         const QString& stored = set.field(FieldImageFile, i);
-        jobs.append({resolveStoredImagePath(stored), stored, target + set.field(FieldName, i)});
+        jobs.append(
+            {resolveImagePath(stored, doc.pathName()), stored, target + set.field(FieldName, i)});
     }
     QList<bool> failed(jobs.size(), false);
 

@@ -21,10 +21,6 @@ struct ImagePathParts
 };
 ImagePathParts splitImagePath(const QString& stored);
 
-// Field 13 as a file on disk: a backslash also separates directories (unless a file of that
-// very name exists) and a relative path resolves against the current directory.
-QString resolveStoredImagePath(const QString& stored);
-
 // Moves a file without ever replacing one, also where a plain rename would replace it
 // silently. False when `to` exists or the move fails.
 bool renameFileNoReplace(const QString& from, const QString& to);

@@ -12,7 +12,7 @@ namespace {
 SetSummary summarize(CLumarexDoc& doc, const CRecordTable& set)
 {
     WaitCursor wait(doc.ui());
-    return summarizeFiles(set.column(FieldImageFile));
+    return summarizeFiles(set.column(FieldImageFile), doc.pathName());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "setops/SetSummary.h"
 
-#include "setops/FileOperations.h"
+#include "platform/ImagePath.h"
 
 #include <QFileInfo>
 
@@ -20,22 +20,24 @@ QString SetSummary::sizeText() const
     return QString::number(double(totalBytes) / 1024.0, 'f', 2) + QStringLiteral(" килобайт");
 }
 
-SetSummary summarizeFiles(const QStringList& storedPaths)
+SetSummary summarizeFiles(const QStringList& storedPaths, const QString& setFilePath)
 {
-    return summarizeFiles(storedPaths, [](const QString& path) -> std::optional<quint64> {
-        const QFileInfo info(path);
-        if (!info.exists())
-            return std::nullopt;
-        return quint64(info.size());
-    });
+    return summarizeFiles(storedPaths, setFilePath,
+                          [](const QString& path) -> std::optional<quint64> {
+                              const QFileInfo info(path);
+                              if (!info.exists())
+                                  return std::nullopt;
+                              return quint64(info.size());
+                          });
 }
 
-SetSummary summarizeFiles(const QStringList& storedPaths, const FileSizeReader& sizeOf)
+SetSummary summarizeFiles(const QStringList& storedPaths, const QString& setFilePath,
+                          const FileSizeReader& sizeOf)
 {
     SetSummary summary;
     summary.count = storedPaths.size();
     for (const QString& stored : storedPaths) {
-        if (const std::optional<quint64> size = sizeOf(resolveStoredImagePath(stored)))
+        if (const std::optional<quint64> size = sizeOf(resolveImagePath(stored, setFilePath)))
             summary.totalBytes += *size;
         else
             ++summary.failures;

@@ -27,7 +27,8 @@ struct SetSummary
 using FileSizeReader = std::function<std::optional<quint64>(const QString& path)>;
 
 // Field 13 of every image: stored paths, resolved as the panes resolve them.
-SetSummary summarizeFiles(const QStringList& storedPaths);
-SetSummary summarizeFiles(const QStringList& storedPaths, const FileSizeReader& sizeOf);
+SetSummary summarizeFiles(const QStringList& storedPaths, const QString& setFilePath = {});
+SetSummary summarizeFiles(const QStringList& storedPaths, const QString& setFilePath,
+                          const FileSizeReader& sizeOf);
 
 } // namespace lmx

@@ -3,6 +3,7 @@
 #include "document/CLumarexDoc.h"
 #include "imaging/ImageDecoder.h"
 #include "platform/DesktopShell.h"
+#include "platform/ImagePath.h"
 #include "setops/FileOperations.h"
 #include "views/CAnimPictureWnd.h"
 #include "views/ViewServices.h"
@@ -49,11 +50,6 @@ void drawSelectionFrame(QPainter& painter, const pane::FrameCorners& f, const QC
 }
 
 } // namespace
-
-QString resolveImagePath(const QString& stored)
-{
-    return resolveStoredImagePath(stored);
-}
 
 CPaneView::CPaneView(CLumarexDoc& doc, ViewServices& services, Side side, QWidget* parent)
     : CSetView(doc, parent), m_side(side), m_services(services)
@@ -272,7 +268,7 @@ void CPaneView::paintRows(QPainter& painter)
         if (index == m_current && framed)
             drawSelectionFrame(painter, pane::selectionFrame(g, row.top, viewport()->width()),
                                frameColour);
-        row.path = resolveImagePath(set.field(FieldImageFile, index));
+        row.path = resolveImagePath(set.field(FieldImageFile, index), document().pathName());
         if (m_services.thumbnails)
             row.thumbnail = m_services.thumbnails->request(row.path, g.side);
         else
@@ -311,7 +307,7 @@ void CPaneView::handAhead(qsizetype first, qsizetype end)
         m_ahead.listId = nextListId++;
         m_ahead.paths.reserve(n);
         for (qsizetype i = 0; i < n; ++i)
-            m_ahead.paths << resolveImagePath(set.field(FieldImageFile, i));
+            m_ahead.paths << resolveImagePath(set.field(FieldImageFile, i), document().pathName());
         m_ahead.side = side;
         m_ahead.firstField = firstField;
         m_ahead.lastField = lastField;
@@ -551,7 +547,7 @@ void CPaneView::showPreview(qsizetype index)
     const CRecordTable& set = otherSet();
     if (index < 0 || index >= set.recordCount())
         return;
-    const QString path = resolveImagePath(set.field(FieldImageFile, index));
+    const QString path = resolveImagePath(set.field(FieldImageFile, index), document().pathName());
     const QString ending = path.right(4).toLower();
     if (ending == u".gif" || ending == u".cur" || ending == u".ico") {
         m_animation->Load(path);

@@ -188,8 +188,4 @@ private:
     QThreadPool m_previewPool;
 };
 
-// Field 13 as a file the panes can open: a backslash also separates directories, and a
-// relative path resolves against the current directory.
-QString resolveImagePath(const QString& stored);
-
 } // namespace lmx

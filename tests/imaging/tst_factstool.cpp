@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,12 +33,13 @@ struct Run
 };
 
 Run runTool(const QStringList& args,
-            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+            const QString& workingDirectory = {}, const QString& command = QStringLiteral("facts"))
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("LUMAREX_TOOL"),
-                  QStringList{QStringLiteral("facts")} + args);
+    process.setWorkingDirectory(workingDirectory);
+    process.start(qEnvironmentVariable("LUMAREX_TOOL"), QStringList{command} + args);
     process.waitForFinished(60000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -51,6 +55,7 @@ private Q_SLOTS:
     void unreadableFileFails();
     void everyFixtureAndHostileFileInOneRun();
     void everyMetafileInOneRun();
+    void picturesOfASetMovedWithItsFolder();
 };
 
 void TestFactsTool::linesForEachFile()
@@ -141,6 +146,66 @@ void TestFactsTool::everyMetafileInOneRun()
         if (files[i] != hostile)
             QVERIFY2(columns[1].endsWith(QLatin1String("x32b")), qPrintable(lines[i]));
     }
+}
+
+void TestFactsTool::picturesOfASetMovedWithItsFolder()
+{
+    // A catalogue made on Windows: the set file beside its "Images\\" folder, relative paths.
+    QTemporaryDir made;
+    const QDateTime time(QDate(2011, 2, 3), QTime(4, 5));
+    QVERIFY(QDir(made.path()).mkpath(QStringLiteral("Images/Old")));
+    copyWithTime(made, QStringLiteral("jpeg_rgb_640x480.jpg"), time);
+    copyWithTime(made, QStringLiteral("GIF_UPPER_CASE.GIF"), time);
+    QVERIFY(QFile::rename(made.filePath(QStringLiteral("jpeg_rgb_640x480.jpg")),
+                          made.filePath(QStringLiteral("Images/a.jpg"))));
+    QVERIFY(QFile::rename(made.filePath(QStringLiteral("GIF_UPPER_CASE.GIF")),
+                          made.filePath(QStringLiteral("Images/Old/b.GIF"))));
+    QJsonArray records;
+    for (const QString& picture :
+         {QStringLiteral("Images\\a.jpg"), QStringLiteral("Images\\Old\\b.GIF")}) {
+        QJsonArray r;
+        for (int f = 0; f < 12; ++f)
+            r.append(QString());
+        r.append(picture);
+        records.append(r);
+    }
+    QFile json(made.filePath(QStringLiteral("set.json")));
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(QJsonObject{{QStringLiteral("records"), records}}).toJson());
+    json.close();
+    QCOMPARE(runTool({json.fileName(), made.filePath(QStringLiteral("set.lmx"))},
+                     QProcessEnvironment::systemEnvironment(), {}, QStringLiteral("make"))
+                 .exitCode,
+             0);
+    QVERIFY(QFile::remove(json.fileName()));
+
+    // Copied to another disk, the original gone, opened from an unrelated directory.
+    QTemporaryDir elsewhere;
+    QTemporaryDir unrelated;
+    QVERIFY(QDir(elsewhere.path()).mkpath(QStringLiteral("Images/Old")));
+    for (const QString& name : {QStringLiteral("set.lmx"), QStringLiteral("Images/a.jpg"),
+                                QStringLiteral("Images/Old/b.GIF")}) {
+        QVERIFY(QFile::copy(made.filePath(name), elsewhere.filePath(name)));
+        QFile copy(elsewhere.filePath(name));
+        QVERIFY(copy.open(QIODevice::ReadWrite));
+        copy.setFileTime(time, QFileDevice::FileModificationTime);
+    }
+    QVERIFY(made.remove());
+    const QString set = elsewhere.filePath(QStringLiteral("set.lmx"));
+    const Run run = runTool({QStringLiteral("--set"), set},
+                            QProcessEnvironment::systemEnvironment(), unrelated.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("a.jpg\t640x480x24b\t150.00 KB\t03.02.2011 04:05\n"
+                                     "b.GIF\t48x48x8b\t0.13 KB\t03.02.2011 04:05\n"));
+
+    // Without the picture folder beside it, the set's pictures are missing.
+    QVERIFY(QDir(elsewhere.filePath(QStringLiteral("Images"))).removeRecursively());
+    const Run lost = runTool({QStringLiteral("--set"), set},
+                             QProcessEnvironment::systemEnvironment(), unrelated.path());
+    QCOMPARE(lost.exitCode, 1);
+    QCOMPARE(lost.out, QString());
+    QCOMPARE(runTool({QStringLiteral("--set")}).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(TestFactsTool)

@@ -1,8 +1,11 @@
-// facts FILE...: the fact lines the preliminary pane shows for each picture file.
+// facts FILE... | facts --set SET.lmx: the fact lines the preliminary pane shows for each
+// picture file, or for the picture of each record of a set as the program finds it.
 #include "ToolCommand.h"
+#include "ToolProgram.h"
 
 #include "imaging/FileFacts.h"
 #include "imaging/ImageDecoder.h"
+#include "platform/ImagePath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +15,9 @@ namespace {
 
 int runFacts(const QStringList& args);
 
-const ToolCommand kFacts{"facts", "FILE...",
-                         "print name, WxHxDb, size in KB and last change of each picture file",
+const ToolCommand kFacts{"facts", "FILE... | --set SET.lmx",
+                         "print name, WxHxDb, size in KB and last change of each picture file "
+                         "(or of each record's picture)",
                          runFacts};
 const Registration registerFacts(kFacts);
 
@@ -21,8 +25,23 @@ int runFacts(const QStringList& args)
 {
     if (args.isEmpty())
         return usageError(kFacts);
+    QStringList paths = args;
+    if (args.first() == u"--set") {
+        if (args.size() != 2)
+            return usageError(kFacts);
+        ToolProgram program;
+        const auto doc = program.openDocument(args.at(1));
+        if (!doc)
+            return kExitFailure;
+        paths.clear();
+        const CRecordTable& set = doc->finalSet();
+        for (qsizetype i = 0; i < set.recordCount(); ++i)
+            paths.append(resolveImagePath(set.field(FieldImageFile, i), doc->pathName()));
+    } else if (args.first().startsWith(u"--")) {
+        return usageError(kFacts);
+    }
     int exitCode = kExitOk;
-    for (const QString& path : args) {
+    for (const QString& path : paths) {
         const QFileInfo info(path);
         QFile file(path);
         if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {

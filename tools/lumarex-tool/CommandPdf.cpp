@@ -38,7 +38,7 @@ int runPdf(const QStringList& args)
     auto doc = program.openDocument(files[0]);
     if (!doc)
         return kExitFailure;
-    const ContactSheet sheet(doc->settings(), doc->finalSet(), landscape);
+    const ContactSheet sheet(doc->settings(), doc->finalSet(), landscape, doc->pathName());
     if (!sheet.hasSomethingToPrint())
         return failure(ContactSheet::nothingToPrintMessage());
 

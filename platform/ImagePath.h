@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace lmx {
+
+// Field 13 as a file on disk, for every reader of it (panes, previews, dialogs, printing,
+// file operations, the tool). A backslash also separates directories, unless a file of that
+// very name exists. A relative path resolves against the current directory; when no file is
+// there and the set has a set file, against the set file's folder too, so that a set file
+// moved or copied together with its picture folder still finds its pictures. When neither
+// holds the file, the path below the current directory is returned. The stored text is never
+// changed by this.
+QString resolveImagePath(const QString& stored, const QString& setFilePath = {});
+
+} // namespace lmx
