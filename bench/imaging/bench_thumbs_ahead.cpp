@@ -1,0 +1,441 @@
+// Thumbnails made ahead for whole folders of 12-megapixel pictures, each figure beside its floor
+// measured in the same run:
+//  - JPEGs without embedded thumbnails and PNGs, empty cache: time until prefetch reports done,
+//    against decoding at the shared cache's size, scaling and writing a PNG of the same files
+//    on as many threads (plainly, and through the shared cache's own writer);
+//  - the first screen (5 visible thumbnails) of a new folder while the last folder is still
+//    being made ahead, against the same with work ahead switched off;
+//  - peak memory while making 3000 and 30000 pictures ahead, each in a child process of its
+//    own (the 30000 are hard links to a few files under different names).
+// Environment: LMX_AHEAD_JPEGS (default 300), LMX_AHEAD_PNGS (50), LMX_AHEAD_MEMORY
+// ("3000,30000"; "0" skips), LMX_AHEAD_CASES (letters of "jpsm": jpeg, png, screen, memory).
+// Run it pinned (taskset -c 0,1) for the figures of a 2-core machine.
+#include "imaging/FreedesktopThumbnails.h"
+#include "imaging/ImageDecoder.h"
+#include "imaging/ThumbnailCache.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace lmx;
+
+namespace {
+
+constexpr int kSide = 160; // the panes' thumbnails; the shared cache's "large" flavour
+constexpr int kVisible = 5;
+
+int envInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariable(name).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+// A photograph-like picture: gradients, shapes and grain, so the coders do realistic work.
+QImage syntheticPhoto(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(random.bounded(24u)) - 12;
+            line[x] = qRgb(std::clamp(x * 255 / width + grain, 0, 255),
+                           std::clamp(y * 255 / height + grain, 0, 255),
+                           std::clamp((x + y) * 128 / (width + height) + 60 + grain, 0, 255));
+        }
+    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 40; ++i) {
+        painter.setBrush(QColor::fromRgb(random.generate()));
+        const int r = int(random.bounded(quint32(width / 8))) + 20;
+        painter.drawEllipse(
+            QPoint(int(random.bounded(quint32(width))), int(random.bounded(quint32(height)))), r,
+            r);
+    }
+    return image;
+}
+
+// A few distinct files, and `count` names for them (hard links, so every name is a picture
+// of its own to the cache while the disk holds only the few).
+QStringList makeFolder(const QString& dir, const char* format, const char* suffix, int distinct,
+                       int count, quint32 seed)
+{
+    QDir().mkpath(dir + QStringLiteral("/pool"));
+    QStringList pool;
+    for (int i = 0; i < distinct; ++i) {
+        const QString path =
+            QStringLiteral("%1/pool/%2.%3").arg(dir).arg(i).arg(QLatin1String(suffix));
+        if (!QFile::exists(path)) {
+            QImageWriter writer(path, format);
+            writer.setQuality(format == QByteArrayLiteral("png") ? 80 : 90);
+            if (!writer.write(syntheticPhoto(4000, 3000, seed + quint32(i))))
+                qFatal("cannot write %s", qPrintable(path));
+        }
+        pool << path;
+    }
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1/IMG_%2.%3")
+                                 .arg(dir)
+                                 .arg(i, 5, 10, QLatin1Char('0'))
+                                 .arg(QLatin1String(suffix));
+        if (!QFile::exists(name) && ::link(QFile::encodeName(pool[i % distinct]).constData(),
+                                           QFile::encodeName(name).constData()) != 0)
+            qFatal("cannot link %s", qPrintable(name));
+        names << name;
+    }
+    return names;
+}
+
+// The same lowering the cache applies to its background threads, so that floor and ours get
+// the same share of a busy machine.
+void lowerThisThreadsPriority()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    const auto tid = id_t(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid, 10);
+#ifdef SYS_ioprio_set
+    ::syscall(SYS_ioprio_set, 1, int(tid), 3 << 13);
+#endif
+}
+
+qsizetype countFiles(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files).size();
+}
+
+// Ours: the cache's work ahead on `workers` threads, until it reports the list done.
+double oursSeconds(const QStringList& paths, int workers, const QString& root)
+{
+    ThumbnailCache::Options options;
+    options.workers = workers;
+    options.freedesktopRoot = root;
+    ThumbnailCache cache(options);
+    QEventLoop loop;
+    QObject::connect(&cache, &ThumbnailCache::prefetchProgress, &loop, [&](int done, int total) {
+        if (total > 0 && done == total)
+            loop.quit();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    cache.prefetch(0, 1, paths, kSide, 0);
+    loop.exec();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const qsizetype made = countFiles(root + QStringLiteral("/large"));
+    if (made != paths.size())
+        qFatal("made %lld thumbnails of %lld", qlonglong(made), qlonglong(paths.size()));
+    return seconds;
+}
+
+// Floor: decode at the flavour's size (DCT-scaled for JPEG), scale, write a PNG, on as many
+// threads. `sharedWriter` writes through the shared cache's writer (keys, atomic replace).
+double floorSeconds(const QStringList& paths, int workers, const QString& root, bool sharedWriter)
+{
+    const QString flavour = FreedesktopThumbnails::flavourFor(kSide);
+    const int flavourSide = FreedesktopThumbnails::flavourSide(flavour);
+    const FreedesktopThumbnails shared(root);
+    QDir().mkpath(root + u'/' + flavour);
+    QThreadPool pool;
+    pool.setMaxThreadCount(workers);
+    std::atomic_int failed{0};
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& path : paths) {
+        pool.start([&, path] {
+            lowerThisThreadsPriority();
+            const ImageDecoder::Result r =
+                ImageDecoder::decodeFile(path, flavourSide, ImageDecoder::kThumbnailBudgetBytes);
+            bool ok = r.ok();
+            if (ok && sharedWriter) {
+                const QFileInfo info(path);
+                ok = shared.store(flavour, info.absoluteFilePath(), info.lastModified(),
+                                  info.size(), r.fullSize, r.image);
+            } else if (ok) {
+                ok = QImageWriter(shared.thumbnailPath(flavour, path), "png").write(r.image);
+            }
+            if (!ok)
+                failed.fetch_add(1);
+        });
+    }
+    pool.waitForDone();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (failed.load() != 0)
+        qFatal("the floor failed on %d files", failed.load());
+    return seconds;
+}
+
+void folderCase(const char* title, const QStringList& paths, const QString& work)
+{
+    std::vector<int> workerCounts{2};
+    if (ThumbnailCache::defaultWorkers() != 2)
+        workerCounts.push_back(ThumbnailCache::defaultWorkers());
+    std::printf("\n%s: %lld pictures of 4000x3000, thumbnails of %d (shared cache \"%s\")\n", title,
+                qlonglong(paths.size()), kSide,
+                qPrintable(FreedesktopThumbnails::flavourFor(kSide)));
+    std::printf("%8s %10s %10s %12s %8s %8s %9s\n", "workers", "ours s", "floor s", "floor+wr s",
+                "/floor", "/fl+wr", "pics/s");
+    double oursTwo = 0, floorTwo = 0;
+    int run = 0;
+    for (int workers : workerCounts) {
+        auto root = [&](const char* what) {
+            const QString r =
+                QStringLiteral("%1/%2-%3").arg(work).arg(++run).arg(QLatin1String(what));
+            QDir(r).removeRecursively();
+            return r;
+        };
+        // Floor first, ours between the two floors, so that a drift of the machine shows.
+        const double floorPlain = floorSeconds(paths, workers, root("floor"), false);
+        const double ours = oursSeconds(paths, workers, root("ours"));
+        const double floorShared = floorSeconds(paths, workers, root("floorw"), true);
+        std::printf("%8d %10.2f %10.2f %12.2f %7.2fx %7.2fx %9.1f\n", workers, ours, floorPlain,
+                    floorShared, ours / floorPlain, ours / floorShared,
+                    double(paths.size()) / ours);
+        std::fflush(stdout);
+        if (workers == 2) {
+            oursTwo = ours;
+            floorTwo = floorPlain;
+        } else {
+            std::printf("speed-up from 2 to %d workers: ours %.2fx, floor %.2fx\n", workers,
+                        oursTwo / ours, floorTwo / floorPlain);
+        }
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+    }
+    std::printf("goal: ours within 1.25x of the floor for every worker count\n");
+}
+
+// Milliseconds until the 5 visible thumbnails of `visible` are ready.
+double firstScreenMs(ThumbnailCache& cache, const QStringList& visible)
+{
+    QEventLoop loop;
+    int ready = 0;
+    QSet<QString> wanted(visible.begin(), visible.end());
+    const QMetaObject::Connection c = QObject::connect(
+        &cache, &ThumbnailCache::thumbnailReady, &loop, [&](const QString& path, int) {
+            if (wanted.remove(path) && ++ready == visible.size())
+                loop.quit();
+        });
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& path : visible)
+        if (cache.request(path, kSide).state != ThumbnailCache::State::Pending)
+            qFatal("%s was not pending", qPrintable(path));
+    loop.exec();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    QObject::disconnect(c);
+    return ms;
+}
+
+void screenCase(const QString& dir, const QString& work)
+{
+    constexpr int kRounds = 7;
+    // Large enough that the last folder is still being made when the new one is chosen.
+    const QStringList folder = makeFolder(dir, "jpeg", "jpg", 8, 3000, 1);
+    std::printf("\nfirst screen: %d visible thumbnails of a new folder, median of %d rounds; "
+                "\"on\": the last folder (%lld pictures) is being made ahead meanwhile\n",
+                kVisible, kRounds, qlonglong(folder.size()));
+    // Names no round has seen, so every visible thumbnail is decoded.
+    int nextName = 0;
+    auto freshScreen = [&] {
+        QStringList names;
+        for (int i = 0; i < kVisible; ++i) {
+            const QString name = QStringLiteral("%1/screen_%2.jpg").arg(dir).arg(nextName++);
+            QFile::remove(name);
+            if (::link(QFile::encodeName(folder[i % folder.size()]).constData(),
+                       QFile::encodeName(name).constData()) != 0)
+                qFatal("cannot link %s", qPrintable(name));
+            names << name;
+        }
+        return names;
+    };
+    std::vector<double> on, off;
+    quint64 listId = 1;
+    for (int round = 0; round < kRounds; ++round) {
+        for (bool ahead : {false, true}) {
+            const QString root = QStringLiteral("%1/screen-%2-%3").arg(work).arg(round).arg(ahead);
+            ThumbnailCache::Options options;
+            options.freedesktopRoot = root;
+            ThumbnailCache cache(options);
+            cache.setPrefetchEnabled(ahead);
+            if (ahead) {
+                // The last folder's work ahead runs on every background thread.
+                cache.prefetch(0, listId++, folder, kSide, 0);
+                QEventLoop settle;
+                QTimer::singleShot(300, &settle, &QEventLoop::quit);
+                settle.exec();
+                if (cache.prefetchDone() >= cache.prefetchTotal())
+                    qFatal("the folder was done before the new one was chosen: make it larger");
+            }
+            (ahead ? on : off).push_back(firstScreenMs(cache, freshScreen()));
+            if (ahead && cache.prefetchDone() >= cache.prefetchTotal())
+                qFatal("the last folder was done before the first screen: make it larger");
+            cache.setPrefetchEnabled(false);
+            cache.clear();
+            cache.waitForIdle(60000);
+        }
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double mOn = median(on), mOff = median(off);
+    std::printf("work ahead off %.1f ms, on %.1f ms: %.2fx (goal: within 1.1x)\n", mOff, mOn,
+                mOn / mOff);
+}
+
+qint64 statusKiB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The child of the memory case: everything of one folder made ahead, memory sampled meanwhile.
+int memoryChild(const QString& dir, int count, const QString& root)
+{
+    const qint64 before = statusKiB("VmRSS:");
+    QStringList paths;
+    paths.reserve(count);
+    for (int i = 0; i < count; ++i)
+        paths << QStringLiteral("%1/IMG_%2.jpg").arg(dir).arg(i, 5, 10, QLatin1Char('0'));
+    ThumbnailCache::Options options;
+    options.freedesktopRoot = root;
+    ThumbnailCache cache(options);
+    qint64 peakSampled = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { peakSampled = std::max(peakSampled, statusKiB("VmRSS:")); });
+    sampler.start(20);
+    QEventLoop loop;
+    QObject::connect(&cache, &ThumbnailCache::prefetchProgress, &loop, [&](int done, int total) {
+        if (total > 0 && done == total)
+            loop.quit();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    cache.prefetch(0, 1, paths, kSide, 0);
+    loop.exec();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    // Asking for a screen afterwards: served from the shared cache, kept in the memory budget.
+    for (int i = 0; i < 30; ++i)
+        cache.request(paths[i], kSide);
+    cache.waitForIdle(60000);
+    const qint64 after = statusKiB("VmRSS:");
+    const qsizetype made = countFiles(root + QStringLiteral("/large"));
+    std::printf("%d %lld %lld %lld %lld %.2f %lld\n", count, statusKiB("VmHWM:"), peakSampled,
+                before, after, seconds, qlonglong(made));
+    return made == count ? 0 : 1;
+}
+
+void memoryCase(const QList<int>& counts, const QString& dir, const QString& work)
+{
+    const int largest = *std::max_element(counts.begin(), counts.end());
+    makeFolder(dir, "jpeg", "jpg", 12, largest, 100);
+    std::printf("\npeak memory while making a folder ahead (%d workers, child process each; "
+                "12 distinct 4000x3000 JPEGs under many names)\n",
+                ThumbnailCache::defaultWorkers());
+    std::printf("%8s %12s %14s %12s %12s %9s\n", "pictures", "VmHWM MiB", "peak RSS MiB",
+                "start MiB", "after MiB", "seconds");
+    qint64 firstPeak = 0;
+    for (int count : counts) {
+        const QString root = work + QStringLiteral("/memory-%1").arg(count);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--memory-child"), dir, QString::number(count), root});
+        child.waitForFinished(-1);
+        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || f.size() != 7)
+            qFatal("the memory child for %d failed", count);
+        const qint64 hwm = f[1].toLongLong();
+        std::printf("%8d %12.1f %14.1f %12.1f %12.1f %9.1f\n", count, double(hwm) / 1024,
+                    f[2].toDouble() / 1024, f[3].toDouble() / 1024, f[4].toDouble() / 1024,
+                    f[5].toDouble());
+        std::fflush(stdout);
+        if (firstPeak == 0)
+            firstPeak = hwm;
+        else
+            std::printf("%d against %d: %.2fx of the peak (goal: within 1.2x)\n", count,
+                        counts.first(), double(hwm) / double(firstPeak));
+        QDir(root).removeRecursively();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--memory-child"))
+        return memoryChild(args[2], args[3].toInt(), args[4]);
+
+    const QString cases = qEnvironmentVariable("LMX_AHEAD_CASES", QStringLiteral("jpsm"));
+    const int jpegs = envInt("LMX_AHEAD_JPEGS", 300);
+    const int pngs = envInt("LMX_AHEAD_PNGS", 50);
+    QList<int> memoryCounts;
+    for (const QString& n :
+         qEnvironmentVariable("LMX_AHEAD_MEMORY", QStringLiteral("3000,30000")).split(u','))
+        if (n.toInt() > 0)
+            memoryCounts << n.toInt();
+
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("thumbnails"));
+    QDir().mkpath(work);
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    loadavg.open(QIODevice::ReadOnly);
+    std::printf("%d cores usable, %d workers by default, load average %s",
+                QThread::idealThreadCount(), ThumbnailCache::defaultWorkers(),
+                loadavg.readAll().constData());
+    std::fprintf(stderr, "making the pictures...\n");
+
+    if (cases.contains(u'j'))
+        folderCase("JPEG folder",
+                   makeFolder(dir.filePath(QStringLiteral("jpeg")), "jpeg", "jpg", 8, jpegs, 1),
+                   work);
+    if (cases.contains(u'p'))
+        folderCase("PNG folder",
+                   makeFolder(dir.filePath(QStringLiteral("png")), "png", "png", 3, pngs, 50),
+                   work);
+    if (cases.contains(u's'))
+        screenCase(dir.filePath(QStringLiteral("jpeg")), work);
+    if (cases.contains(u'm') && !memoryCounts.isEmpty())
+        memoryCase(memoryCounts, dir.filePath(QStringLiteral("memory")), work);
+    return 0;
+}
