@@ -1,6 +1,7 @@
 #include "dialogs/CCsvImport.h"
 
 #include "setops/CsvExchange.h"
+#include "setops/CsvText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -135,8 +136,9 @@ void CCsvImport::refreshPreview()
         m_summary->setText(QStringLiteral("Не удалось открыть файл: %1").arg(file.errorString()));
         return;
     }
+    const QByteArray bytes = file.readAll();
     const CsvImportPlan plan =
-        planCsvImport(m_fieldNames, file.readAll(), chosenSeparator(), kPreviewRecords);
+        planCsvImport(m_fieldNames, bytes, chosenSeparator(), kPreviewRecords);
     if (!plan.ok()) {
         m_summary->setText(QStringLiteral("Файл повреждён. %1").arg(plan.error));
         return;
@@ -148,6 +150,16 @@ void CCsvImport::refreshPreview()
                                 separatorText(plan.separator),
                                 plan.hasHeader ? QStringLiteral("Первая строка - названия полей.")
                                                : QStringLiteral("Столбцы по порядку полей.")));
+    if (plan.hasHeader && plan.columnFields.contains(-1)) {
+        QStringList skipped;
+        const csv::Table head = csv::parse(csv::decode(bytes).text, plan.separator, 1);
+        const QStringList cells = head.rows.isEmpty() ? QStringList() : head.rows.first().cells;
+        for (qsizetype c = 0; c < plan.columnFields.size() && c < cells.size(); ++c)
+            if (plan.columnFields.at(c) < 0)
+                skipped.append(cells.at(c));
+        m_summary->setText(m_summary->text() + QStringLiteral(" Пропускаются столбцы без поля: %1.")
+                                                   .arg(skipped.join(QStringLiteral(", "))));
+    }
     // Only the fields some column fills, in the set's order.
     QList<int> shown;
     for (int f = 0; f < kFieldCount; ++f)

@@ -77,6 +77,9 @@ private Q_SLOTS:
         QCOMPARE(preview->item(0, 1)->text(), u"Мурзик; рыжий"_qs);
         QVERIFY2(dialog.summaryLabel()->text().contains(u"точка с запятой"_qs),
                  qPrintable(dialog.summaryLabel()->text()));
+        QVERIFY2(
+            dialog.summaryLabel()->text().endsWith(u"Пропускаются столбцы без поля: Заметки."_qs),
+            qPrintable(dialog.summaryLabel()->text()));
         screenshot(dialog, u"dialog-csv-import.png"_qs);
 
         // Read with commas the first row names no field: columns go by position.
