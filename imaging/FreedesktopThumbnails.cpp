@@ -182,6 +182,26 @@ bool FreedesktopThumbnails::store(const QString& flavour, const QString& absolut
                                   AtomicFile::Sweep::OncePerDirectory);
 }
 
+std::optional<qint64> FreedesktopThumbnails::recordedFileSize(const QString& absolutePath) const
+{
+    const QString uri = uriOf(absolutePath);
+    for (const QString& flavour : {QStringLiteral("normal"), QStringLiteral("large")}) {
+        const DecoderMessageFilter quiet;
+        QImageReader reader(thumbnailPath(flavour, absolutePath), "png");
+        if (!reader.canRead())
+            continue;
+        // The texts come before the pixels, but only the image gives keys with colons whole.
+        const QImage image = reader.read();
+        if (image.isNull() || image.text(QStringLiteral("Thumb::URI")) != uri)
+            continue;
+        bool ok = false;
+        const qint64 size = image.text(QStringLiteral("Thumb::Size")).toLongLong(&ok);
+        if (ok && size >= 0)
+            return size;
+    }
+    return std::nullopt;
+}
+
 bool FreedesktopThumbnails::isInside(const QString& absolutePath) const
 {
     return absolutePath.startsWith(m_root + u'/');

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 namespace lmx {
 
 // The shared thumbnail cache of the desktop: PNG files named after the MD5 of the picture's
@@ -35,6 +37,9 @@ public:
     // Writes `image` (already reduced to the flavour's size) atomically with its keys.
     bool store(const QString& flavour, const QString& absolutePath, const QDateTime& lastModified,
                qint64 fileSize, QSize originalSize, const QImage& image) const;
+    // The file size (Thumb::Size) a thumbnail of that picture recorded, whatever became of the
+    // picture since: what is known of a file that has gone missing.
+    std::optional<qint64> recordedFileSize(const QString& absolutePath) const;
     // Whether a picture lies inside the cache itself (those get no thumbnails of their own).
     bool isInside(const QString& absolutePath) const;
 
