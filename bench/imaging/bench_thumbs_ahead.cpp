@@ -7,7 +7,8 @@
 //    being made ahead, against the same with work ahead switched off;
 //  - peak memory while making 3000 and 30000 pictures ahead, each in a child process of its
 //    own (the 30000 are hard links to a few files under different names).
-// Environment: LMX_AHEAD_JPEGS (default 300), LMX_AHEAD_PNGS (50), LMX_AHEAD_MEMORY
+// Environment: LMX_AHEAD_JPEGS (default 300), LMX_AHEAD_PNGS (50), LMX_AHEAD_ROUNDS (1: the
+// best of that many rounds of each folder figure), LMX_AHEAD_MEMORY
 // ("3000,30000"; "0" skips), LMX_AHEAD_CASES (letters of "jpsm": jpeg, png, screen, memory).
 // Run it pinned (taskset -c 0,1) for the figures of a 2-core machine.
 #include "imaging/FreedesktopThumbnails.h"
@@ -193,14 +194,15 @@ double floorSeconds(const QStringList& paths, int workers, const QString& root, 
     return seconds;
 }
 
-void folderCase(const char* title, const QStringList& paths, const QString& work)
+void folderCase(const char* title, const QStringList& paths, const QString& work, int rounds)
 {
     std::vector<int> workerCounts{2};
     if (ThumbnailCache::defaultWorkers() != 2)
         workerCounts.push_back(ThumbnailCache::defaultWorkers());
-    std::printf("\n%s: %lld pictures of 4000x3000, thumbnails of %d (shared cache \"%s\")\n", title,
-                qlonglong(paths.size()), kSide,
-                qPrintable(FreedesktopThumbnails::flavourFor(kSide)));
+    std::printf("\n%s: %lld pictures of 4000x3000, thumbnails of %d (shared cache \"%s\"), best of "
+                "%d rounds\n",
+                title, qlonglong(paths.size()), kSide,
+                qPrintable(FreedesktopThumbnails::flavourFor(kSide)), rounds);
     std::printf("%8s %10s %10s %12s %8s %8s %9s\n", "workers", "ours s", "floor s", "floor+wr s",
                 "/floor", "/fl+wr", "pics/s");
     double oursTwo = 0, floorTwo = 0;
@@ -212,10 +214,16 @@ void folderCase(const char* title, const QStringList& paths, const QString& work
             QDir(r).removeRecursively();
             return r;
         };
-        // Floor first, ours between the two floors, so that a drift of the machine shows.
-        const double floorPlain = floorSeconds(paths, workers, root("floor"), false);
-        const double ours = oursSeconds(paths, workers, root("ours"));
-        const double floorShared = floorSeconds(paths, workers, root("floorw"), true);
+        // Floor first, ours between the two floors, so that a drift of the machine shows; on a
+        // busy machine the best of several rounds is the figure least disturbed by others.
+        double floorPlain = 1e30, ours = 1e30, floorShared = 1e30;
+        for (int round = 0; round < rounds; ++round) {
+            floorPlain = std::min(floorPlain, floorSeconds(paths, workers, root("floor"), false));
+            ours = std::min(ours, oursSeconds(paths, workers, root("ours")));
+            floorShared = std::min(floorShared, floorSeconds(paths, workers, root("floorw"), true));
+            QDir(work).removeRecursively();
+            QDir().mkpath(work);
+        }
         std::printf("%8d %10.2f %10.2f %12.2f %7.2fx %7.2fx %9.1f\n", workers, ours, floorPlain,
                     floorShared, ours / floorPlain, ours / floorShared,
                     double(paths.size()) / ours);
@@ -227,8 +235,6 @@ void folderCase(const char* title, const QStringList& paths, const QString& work
             std::printf("speed-up from 2 to %d workers: ours %.2fx, floor %.2fx\n", workers,
                         oursTwo / ours, floorTwo / floorPlain);
         }
-        QDir(work).removeRecursively();
-        QDir().mkpath(work);
     }
     std::printf("goal: ours within 1.25x of the floor for every worker count\n");
 }
@@ -409,6 +415,7 @@ int main(int argc, char** argv)
     const QString cases = qEnvironmentVariable("LMX_AHEAD_CASES", QStringLiteral("jpsm"));
     const int jpegs = envInt("LMX_AHEAD_JPEGS", 300);
     const int pngs = envInt("LMX_AHEAD_PNGS", 50);
+    const int rounds = std::max(1, envInt("LMX_AHEAD_ROUNDS", 1));
     QList<int> memoryCounts;
     for (const QString& n :
          qEnvironmentVariable("LMX_AHEAD_MEMORY", QStringLiteral("3000,30000")).split(u','))
@@ -428,11 +435,11 @@ int main(int argc, char** argv)
     if (cases.contains(u'j'))
         folderCase("JPEG folder",
                    makeFolder(dir.filePath(QStringLiteral("jpeg")), "jpeg", "jpg", 8, jpegs, 1),
-                   work);
+                   work, rounds);
     if (cases.contains(u'p'))
         folderCase("PNG folder",
-                   makeFolder(dir.filePath(QStringLiteral("png")), "png", "png", 3, pngs, 50),
-                   work);
+                   makeFolder(dir.filePath(QStringLiteral("png")), "png", "png", 3, pngs, 50), work,
+                   rounds);
     if (cases.contains(u's'))
         screenCase(dir.filePath(QStringLiteral("jpeg")), work);
     if (cases.contains(u'm') && !memoryCounts.isEmpty())
