@@ -124,23 +124,45 @@ bool exportToAccess(CLumarexDoc& doc, const QString& databasePath, const QString
     return true;
 }
 
-bool handleAccessCommand(CLumarexDoc& doc, int command)
+namespace {
+
+void runTableDialog(CLumarexDoc& doc, AccessDialogRequest::Kind kind)
 {
-    if (command != cmd::ImportAccess && command != cmd::ExportAccess)
-        return false;
-    if (doc.commandEnabled(command) == false)
-        return true;
-    const bool isImport = command == cmd::ImportAccess;
     QString path;
     QString table;
-    if (!askForTable(
-            doc, isImport ? AccessDialogRequest::Kind::Import : AccessDialogRequest::Kind::Export,
-            path, table))
-        return true;
-    if (isImport)
+    if (!askForTable(doc, kind, path, table))
+        return;
+    if (kind == AccessDialogRequest::Kind::Import)
         importFromAccess(doc, path, table);
     else
         exportToAccess(doc, path, table);
+}
+
+} // namespace
+
+std::span<const CommandEntry<CLumarexDoc>> accessCommands()
+{
+    using E = CommandEntry<CLumarexDoc>;
+    static constexpr std::array table{
+        E{cmd::ImportAccess,
+          [](CLumarexDoc& doc, int) { runTableDialog(doc, AccessDialogRequest::Kind::Import); },
+          [](const CLumarexDoc& doc) { return !doc.isFilterActive(); },
+          "CLumarexDoc::ImportFromAccess"},
+        E{cmd::ExportAccess,
+          [](CLumarexDoc& doc, int) { runTableDialog(doc, AccessDialogRequest::Kind::Export); },
+          [](const CLumarexDoc& doc) { return !doc.finalSet().isEmpty(); },
+          "CLumarexDoc::ExportToAccess"},
+    };
+    return table;
+}
+
+bool handleAccessCommand(CLumarexDoc& doc, int command)
+{
+    const std::optional<BoundCommand> bound = bindCommand(accessCommands(), doc, command);
+    if (!bound)
+        return false;
+    if (bound->enabled)
+        bound->run();
     return true;
 }
 

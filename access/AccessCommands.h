@@ -1,13 +1,20 @@
 #pragma once
 
+#include "platform/CommandMap.h"
+
 #include <QString>
+
+#include <span>
 
 namespace lmx {
 
 class CLumarexDoc;
 
-// Commands 190 (import from an Access table or saved select query) and 191 (export into an
-// Access table). True when the command was one of them.
+// The document's Access commands: cmd::ImportAccess (from a table or saved select query) and
+// cmd::ExportAccess (into a table), with their enabled rules.
+std::span<const CommandEntry<CLumarexDoc>> accessCommands();
+
+// Runs one of those commands when it is enabled; true when the command is one of them.
 bool handleAccessCommand(CLumarexDoc& doc, int command);
 
 // The flows after their dialog, for callers that already have the values (the command line).

@@ -5,8 +5,6 @@
 #include "app/PaneFactory.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
-#include "setops/Reform.h"
-#include "setops/Scan.h"
 #include "views/CSetView.h"
 
 #include <QCloseEvent>
@@ -15,6 +13,7 @@
 #include <QSplitter>
 
 #include <algorithm>
+#include <array>
 
 namespace lmx {
 
@@ -49,6 +48,13 @@ CChildFrame::CChildFrame(CLumarexApp& app, CLumarexDoc& doc, const PaneFactory& 
             if (CMainFrame* main = m_app.mainFrame())
                 main->routeCommand(command);
         });
+        connect(pane, &CSetView::commandStatesChanged, this, [this] {
+            if (CMainFrame* main = m_app.mainFrame())
+                main->scheduleCommandStates();
+        });
+        connect(
+            pane, &CSetView::preliminaryDirectoryChanged, this,
+            [this](CSetView*, bool addToHistory) { onPreliminaryDirectoryChanged(addToHistory); });
     }
     m_active = m_preliminary;
 
@@ -67,44 +73,37 @@ void CChildFrame::setActiveView(CSetView* view)
     Q_EMIT paneFocused(view);
 }
 
-bool CChildFrame::onCommand(int command)
+std::span<const CommandEntry<CChildFrame>> CChildFrame::commandTable()
 {
-    switch (command) {
-    case cmd::ReformFromDirectory:
-        if (ReformFromDirectory(m_doc)) {
-            m_app.resetPreliminaryPanes(m_doc);
-            m_app.addToDirectoryHistory(m_doc.currentDirectory());
-        }
-        return true;
-    case cmd::ClearPreliminary:
-        ClearPreliminary(m_doc);
-        m_app.resetPreliminaryPanes(m_doc);
-        return true;
-    case cmd::NextPane:
-    case cmd::PrevPane:
-        break;
-    default:
-        return false;
-    }
+    using E = CommandEntry<CChildFrame>;
+    static constexpr std::array table{
+        E{cmd::NextPane, [](CChildFrame& f, int) { f.onNextPane(); }, nullptr,
+          "CChildFrame::OnNextPane"},
+        E{cmd::PrevPane, [](CChildFrame& f, int) { f.onNextPane(); }, nullptr,
+          "CChildFrame::OnPrevPane"},
+    };
+    return table;
+}
+
+std::optional<BoundCommand> CChildFrame::command(int command)
+{
+    return bindCommand(commandTable(), *this, command);
+}
+
+void CChildFrame::onNextPane()
+{
     // Two panes: the next and the previous one are the same.
     CSetView* target = m_active == m_preliminary ? m_final : m_preliminary;
     target->setFocus(Qt::TabFocusReason);
     setActiveView(target);
-    return true;
 }
 
-std::optional<bool> CChildFrame::commandEnabled(int command) const
+void CChildFrame::onPreliminaryDirectoryChanged(bool addToHistory)
 {
-    switch (command) {
-    case cmd::NextPane:
-    case cmd::PrevPane:
-    case cmd::ReformFromDirectory:
-    case cmd::ClearPreliminary:
-        return true;
-    default:
-        break;
-    }
-    return std::nullopt;
+    // Every window of the set starts its preliminary pane over; the shared bar follows.
+    m_app.resetPreliminaryPanes(m_doc);
+    if (addToHistory)
+        m_app.addToDirectoryHistory(m_doc.currentDirectory());
 }
 
 void CChildFrame::updateTitle(int windowNumber, int windowCount)

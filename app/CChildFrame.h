@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommandMap.h"
+
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -33,9 +35,9 @@ public:
     // The pane that had the focus last; the preliminary one at first.
     CSetView* activeView() const { return m_active; }
 
-    // F6 and Shift+F6.
-    bool onCommand(int command);
-    std::optional<bool> commandEnabled(int command) const;
+    // The commands this window takes: F6 and Shift+F6 between the panes.
+    static std::span<const CommandEntry<CChildFrame>> commandTable();
+    std::optional<BoundCommand> command(int command);
 
     void updateTitle(int windowNumber, int windowCount);
 
@@ -48,6 +50,8 @@ protected:
 private:
     void setActiveView(CSetView* view);
     void showContextMenu(CSetView* pane, const QPoint& globalPos);
+    void onNextPane();
+    void onPreliminaryDirectoryChanged(bool addToHistory);
 
     CLumarexApp& m_app;
     CLumarexDoc& m_doc;

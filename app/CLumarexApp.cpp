@@ -3,6 +3,7 @@
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
+#include "app/CommandsToBuild.h"
 #include "app/DirectoryBar.h"
 #include "app/HelpManual.h"
 #include "app/HelpMode.h"
@@ -27,6 +28,8 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <array>
 
 namespace lmx {
 namespace {
@@ -369,98 +372,64 @@ void CLumarexApp::frameClosed(CChildFrame& frame)
 
 // --- commands
 
-bool CLumarexApp::handleDocumentFrameworkCommand(CLumarexDoc& doc, int command)
+std::span<const CommandEntry<CLumarexApp>> CLumarexApp::commandTable()
 {
-    switch (command) {
-    case cmd::Save:
-        DoFileSave(doc, false);
-        return true;
-    case cmd::SaveAs:
-        DoFileSave(doc, true);
-        return true;
-    case cmd::Close:
-        closeDocument(doc);
-        return true;
-    case cmd::SendMail:
-        sendByMail(doc);
-        return true;
-    default:
-        return false;
-    }
+    using E = CommandEntry<CLumarexApp>;
+    static constexpr std::array table{
+        E{cmd::New, [](CLumarexApp& a, int) { a.OnFileNew(); }, nullptr, "CLumarexApp::OnFileNew"},
+        E{cmd::Open, [](CLumarexApp& a, int) { a.OnFileOpen(); }, nullptr,
+          "CLumarexApp::OnFileOpen"},
+        E{cmd::RecentFileFirst,
+          [](CLumarexApp& a, int command) {
+              const qsizetype i = command - cmd::RecentFileFirst;
+              if (i < a.m_recent.entries().size())
+                  a.OpenDocumentFile(a.m_recent.entries()[i]);
+          },
+          nullptr, "CLumarexApp::OnOpenRecentFile",
+          cmd::RecentFileFirst + commands::kRecentFileCount - 1},
+        E{cmd::Exit,
+          [](CLumarexApp& a, int) {
+              if (a.m_mainFrame)
+                  a.m_mainFrame->close();
+          },
+          nullptr, "CLumarexApp::OnAppExit"},
+        E{cmd::About,
+          [](CLumarexApp& a, int) {
+              CMyAbout box(a.m_mainFrame.get());
+              box.exec();
+          },
+          nullptr, "CLumarexApp::OnAppAbout"},
+        E{cmd::HelpIndex, [](CLumarexApp& a, int) { a.openHelpTopic(HelpManual::contentsTopic()); },
+          nullptr, "CLumarexApp::OnHelpIndex"},
+        E{cmd::Help, [](CLumarexApp& a, int) { a.openHelpTopic(a.currentHelpTopic()); }, nullptr,
+          "CLumarexApp::OnHelp"},
+        E{cmd::ContextHelp, [](CLumarexApp& a, int) { a.m_helpMode->enter(); }, nullptr,
+          "CLumarexApp::OnContextHelp"},
+    };
+    return table;
 }
 
-bool CLumarexApp::onCommand(int command)
+bool CLumarexApp::hasActiveSet() const
 {
-    switch (command) {
-    case cmd::New:
-        OnFileNew();
-        return true;
-    case cmd::Open:
-        OnFileOpen();
-        return true;
-    case cmd::Exit:
-        if (m_mainFrame)
-            m_mainFrame->close();
-        return true;
-    case cmd::About: {
-        CMyAbout box(m_mainFrame.get());
-        box.exec();
-        return true;
-    }
-    case cmd::HelpIndex:
-        openHelpTopic(HelpManual::contentsTopic());
-        return true;
-    case cmd::Help:
-        openHelpTopic(currentHelpTopic());
-        return true;
-    case cmd::ContextHelp:
-        m_helpMode->enter();
-        return true;
-    default:
-        break;
-    }
-    if (command >= cmd::RecentFileFirst && command <= cmd::RecentFileLast) {
-        const qsizetype i = command - cmd::RecentFileFirst;
-        if (i < m_recent.entries().size())
-            OpenDocumentFile(m_recent.entries()[i]);
-        return true;
-    }
-    // Every other command of the table has its item; until its handler exists the user is
-    // told so instead of nothing happening.
-    if (const CommandInfo* info = commands::find(command)) {
-        QString what = info->text.section(u'\t', 0, 0);
-        if (what.isEmpty())
-            what = info->tooltip;
-        notifyNotAvailable(what);
-        return true;
-    }
-    return false;
+    return m_mainFrame && m_mainFrame->activeChildFrame();
 }
 
-bool CLumarexApp::commandEnabled(int command, bool setOpen) const
+std::optional<BoundCommand> CLumarexApp::command(int command)
 {
-    switch (command) {
-    case cmd::New:
-    case cmd::Open:
-    case cmd::Exit:
-    case cmd::PrintSetup:
-    case cmd::HelpIndex:
-    case cmd::Help:
-    case cmd::ContextHelp:
-    case cmd::About:
-        return true;
-    case cmd::EditCopy:
-    case cmd::EditCut:
-    case cmd::EditPaste:
-        return false;
-    case cmd::SendMail:
-        return setOpen && m_services->mailAvailable();
-    default:
-        break;
-    }
-    if (command >= cmd::RecentFileFirst && command <= cmd::RecentFileLast)
-        return true;
-    return setOpen && commands::find(command) != nullptr;
+    if (auto bound = bindCommand(commandTable(), *this, command))
+        return bound;
+    if (!commandsStillToBuild().contains(command))
+        return std::nullopt;
+    const CommandInfo* info = commands::find(command);
+    QString what = info ? info->text.section(u'\t', 0, 0) : QString();
+    if (what.isEmpty() && info)
+        what = info->tooltip;
+    bool enabled = hasActiveSet();
+    // Commands of the program, not of a set, work also with no set open.
+    if (command == cmd::PrintSetup)
+        enabled = true;
+    return BoundCommand{"CLumarexApp::notifyNotAvailable", enabled,
+                        [this, what] { notifyNotAvailable(what); }};
 }
 
 void CLumarexApp::notifyNotAvailable(const QString& what)

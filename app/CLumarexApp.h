@@ -5,6 +5,7 @@
 #include "app/RecentFileList.h"
 #include "document/ProgramContext.h"
 #include "document/ProgramDefaults.h"
+#include "platform/CommandMap.h"
 #include "platform/UserInterface.h"
 #include "views/ViewServices.h"
 
@@ -86,9 +87,11 @@ public:
     bool canCloseFrame(CChildFrame& frame);
     void frameClosed(CChildFrame& frame);
     void frameActivated(CChildFrame& frame);
-    bool handleDocumentFrameworkCommand(CLumarexDoc& doc, int command);
-    bool onCommand(int command);
-    bool commandEnabled(int command, bool setOpen) const;
+    // The commands the application takes: new, open, the recent files, exit, and the
+    // commands still to build (CommandsToBuild.h), which tell the user so.
+    static std::span<const CommandEntry<CLumarexApp>> commandTable();
+    std::optional<BoundCommand> command(int command);
+    bool hasActiveSet() const;
     void notifyNotAvailable(const QString& what);
     // Command 57612 for a set; the copies it sends live in mailScratchDirectory().
     bool sendByMail(CLumarexDoc& doc);

@@ -23,6 +23,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <array>
+
 namespace lmx {
 
 CMainFrame::CMainFrame(CLumarexApp& app) : m_app(app)
@@ -48,17 +50,16 @@ CMainFrame::CMainFrame(CLumarexApp& app) : m_app(app)
     updateMenuBar();
     refreshRecentFiles();
 
-    // The counterpart of the framework's idle update: toolbar buttons follow the command
-    // states without waiting for a menu to open.
-    m_idleUpdate.setInterval(250);
-    connect(&m_idleUpdate, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
-    m_idleUpdate.start();
+    // Many changes in one event (a command that filters and repaints) end in one refresh.
+    m_stateRefresh.setSingleShot(true);
+    m_stateRefresh.setInterval(0);
+    connect(&m_stateRefresh, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
 }
 
 CMainFrame::~CMainFrame()
 {
     // The set windows go with the base classes; nothing of this class may answer them then.
-    m_idleUpdate.stop();
+    m_stateRefresh.stop();
     m_mdi->disconnect(this);
     for (QMdiSubWindow* window : m_mdi->subWindowList())
         window->disconnect(this);
@@ -240,8 +241,10 @@ void CMainFrame::addChildFrame(CChildFrame* frame)
     frame->showMaximized();
     m_mdi->setActiveSubWindow(frame);
     frame->preliminaryPane()->setFocus(Qt::OtherFocusReason);
-    connect(frame, &CChildFrame::paneFocused, this,
-            [this, frame](CSetView*) { syncWithSet(frame->document()); });
+    connect(frame, &CChildFrame::paneFocused, this, [this, frame](CSetView*) {
+        syncWithSet(frame->document());
+        scheduleCommandStates();
+    });
     connect(frame, &QObject::destroyed, this, [this] {
         // The area forgets the window only after this signal.
         QTimer::singleShot(0, this, [this] {
@@ -289,49 +292,47 @@ void CMainFrame::syncWithSet(const CLumarexDoc& doc)
     m_setText->setText(doc.statusText());
 }
 
-void CMainFrame::routeCommand(int command)
-{
-    if (!isCommandEnabled(command))
-        return;
-    if (CChildFrame* frame = activeChildFrame()) {
-        bool handled = false;
-        // An index outside a column abandons the command with the framework's report.
-        const bool completed = runGuarded(frame->document().ui(), [&] {
-            CSetView* view = frame->activeView();
-            handled = (view && view->onCommand(command)) ||
-                      m_app.handleDocumentFrameworkCommand(frame->document(), command) ||
-                      handleDocumentCommand(frame->document(), command) ||
-                      frame->onCommand(command);
-        });
-        if (handled || !completed) {
-            updateCommandStates();
-            return;
-        }
-    }
-    if (!onCommand(command))
-        m_app.onCommand(command);
-    updateCommandStates();
-}
-
-bool CMainFrame::isCommandEnabled(int command) const
+std::optional<BoundCommand> CMainFrame::resolveCommand(int command)
 {
     if (CChildFrame* frame = activeChildFrame()) {
         if (CSetView* view = frame->activeView()) {
-            if (const std::optional<bool> state = view->commandEnabled(command))
-                return *state;
+            if (auto bound = view->command(command))
+                return bound;
         }
-        if (const std::optional<bool> state = documentCommandEnabled(frame->document(), command))
-            return *state;
-        if (const std::optional<bool> state = frame->commandEnabled(command))
-            return *state;
+        if (auto bound = documentCommand(m_app, frame->document(), command))
+            return bound;
+        if (auto bound = frame->command(command))
+            return bound;
     }
-    if (const std::optional<bool> state = ownCommandEnabled(command))
-        return *state;
-    return m_app.commandEnabled(command, activeChildFrame() != nullptr);
+    if (auto bound = bindCommand(commandTable(), *this, command))
+        return bound;
+    return m_app.command(command);
+}
+
+void CMainFrame::routeCommand(int command)
+{
+    const std::optional<BoundCommand> bound = resolveCommand(command);
+    // A key or button of a disabled command does nothing, as its greyed item would.
+    if (!bound || !bound->enabled)
+        return;
+    if (CChildFrame* frame = activeChildFrame()) {
+        // An index outside a column abandons the command with the framework's report.
+        runGuarded(frame->document().ui(), bound->run);
+    } else {
+        bound->run();
+    }
+    updateCommandStates();
+}
+
+bool CMainFrame::isCommandEnabled(int command)
+{
+    const std::optional<BoundCommand> bound = resolveCommand(command);
+    return bound && bound->enabled;
 }
 
 void CMainFrame::updateCommandStates()
 {
+    m_stateRefresh.stop();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         it.value()->setEnabled(isCommandEnabled(it.key()));
     m_actions.value(cmd::ViewToolbar)->setChecked(!m_toolBar->isHidden());
@@ -339,56 +340,51 @@ void CMainFrame::updateCommandStates()
     m_actions.value(cmd::ViewStatusBar)->setChecked(!statusBar()->isHidden());
 }
 
-std::optional<bool> CMainFrame::ownCommandEnabled(int command) const
+void CMainFrame::scheduleCommandStates()
 {
-    switch (command) {
-    case cmd::ViewToolbar:
-    case cmd::ToggleDirectoryBar:
-    case cmd::ViewStatusBar:
-        return true;
-    case cmd::WindowNew:
-        return activeChildFrame() != nullptr;
-    case cmd::WindowCascade:
-    case cmd::WindowTile:
-    case cmd::WindowArrange:
-        return !m_mdi->subWindowList().isEmpty();
-    default:
-        return std::nullopt;
-    }
+    m_stateRefresh.start();
 }
 
-bool CMainFrame::onCommand(int command)
+std::span<const CommandEntry<CMainFrame>> CMainFrame::commandTable()
 {
-    switch (command) {
-    case cmd::ViewToolbar:
-        m_toolBar->setVisible(m_toolBar->isHidden());
-        return true;
-    case cmd::ToggleDirectoryBar:
-        m_directoryToolBar->setVisible(m_directoryToolBar->isHidden());
-        return true;
-    case cmd::ViewStatusBar:
-        statusBar()->setVisible(statusBar()->isHidden());
-        return true;
-    case cmd::WindowNew:
-        if (CChildFrame* frame = activeChildFrame())
-            m_app.newWindow(frame->document());
-        return true;
-    case cmd::WindowCascade:
-        m_mdi->cascadeSubWindows();
-        return true;
-    case cmd::WindowTile:
-        m_mdi->tileSubWindows();
-        return true;
-    case cmd::WindowArrange:
-        // Minimised windows line up along the bottom when shown minimised again.
-        for (QMdiSubWindow* window : m_mdi->subWindowList()) {
-            if (window->isMinimized())
-                window->showMinimized();
-        }
-        return true;
-    default:
-        return false;
-    }
+    using E = CommandEntry<CMainFrame>;
+    static constexpr auto windowsOpen = [](const CMainFrame& f) {
+        return !f.m_mdi->subWindowList().isEmpty();
+    };
+    static constexpr std::array table{
+        E{cmd::ViewToolbar,
+          [](CMainFrame& f, int) { f.m_toolBar->setVisible(f.m_toolBar->isHidden()); }, nullptr,
+          "CMainFrame::OnViewToolbar"},
+        E{cmd::ToggleDirectoryBar,
+          [](CMainFrame& f, int) {
+              f.m_directoryToolBar->setVisible(f.m_directoryToolBar->isHidden());
+          },
+          nullptr, "CMainFrame::OnToggleDirectoryBar"},
+        E{cmd::ViewStatusBar,
+          [](CMainFrame& f, int) { f.statusBar()->setVisible(f.statusBar()->isHidden()); }, nullptr,
+          "CMainFrame::OnViewStatusBar"},
+        E{cmd::WindowNew,
+          [](CMainFrame& f, int) {
+              if (CChildFrame* frame = f.activeChildFrame())
+                  f.m_app.newWindow(frame->document());
+          },
+          [](const CMainFrame& f) { return f.activeChildFrame() != nullptr; },
+          "CMainFrame::OnWindowNew"},
+        E{cmd::WindowCascade, [](CMainFrame& f, int) { f.m_mdi->cascadeSubWindows(); }, windowsOpen,
+          "CMainFrame::OnWindowCascade"},
+        E{cmd::WindowTile, [](CMainFrame& f, int) { f.m_mdi->tileSubWindows(); }, windowsOpen,
+          "CMainFrame::OnWindowTile"},
+        E{cmd::WindowArrange,
+          [](CMainFrame& f, int) {
+              // Minimised windows line up along the bottom when shown minimised again.
+              for (QMdiSubWindow* window : f.m_mdi->subWindowList()) {
+                  if (window->isMinimized())
+                      window->showMinimized();
+              }
+          },
+          windowsOpen, "CMainFrame::OnWindowArrange"},
+    };
+    return table;
 }
 
 void CMainFrame::onDirectoryItemChosen(const QString& text)

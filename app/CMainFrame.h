@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandTable.h"
+#include "platform/CommandMap.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -24,8 +25,10 @@ class LockIndicators;
 class PrintController;
 
 // The main window: menus 129/128, the toolbar, the directory bar, the status bar and the MDI
-// area of the set windows. It holds the command table's actions and dispatches every command:
-// active view, its document, its window, this frame, the application.
+// area of the set windows. It holds the command table's actions and routes every command
+// along active pane, its document, its window, this frame and the application; the first
+// layer whose table takes the command runs it and rules on its state, and a command no layer
+// on the route takes is disabled.
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
@@ -56,9 +59,18 @@ public:
     CChildFrame* activeChildFrame() const;
     QList<CChildFrame*> childFrames() const;
 
+    // The commands this frame takes: the bars and the window arrangement.
+    static std::span<const CommandEntry<CMainFrame>> commandTable();
+    // The entry that takes the command on the route as it stands now; nullopt when no layer
+    // on the route takes it.
+    std::optional<BoundCommand> resolveCommand(int command);
     void routeCommand(int command);
-    bool isCommandEnabled(int command) const;
+    bool isCommandEnabled(int command);
+    // Recomputes every action's state now.
     void updateCommandStates();
+    // Recomputes them once the current event is done: for the signals of what the enabled
+    // rules read (active window and pane, current entry, document changes, modal operations).
+    void scheduleCommandStates();
     void updateMenuBar();
     void refreshRecentFiles();
     // Brings the shared bar and status pane in line with the set of a focused pane.
@@ -79,8 +91,6 @@ private:
     void createToolBars();
     void createStatusBar();
     void rebuildWindowList();
-    bool onCommand(int command);
-    std::optional<bool> ownCommandEnabled(int command) const;
     void onSubWindowActivated();
 
     void onDirectoryItemChosen(const QString& text);
@@ -104,7 +114,7 @@ private:
     DirectoryBar* m_directoryBar = nullptr;
     QLabel* m_setText = nullptr;
     LockIndicators* m_locks = nullptr;
-    QTimer m_idleUpdate;
+    QTimer m_stateRefresh;
     PrintController* m_printing = nullptr;
 };
 

@@ -1,36 +1,49 @@
 #include "app/DocumentCommands.h"
 
 #include "access/AccessCommands.h"
+#include "app/CLumarexApp.h"
+#include "app/ShellServices.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "setops/CsvCommands.h"
 #include "setops/Scan.h"
 #include "setops/SetOpsCommands.h"
 
+#include <array>
+
 namespace lmx {
 
-bool handleDocumentCommand(CLumarexDoc& doc, int command)
+std::span<const CommandEntry<DocumentTarget>> documentCommands()
 {
-    switch (command) {
-    case cmd::Undo:
-        doc.OnUndoLastAction();
-        return true;
-    case cmd::SaveDefaults:
-        doc.OnSaveDefaults();
-        return true;
-    default:
-        return handleSetOpsCommand(doc, command) || handleAccessCommand(doc, command) ||
-               handleCsvCommand(doc, command);
-    }
+    using E = CommandEntry<DocumentTarget>;
+    static constexpr std::array table{
+        E{cmd::Undo, [](DocumentTarget& t, int) { t.doc->OnUndoLastAction(); },
+          [](const DocumentTarget& t) { return t.doc->isUndoAvailable(); },
+          "CLumarexDoc::OnUndoLastAction"},
+        E{cmd::SaveDefaults, [](DocumentTarget& t, int) { t.doc->OnSaveDefaults(); }, nullptr,
+          "CLumarexDoc::OnSaveDefaults"},
+        E{cmd::Save, [](DocumentTarget& t, int) { t.app->DoFileSave(*t.doc, false); }, nullptr,
+          "CLumarexDoc::OnFileSave"},
+        E{cmd::SaveAs, [](DocumentTarget& t, int) { t.app->DoFileSave(*t.doc, true); }, nullptr,
+          "CLumarexDoc::OnFileSaveAs"},
+        E{cmd::Close, [](DocumentTarget& t, int) { t.app->closeDocument(*t.doc); }, nullptr,
+          "CLumarexDoc::OnFileClose"},
+        E{cmd::SendMail, [](DocumentTarget& t, int) { t.app->sendByMail(*t.doc); },
+          [](const DocumentTarget& t) { return t.app->services().mailAvailable(); },
+          "CLumarexDoc::OnFileSendMail"},
+    };
+    return table;
 }
 
-std::optional<bool> documentCommandEnabled(const CLumarexDoc& doc, int command)
+std::optional<BoundCommand> documentCommand(CLumarexApp& app, CLumarexDoc& doc, int command)
 {
-    if (const std::optional<bool> state = doc.commandEnabled(command))
-        return state;
-    if (const std::optional<bool> state = csvCommandEnabled(doc, command))
-        return state;
-    return setOpsCommandEnabled(doc, command);
+    if (auto bound = bindCommandToCopy(documentCommands(), DocumentTarget{&app, &doc}, command))
+        return bound;
+    if (auto bound = bindCommand(setOpsCommands(), doc, command))
+        return bound;
+    if (auto bound = bindCommand(csvCommands(), doc, command))
+        return bound;
+    return bindCommand(accessCommands(), doc, command);
 }
 
 void scanDirectoryFromBar(CLumarexDoc& doc, const QString& directory)

@@ -1,18 +1,32 @@
 #pragma once
 
+#include "platform/CommandMap.h"
+
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace lmx {
 
+class CLumarexApp;
 class CLumarexDoc;
 
-// The document's part of command routing: its own commands and those of the set operations
-// and the Access exchange that need no pane. True when the command was handled.
-bool handleDocumentCommand(CLumarexDoc& doc, int command);
-// The document's ruling on a command's state; nullopt when it leaves the command to others.
-std::optional<bool> documentCommandEnabled(const CLumarexDoc& doc, int command);
+// What the shell's document commands work on: the set and the program that saves and closes
+// it.
+struct DocumentTarget
+{
+    CLumarexApp* app;
+    CLumarexDoc* doc;
+};
+
+// The document's commands that need the shell (saving, closing) or no other layer (undo,
+// the defaults).
+std::span<const CommandEntry<DocumentTarget>> documentCommands();
+
+// The document's step of the route: the table above, then the set operations, the CSV and the
+// Access exchange the document takes (setOpsCommands(), csvCommands(), accessCommands()).
+std::optional<BoundCommand> documentCommand(CLumarexApp& app, CLumarexDoc& doc, int command);
 
 // The directory bar's three events end here: the directory becomes the set's chosen
 // directory and the preliminary set is filled from it.

@@ -44,6 +44,10 @@ QList<CSetView*> WidgetUserInterface::views() const
 
 void WidgetUserInterface::requestRedraw(Redraw what)
 {
+    // A redraw follows every change of the document's sets, its filter, manual sort mode and
+    // undo: what the enabled rules read.
+    if (CMainFrame* frame = m_app.mainFrame())
+        frame->scheduleCommandStates();
     const QList<CSetView*> all = views();
     switch (what) {
     case Redraw::AllViews:
@@ -63,8 +67,10 @@ void WidgetUserInterface::requestRedraw(Redraw what)
 
 void WidgetUserInterface::setStatusText(const QString& text)
 {
-    if (CMainFrame* frame = m_app.mainFrame())
+    if (CMainFrame* frame = m_app.mainFrame()) {
         frame->setSetStatusText(text);
+        frame->scheduleCommandStates();
+    }
 }
 
 void WidgetUserInterface::setWaitCursor(bool on)

@@ -1,6 +1,5 @@
 #include "document/CLumarexDoc.h"
 
-#include "document/CommandIds.h"
 #include "document/ProgramContext.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
@@ -160,25 +159,6 @@ void CLumarexDoc::OnSaveDefaults()
     if (m_ui.ask(question, Buttons::YesNo, MessageIcon::Question) != Answer::Yes)
         return;
     m_context.defaults.saveFrom(m_settings, m_context.store);
-}
-
-std::optional<bool> CLumarexDoc::commandEnabled(int command) const
-{
-    switch (command) {
-    case cmd::Undo:
-        return m_undoAvailable;
-    case cmd::ImportImage:
-    case cmd::ImportAccess:
-        return !m_filterActive;
-    case cmd::ManualSortOn:
-        return !m_manualSortMode;
-    case cmd::ManualSortOff:
-        return m_manualSortMode;
-    case cmd::ExportAccess:
-        return !m_finalSet.isEmpty();
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace lmx

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <array>
-#include <optional>
 
 namespace lmx {
 
@@ -141,10 +140,7 @@ public:
     // --- commands handled by the document
     void OnManualSortOn();
     void OnManualSortOff();
-    void OnSaveDefaults(); // command 217
-    // The command's state when the document rules on it; nullopt for commands it leaves to
-    // the framework (always enabled).
-    std::optional<bool> commandEnabled(int command) const;
+    void OnSaveDefaults(); // cmd::SaveDefaults
 
     // --- the set file
     void Serialize(SetFileArchive& ar);

@@ -14,7 +14,7 @@ public:
     ProgramDefaults() : m_stored(SetSettings::allAbsent()) {}
 
     void load(const ProfileStore& store);
-    // Command 217: takes the set's values (normalised flags as 0 or 1) and writes each to the
+    // cmd::SaveDefaults: takes the set's values (normalised flags as 0 or 1) and writes each to the
     // store in the documented order.
     void saveFrom(const SetSettings& settings, ProfileStore& store);
 

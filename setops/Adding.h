@@ -11,16 +11,16 @@ class DragRecord;
 // (Yes/No/Cancel; Cancel sets the document's stop-adding flag). Records no undo point.
 bool AddFromPreliminary(CLumarexDoc& doc, qsizetype i);
 
-// Command 139 (Ins, double click): adds the preliminary pane's current entry.
+// cmd::AddSelected (Ins, double click): adds the preliminary pane's current entry.
 bool OnAddSelected(CLumarexDoc& doc, qsizetype current);
 
-// Command 140: adds every preliminary entry.
+// cmd::AddAll: adds every preliminary entry.
 bool OnAddAll(CLumarexDoc& doc);
 
 // The drop of a drag from the preliminary pane onto the final pane.
 bool AddDroppedImage(CLumarexDoc& doc, const DragRecord& drag);
 
-// Command 181: any file picked in a file dialog.
+// cmd::ImportImage: any file picked in a file dialog.
 bool ImportImage(CLumarexDoc& doc);
 
 // The question asked when a record of that name is present already.

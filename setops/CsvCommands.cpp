@@ -7,27 +7,14 @@
 #include "setops/CsvExchange.h"
 #include "setops/SetOpsSupport.h"
 
+#include <array>
+
 namespace lmx {
 
-std::optional<bool> csvCommandEnabled(const CLumarexDoc& doc, int command)
-{
-    switch (command) {
-    case cmd::ImportCsv:
-        return !doc.isFilterActive();
-    case cmd::ExportCsv:
-        return !doc.finalSet().isEmpty();
-    default:
-        return std::nullopt;
-    }
-}
+namespace {
 
-bool handleCsvCommand(CLumarexDoc& doc, int command)
+void runCsvDialog(CLumarexDoc& doc, bool isImport)
 {
-    if (command != cmd::ImportCsv && command != cmd::ExportCsv)
-        return false;
-    if (csvCommandEnabled(doc, command) == false)
-        return true;
-    const bool isImport = command == cmd::ImportCsv;
     CsvDialogRequest request(isImport ? CsvDialogRequest::Kind::Import
                                       : CsvDialogRequest::Kind::Export);
     request.fieldNames = setops_detail::fieldNames(doc);
@@ -35,7 +22,7 @@ bool handleCsvCommand(CLumarexDoc& doc, int command)
         request.separator = csv::Separator::Semicolon;
     for (;;) {
         if (!doc.ui().runDialog(request))
-            return true;
+            return;
         if (!request.path.isEmpty())
             break;
         doc.ui().notify(CsvDialogRequest::noFileMessage());
@@ -44,6 +31,39 @@ bool handleCsvCommand(CLumarexDoc& doc, int command)
         importFromCsv(doc, request.path, request.separator);
     else
         exportToCsv(doc, request.path, request.separator.value_or(csv::Separator::Semicolon));
+}
+
+} // namespace
+
+std::span<const CommandEntry<CLumarexDoc>> csvCommands()
+{
+    using E = CommandEntry<CLumarexDoc>;
+    static constexpr std::array table{
+        E{cmd::ImportCsv, [](CLumarexDoc& doc, int) { runCsvDialog(doc, true); },
+          [](const CLumarexDoc& doc) { return !doc.isFilterActive(); }, "CLumarexDoc::OnImportCsv"},
+        E{cmd::ExportCsv, [](CLumarexDoc& doc, int) { runCsvDialog(doc, false); },
+          [](const CLumarexDoc& doc) { return !doc.finalSet().isEmpty(); },
+          "CLumarexDoc::OnExportCsv"},
+    };
+    return table;
+}
+
+std::optional<bool> csvCommandEnabled(const CLumarexDoc& doc, int command)
+{
+    for (const CommandEntry<CLumarexDoc>& entry : csvCommands()) {
+        if (entry.takes(command))
+            return entry.enabled(doc);
+    }
+    return std::nullopt;
+}
+
+bool handleCsvCommand(CLumarexDoc& doc, int command)
+{
+    const std::optional<BoundCommand> bound = bindCommand(csvCommands(), doc, command);
+    if (!bound)
+        return false;
+    if (bound->enabled)
+        bound->run();
     return true;
 }
 

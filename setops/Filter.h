@@ -13,13 +13,13 @@ void PassesFilter(CLumarexDoc& doc, const FilterTest& test, const QString& text,
 // Copies the final set into the full set and keeps in the final set the records that pass.
 void ApplyFilter(CLumarexDoc& doc);
 
-// Command 177: the filter dialog, then the filter over all records; true when a filter was set.
+// cmd::SetFilter: the filter dialog, then the filter over all records; true when a filter was set.
 // The pane then makes record 0 current and scrolls to the top.
 bool OnSetFilter(CLumarexDoc& doc);
 
-// Command 178: brings the full set back; true when it did.
+// cmd::RemoveFilter: brings the full set back; true when it did.
 bool RemoveFilter(CLumarexDoc& doc);
-// Command 178 with the status text and the redraw.
+// cmd::RemoveFilter with the status text and the redraw.
 bool OnRemoveFilter(CLumarexDoc& doc);
 
 } // namespace lmx

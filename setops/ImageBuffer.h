@@ -4,9 +4,10 @@ namespace lmx {
 
 class CLumarexDoc;
 
-// Command 182: the final set (the shown records under a filter) into the process's buffer.
+// cmd::CopyToBuffer: the final set (the shown records under a filter) into the process's buffer.
 bool CopyToBuffer(CLumarexDoc& doc);
-// Command 183: the buffer's records appended to the final set; true when records were pasted.
+// cmd::PasteFromBuffer: the buffer's records appended to the final set; true when records were
+// pasted.
 bool PasteFromBuffer(CLumarexDoc& doc);
 
 } // namespace lmx

@@ -4,7 +4,7 @@
 
 namespace lmx {
 
-// The file-open dialog of command 181: any existing file; on OK its path.
+// The file-open dialog of cmd::ImportImage: any existing file; on OK its path.
 class ImportImageRequest : public DialogRequest
 {
 public:

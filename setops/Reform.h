@@ -4,8 +4,8 @@ namespace lmx {
 
 class CLumarexDoc;
 
-// Command 133: rebuilds the preliminary set through the reform dialog; true when it did. The
-// pane then resets its scroll position and current entry, and the shell adds the chosen
+// cmd::ReformFromDirectory: rebuilds the preliminary set through the reform dialog; true when it
+// did. The pane then resets its scroll position and current entry, and the shell adds the chosen
 // directory to the directory bar's history.
 bool ReformFromDirectory(CLumarexDoc& doc);
 

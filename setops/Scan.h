@@ -42,8 +42,8 @@ bool scanChosenDirectory(CLumarexDoc& doc, const QString& directory);
 void InsertPreliminaryEntry(CLumarexDoc& doc, const QString& name, const QString& path);
 void AppendPreliminaryEntry(CLumarexDoc& doc, const QString& name, const QString& path);
 
-// Command 146: empties the preliminary set and the chosen directory and asks for the redraw.
-// The pane resets its scroll position and current entry; the shell puts
+// cmd::ClearPreliminary: empties the preliminary set and the chosen directory and asks for the
+// redraw. The pane resets its scroll position and current entry; the shell puts
 // "(Директория с изображениями)" into the directory bar.
 void ClearPreliminary(CLumarexDoc& doc);
 

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <optional>
+#include "platform/CommandMap.h"
+
+#include <span>
 
 namespace lmx {
 
 class CLumarexDoc;
 
-// The document-level commands of the set operations: 176, 177, 178, 181, 182, 183, 185, 186,
-// 203, 206, 32789. Runs the command's whole flow; true when the command is one of these.
-// Commands that need a pane (139, 140, 133, 146, the drop, manual sort keys) are the plain
-// functions of Adding.h, Reform.h, Scan.h and SortOrder.h.
-bool handleSetOpsCommand(CLumarexDoc& doc, int command);
-
-// The enabled state of those commands (and of 139, 140, 133, 146); nullopt for others.
-std::optional<bool> setOpsCommandEnabled(const CLumarexDoc& doc, int command);
+// The set operations the document itself takes: importing an image and switching manual sort
+// mode. The operations of a pane (adding, reforming, sorting, filtering, the whole-field
+// operations, the image buffer) sit in that pane's table and call the plain functions of
+// Adding.h, Reform.h, Scan.h, SortOrder.h, Filter.h, WholeField.h and ImageBuffer.h.
+std::span<const CommandEntry<CLumarexDoc>> setOpsCommands();
 
 } // namespace lmx

@@ -24,7 +24,7 @@ QList<qsizetype> sortPermutation(const QStringList& keys, const SortChoice& choi
 // Rebuilds the final set in the order of the sort settings.
 void SortFinalSet(CLumarexDoc& doc);
 
-// Command 176: the sort dialog and the sort; true when the set was sorted.
+// cmd::Sort: the sort dialog and the sort; true when the set was sorted.
 bool OnSort(CLumarexDoc& doc);
 
 // Manual sort mode: moves record a by offset (0: to the first position, 100: to the last) and

@@ -6,13 +6,18 @@
 #include "platform/UserInterface.h"
 #include "setops/Adding.h"
 #include "setops/FileOperations.h"
+#include "setops/Filter.h"
+#include "setops/ImageBuffer.h"
 #include "setops/SetInformation.h"
 #include "setops/SortOrder.h"
+#include "setops/WholeField.h"
 #include "views/ViewServices.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <array>
 
 namespace lmx {
 
@@ -38,45 +43,57 @@ QList<CPaneView::TextLine> CLumarexView::finalEmptyLines()
     };
 }
 
-bool CLumarexView::onCommand(int command)
+std::span<const CommandEntry<CLumarexView>> CLumarexView::commandTable()
 {
-    switch (command) {
-    case cmd::DeleteSelected:
-        OnDeleteSelected();
-        return true;
-    case cmd::DeleteAll:
-        OnDeleteAll();
-        return true;
-    case cmd::OpenFinalExternally:
-        openCurrentExternally();
-        return true;
-    case cmd::RenameFinalFile:
-        renameCurrentFile();
-        return true;
-    case cmd::CopyFilesToDirectory:
-        CopyFilesToDirectory(document());
-        return true;
-    case cmd::FinalInfo:
-        ShowFinalInformation(document());
-        return true;
-    default:
-        return false;
-    }
+    using E = CommandEntry<CLumarexView>;
+    // Every one of them answers an empty set with a message: always enabled.
+    static constexpr std::array table{
+        E{cmd::CopyFieldData, [](CLumarexView& v, int) { CopyFieldData(v.document()); }, nullptr,
+          "CLumarexView::OnCopyFieldData"},
+        E{cmd::DeleteFieldData, [](CLumarexView& v, int) { DeleteFieldData(v.document()); },
+          nullptr, "CLumarexView::OnDeleteFieldData"},
+        E{cmd::FillField, [](CLumarexView& v, int) { FillField(v.document()); }, nullptr,
+          "CLumarexView::OnFillField"},
+        E{cmd::Sort, [](CLumarexView& v, int) { OnSort(v.document()); }, nullptr,
+          "CLumarexView::OnSort"},
+        E{cmd::SetFilter, [](CLumarexView& v, int) { v.OnSetFilter(); }, nullptr,
+          "CLumarexView::OnSetFilter"},
+        E{cmd::RemoveFilter, [](CLumarexView& v, int) { v.OnRemoveFilter(); }, nullptr,
+          "CLumarexView::OnRemoveFilter"},
+        E{cmd::CopyToBuffer, [](CLumarexView& v, int) { CopyToBuffer(v.document()); }, nullptr,
+          "CLumarexView::OnCopyToBuffer"},
+        E{cmd::PasteFromBuffer, [](CLumarexView& v, int) { PasteFromBuffer(v.document()); },
+          nullptr, "CLumarexView::OnPasteFromBuffer"},
+        E{cmd::DeleteSelected, [](CLumarexView& v, int) { v.OnDeleteSelected(); }, nullptr,
+          "CLumarexView::OnDeleteSelected"},
+        E{cmd::DeleteAll, [](CLumarexView& v, int) { v.OnDeleteAll(); }, nullptr,
+          "CLumarexView::OnDeleteAll"},
+        E{cmd::OpenFinalExternally, [](CLumarexView& v, int) { v.openCurrentExternally(); },
+          nullptr, "CLumarexView::OnOpenExternally"},
+        E{cmd::RenameFinalFile, [](CLumarexView& v, int) { v.renameCurrentFile(); }, nullptr,
+          "CLumarexView::OnRenameFile"},
+        E{cmd::CopyFilesToDirectory,
+          [](CLumarexView& v, int) { CopyFilesToDirectory(v.document()); }, nullptr,
+          "CLumarexView::OnCopyFilesToDirectory"},
+        E{cmd::FinalInfo, [](CLumarexView& v, int) { ShowFinalInformation(v.document()); }, nullptr,
+          "CLumarexView::OnSetInfo"},
+    };
+    return table;
 }
 
-std::optional<bool> CLumarexView::commandEnabled(int command) const
+std::optional<BoundCommand> CLumarexView::command(int command)
 {
-    switch (command) {
-    case cmd::DeleteSelected:
-    case cmd::DeleteAll:
-    case cmd::OpenFinalExternally:
-    case cmd::RenameFinalFile:
-    case cmd::CopyFilesToDirectory:
-    case cmd::FinalInfo:
-        return true; // an empty set answers with a message
-    default:
-        return std::nullopt;
-    }
+    return bindCommand(commandTable(), *this, command);
+}
+
+void CLumarexView::OnSetFilter()
+{
+    lmx::OnSetFilter(document());
+}
+
+void CLumarexView::OnRemoveFilter()
+{
+    lmx::OnRemoveFilter(document());
 }
 
 QList<CPaneView::TextLine> CLumarexView::recordLines(qsizetype index, int top) const
@@ -162,9 +179,9 @@ void CLumarexView::OnDeleteAll()
 
 void CLumarexView::requestModal(int command)
 {
-    m_modal = true;
+    setModalOperation(true);
     Q_EMIT commandRequested(command);
-    m_modal = false;
+    setModalOperation(false);
 }
 
 bool CLumarexView::handleKeyPress(QKeyEvent* event)

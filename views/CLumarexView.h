@@ -9,21 +9,29 @@ namespace lmx {
 // Construction (by the child frame, after the CPredvView of the same window):
 //     auto* right = new CLumarexView(doc, services, splitter);
 // `services` is the program's one ViewServices (thumbnails, drag); connect focusReceived,
-// commandRequested and contextMenuRequested (see CSetView) as for the left pane.
-// Handles commands 144 and 145; Enter and double click request 142, Space requests 162.
+// commandRequested, commandStatesChanged and contextMenuRequested (see CSetView) as for the
+// left pane. Its commands are those of commandTable(); Enter and double click request
+// cmd::EditSelected, Space requests cmd::OpenFinalExternally.
 class CLumarexView : public CPaneView
 {
     Q_OBJECT
 public:
     CLumarexView(CLumarexDoc& doc, ViewServices& services, QWidget* parent = nullptr);
 
-    bool onCommand(int command) override;
-    std::optional<bool> commandEnabled(int command) const override;
+    // The commands this pane takes, with their handlers and enabled rules. Sorting,
+    // filtering, the whole-field operations and the image buffer are carried out by the
+    // document's set operations.
+    static std::span<const CommandEntry<CLumarexView>> commandTable();
+    std::optional<BoundCommand> command(int command) override;
 
-    // Command 144 and Delete: the current record, without asking.
+    // cmd::DeleteSelected and Delete: the current record, without asking.
     void OnDeleteSelected();
-    // Command 145: every record, after asking.
+    // cmd::DeleteAll: every record, after asking.
     void OnDeleteAll();
+    // cmd::SetFilter and cmd::RemoveFilter: the first record of the new set becomes current,
+    // at the top of the pane.
+    void OnSetFilter();
+    void OnRemoveFilter();
     // The end of a drag from any preliminary pane over this pane.
     void dropDrag();
 

@@ -126,6 +126,13 @@ void CPaneView::setCurrentIndex(qsizetype index)
     m_previous = m_current;
     clampCurrent();
     viewport()->update();
+    Q_EMIT commandStatesChanged();
+}
+
+void CPaneView::setModalOperation(bool on)
+{
+    m_modal = on;
+    Q_EMIT commandStatesChanged();
 }
 
 void CPaneView::clampCurrent()
@@ -384,6 +391,7 @@ void CPaneView::resetSelection()
     m_previous = 0;
     scrollToTop();
     viewport()->update();
+    Q_EMIT commandStatesChanged();
 }
 
 void CPaneView::scrollHorizontally(int delta)
@@ -407,6 +415,7 @@ void CPaneView::navigate(pane::NavKey key)
         selectionFrameChanged();
     }
     m_previous = m_current;
+    Q_EMIT commandStatesChanged();
 }
 
 bool CPaneView::selectAt(const QPoint& pos)
@@ -425,6 +434,7 @@ bool CPaneView::selectAt(const QPoint& pos)
     selectionFrameChanged();
     runPreviewTrigger();
     m_previous = m_current;
+    Q_EMIT commandStatesChanged();
     return true;
 }
 

@@ -39,7 +39,7 @@ public:
     bool isModalOperation() const { return m_modal; }
     // Set by a command of this pane while its dialog is open, so that the dialog taking the
     // focus leaves the selection frame in place.
-    void setModalOperation(bool on) { m_modal = on; }
+    void setModalOperation(bool on);
     CAnimPictureWnd& animationWindow() const { return *m_animation; }
 
     // The other pane of the same window: set by the frame, else found among the siblings.

@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <array>
+
 namespace lmx {
 
 namespace {
@@ -62,60 +64,60 @@ QList<CPaneView::TextLine> CPredvView::preliminaryEmptyLines()
     };
 }
 
-bool CPredvView::onCommand(int command)
+std::span<const CommandEntry<CPredvView>> CPredvView::commandTable()
 {
-    switch (command) {
-    case cmd::AddSelected:
-        addSelected();
-        return true;
-    case cmd::AddAll:
-        OnAddAll(document());
-        return true;
-    case cmd::ClearPreliminary:
-        ClearPreliminary(document());
-        resetSelection();
-        Q_EMIT preliminaryDirectoryChanged(this, false);
-        return true;
-    case cmd::ReformFromDirectory:
-        if (ReformFromDirectory(document())) {
-            resetSelection();
-            Q_EMIT preliminaryDirectoryChanged(this, true);
-        }
-        return true;
-    case cmd::OpenPreliminaryExternally:
-        openCurrentExternally();
-        return true;
-    case cmd::RenamePreliminaryFile:
-        renameCurrentFile();
-        return true;
-    case cmd::PreliminaryInfo:
-        ShowPreliminaryInformation(document());
-        return true;
-    default:
-        return false;
-    }
+    using E = CommandEntry<CPredvView>;
+    // Adding answers an empty set with a message: always enabled.
+    static constexpr std::array table{
+        E{cmd::ReformFromDirectory, [](CPredvView& v, int) { v.OnReformFromDirectory(); }, nullptr,
+          "CPredvView::OnReformFromDirectory"},
+        E{cmd::AddSelected, [](CPredvView& v, int) { v.OnAddSelected(); }, nullptr,
+          "CPredvView::OnAddSelected"},
+        E{cmd::AddAll, [](CPredvView& v, int) { v.OnAddAll(); }, nullptr, "CPredvView::OnAddAll"},
+        E{cmd::ClearPreliminary, [](CPredvView& v, int) { v.OnClearPreliminary(); }, nullptr,
+          "CPredvView::OnClearPreliminary"},
+        E{cmd::OpenPreliminaryExternally, [](CPredvView& v, int) { v.openCurrentExternally(); },
+          nullptr, "CPredvView::OnOpenExternally"},
+        E{cmd::RenamePreliminaryFile, [](CPredvView& v, int) { v.renameCurrentFile(); }, nullptr,
+          "CPredvView::OnRenameFile"},
+        E{cmd::PreliminaryInfo,
+          [](CPredvView& v, int) { ShowPreliminaryInformation(v.document()); }, nullptr,
+          "CPredvView::OnSetInfo"},
+    };
+    return table;
 }
 
-std::optional<bool> CPredvView::commandEnabled(int command) const
+std::optional<BoundCommand> CPredvView::command(int command)
 {
-    switch (command) {
-    case cmd::AddSelected:
-    case cmd::AddAll:
-    case cmd::OpenPreliminaryExternally:
-    case cmd::RenamePreliminaryFile:
-    case cmd::PreliminaryInfo:
-        return true; // an empty set answers with a message
-    default:
-        return std::nullopt;
-    }
+    return bindCommand(commandTable(), *this, command);
 }
 
-void CPredvView::addSelected()
+void CPredvView::OnAddAll()
+{
+    lmx::OnAddAll(document());
+}
+
+void CPredvView::OnClearPreliminary()
+{
+    ClearPreliminary(document());
+    resetSelection();
+    Q_EMIT preliminaryDirectoryChanged(this, false);
+}
+
+void CPredvView::OnReformFromDirectory()
+{
+    if (!ReformFromDirectory(document()))
+        return;
+    resetSelection();
+    Q_EMIT preliminaryDirectoryChanged(this, true);
+}
+
+void CPredvView::OnAddSelected()
 {
     // This pane's own selection: the program-wide last clicked index may come from another
     // window's preliminary set.
     clampCurrent();
-    OnAddSelected(document(), m_current);
+    lmx::OnAddSelected(document(), m_current);
 }
 
 QList<CPaneView::TextLine> CPredvView::entryLines(const QString& name, const QString& path,
@@ -169,7 +171,7 @@ bool CPredvView::handleKeyPress(QKeyEvent* event)
         Q_EMIT commandRequested(cmd::OpenPreliminaryExternally);
         return true;
     case Qt::Key_Insert:
-        addSelected();
+        OnAddSelected();
         return true;
     default:
         break;
@@ -204,7 +206,7 @@ void CPredvView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
     if (event->button() == Qt::LeftButton)
-        addSelected();
+        OnAddSelected();
 }
 
 void CPredvView::mouseMoveEvent(QMouseEvent* event)

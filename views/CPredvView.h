@@ -10,17 +10,23 @@ namespace lmx {
 // Construction (by the child frame, first of the two panes of a window):
 //     auto* left = new CPredvView(doc, services, splitter);
 // `services` is the program's one ViewServices (thumbnails, drag, last clicked index).
-// Connect focusReceived (directory bar), commandRequested (Space: 157) and
-// contextMenuRequested ("Left" popup) and preliminaryDirectoryChanged. Handles commands 139,
-// 140, 133 and 146.
+// Connect focusReceived (directory bar), commandRequested (Space), contextMenuRequested
+// ("Left" popup), commandStatesChanged and preliminaryDirectoryChanged. Its commands are those
+// of commandTable().
 class CPredvView : public CPaneView
 {
     Q_OBJECT
 public:
     CPredvView(CLumarexDoc& doc, ViewServices& services, QWidget* parent = nullptr);
 
-    bool onCommand(int command) override;
-    std::optional<bool> commandEnabled(int command) const override;
+    // The commands this pane takes, with their handlers and enabled rules.
+    static std::span<const CommandEntry<CPredvView>> commandTable();
+    std::optional<BoundCommand> command(int command) override;
+
+    void OnAddSelected();
+    void OnAddAll();
+    void OnReformFromDirectory();
+    void OnClearPreliminary();
 
     static QList<TextLine> preliminaryEmptyLines();
     // The text column of an entry whose texts start at top: the name, then (when the file's
@@ -42,7 +48,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void addSelected();
     void endDrag();
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommandMap.h"
+
 #include <QAbstractScrollArea>
 
 #include <optional>
@@ -19,10 +21,9 @@ public:
 
     CLumarexDoc& document() const { return m_doc; }
 
-    // True when the view handled the command.
-    virtual bool onCommand(int command) = 0;
-    // The command's state when this view rules on it; nullopt otherwise.
-    virtual std::optional<bool> commandEnabled(int command) const = 0;
+    // The entry of this view's command table that takes `command`, bound to this view;
+    // nullopt passes the command on along the route.
+    virtual std::optional<BoundCommand> command(int command) = 0;
     // The document's "update all views": recompute the layout and repaint.
     virtual void OnUpdate() = 0;
     // The document's targeted repaint of this pane.
@@ -33,15 +34,20 @@ Q_SIGNALS:
     // ("(Директория с изображениями)" when it is empty); the pane refreshes the status text
     // itself.
     void focusReceived(lmx::CSetView* view);
-    // A key or double click of the pane asks for a command handled elsewhere (Enter: 142,
-    // Space: 157 / 162). Route it like a menu command, synchronously: the pane keeps its
-    // selection frame while a dialog opened by it is up.
+    // A key or double click of the pane asks for a command (Enter: cmd::EditSelected, Space:
+    // cmd::OpenPreliminaryExternally / cmd::OpenFinalExternally). Route it like a menu
+    // command, synchronously: the pane keeps its selection frame while a dialog opened by it
+    // is up.
     void commandRequested(int command);
+    // Something a command's enabled rule may read changed in the pane (its current entry, a
+    // modal operation): the frame refreshes the states.
+    void commandStatesChanged();
     // The pane's context popup ("Left" or "Right" of menu 131) at a global position; its
     // commands go to this view.
     void contextMenuRequested(lmx::CSetView* view, const QPoint& globalPos);
-    // The left pane cleared (146) or reformed (133) its set: bring the directory bar in line
-    // and, after a reform, add the chosen directory to the history.
+    // The left pane cleared (cmd::ClearPreliminary) or reformed (cmd::ReformFromDirectory)
+    // its set: bring the directory bar in line and, after a reform, add the chosen directory
+    // to the history.
     void preliminaryDirectoryChanged(lmx::CSetView* view, bool addToHistory);
 
 protected:

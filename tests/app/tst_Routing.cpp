@@ -28,20 +28,19 @@ public:
     {
         setFocusPolicy(Qt::StrongFocus);
     }
-    bool onCommand(int command) override
+    // Takes `handled` (enabled unless it is also `ruled`) and records every command it ran.
+    std::optional<BoundCommand> command(int command) override
     {
-        commands.append(command);
-        return command == handled;
-    }
-    std::optional<bool> commandEnabled(int command) const override
-    {
-        if (command == ruled)
-            return ruling;
-        return std::nullopt;
+        asked.append(command);
+        if (command != handled)
+            return std::nullopt;
+        return BoundCommand{"CountingPane", command != ruled || ruling,
+                            [this, command] { commands.append(command); }};
     }
     void OnUpdate() override { ++updates; }
     void repaintPane() override { ++repaints; }
 
+    QList<int> asked;
     QList<int> commands;
     int handled = -1;
     int ruled = -1;
@@ -153,18 +152,27 @@ private Q_SLOTS:
 
         // F6 makes the final pane the active view; commands go there next.
         f.frame().routeCommand(cmd::NextPane);
+        right->handled = cmd::ManualSortOff;
         f.frame().routeCommand(cmd::ManualSortOff);
         QCOMPARE(right->commands, QList<int>{cmd::ManualSortOff});
-        QVERIFY(!doc.isManualSortMode());
+        QVERIFY(doc.isManualSortMode());
+        QVERIFY(left->commands == QList<int>{cmd::ManualSortOn});
 
-        // A view's ruling on a state wins over the document's.
+        // The layer that takes a command rules on its state, over the document's rule.
+        right->handled = cmd::ManualSortOn;
         right->ruled = cmd::ManualSortOn;
+        right->ruling = true;
+        f.frame().updateCommandStates();
+        QVERIFY(f.frame().action(cmd::ManualSortOn)->isEnabled());
         right->ruling = false;
         f.frame().updateCommandStates();
         QVERIFY(!f.frame().action(cmd::ManualSortOn)->isEnabled());
-        right->ruled = -1;
+        // A disabled command does not run, whatever asks for it.
+        f.frame().routeCommand(cmd::ManualSortOn);
+        QCOMPARE(right->commands, QList<int>{cmd::ManualSortOff});
+        right->handled = -1;
         f.frame().updateCommandStates();
-        QVERIFY(f.frame().action(cmd::ManualSortOn)->isEnabled());
+        QVERIFY(!f.frame().action(cmd::ManualSortOn)->isEnabled()); // the document's rule
     }
 
     void paneRequestsAreRoutedFromThatPane()
@@ -175,7 +183,7 @@ private Q_SLOTS:
         // Enter in the final pane asks for the edit dialog of a later issue.
         Q_EMIT right->commandRequested(cmd::EditSelected);
         QCOMPARE(f.app->framesOf(*f.app->documents().first()).first()->activeView(), right);
-        QCOMPARE(right->commands, QList<int>{cmd::EditSelected});
+        QVERIFY(right->asked.contains(cmd::EditSelected));
         QCOMPARE(f.services.shown.size(), 1);
         QVERIFY(f.services.shown[0].text.contains(QStringLiteral("Изменить выделенное...")));
     }

@@ -30,7 +30,6 @@ private Q_SLOTS:
         QCOMPARE(doc->reserved(), (std::array<int, 3>{0, 0, 0}));
         QCOMPARE(doc->wholeFieldChoice().copyDestination, 1);
         QCOMPARE(doc->wholeFieldChoice().fillField, 1);
-        QCOMPARE(doc->commandEnabled(cmd::Undo), std::optional<bool>(false));
     }
 
     void reindex()
@@ -228,27 +227,19 @@ private Q_SLOTS:
         QCOMPARE(ui.messageTexts(), QStringList{u"An invalid argument was encountered."_qs});
     }
 
-    void commandStates()
+    void manualSortModeSwitch()
     {
         TestProgram program;
         ScriptedUserInterface ui;
         auto doc = program.newDocument(ui);
-        QCOMPARE(doc->commandEnabled(cmd::ExportAccess), std::optional<bool>(false));
         addRecords(*doc, {u"a"_qs, u"b"_qs});
-        filterTo(*doc, {1});
-        QCOMPARE(doc->commandEnabled(cmd::ImportImage), std::optional<bool>(false));
-        QCOMPARE(doc->commandEnabled(cmd::ImportAccess), std::optional<bool>(false));
-        QCOMPARE(doc->commandEnabled(cmd::ExportAccess), std::optional<bool>(true));
-        QCOMPARE(doc->commandEnabled(cmd::ManualSortOn), std::optional<bool>(true));
-        QCOMPARE(doc->commandEnabled(cmd::ManualSortOff), std::optional<bool>(false));
+        doc->SetModifiedFlag(false);
         doc->OnManualSortOn();
-        QCOMPARE(doc->commandEnabled(cmd::ManualSortOn), std::optional<bool>(false));
-        QCOMPARE(doc->commandEnabled(cmd::ManualSortOff), std::optional<bool>(true));
+        QVERIFY(doc->isManualSortMode());
         QVERIFY2(!doc->IsModified(), "switching manual sort mode does not mark the set");
         QCOMPARE(ui.redraws, QList<Redraw>{Redraw::FinalPane});
         doc->OnManualSortOff();
         QVERIFY(!doc->isManualSortMode());
-        QCOMPARE(doc->commandEnabled(cmd::Sort), std::nullopt);
     }
 };
 

@@ -39,7 +39,6 @@ private Q_SLOTS:
                  (QStringList{u"0"_qs, u"1"_qs, u"2"_qs}));
         QVERIFY(doc->IsModified());
         QVERIFY(!doc->isUndoAvailable());
-        QCOMPARE(doc->commandEnabled(cmd::Undo), std::optional<bool>(false));
         QCOMPARE(ui.lastStatus(),
                  u"Изображений в итоговом наборе:  3    (фильтр НЕ установлен)"_qs);
         QVERIFY(ui.scriptExhausted());

@@ -4,7 +4,6 @@
 #include "setops/DragRecord.h"
 #include "setops/ImportImageRequest.h"
 #include "setops/Scan.h"
-#include "setops/SetOpsCommands.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
@@ -272,7 +271,7 @@ void TestAdding::importAddsChosenFile()
         request.path = QStringLiteral("/somewhere/deep/photo.tif");
         return true;
     });
-    QVERIFY(handleSetOpsCommand(*f.doc, cmd::ImportImage));
+    QVERIFY(ImportImage(*f.doc));
     QCOMPARE(title, QStringLiteral("Импортировать изображение в итоговый набор"));
     QCOMPARE(f.doc->finalSet().recordCount(), qsizetype(2));
     QCOMPARE(f.doc->finalSet().field(FieldName, 1), QStringLiteral("photo.tif"));

@@ -6,7 +6,6 @@
 #include "setops/FilterRequest.h"
 #include "setops/FilterTest.h"
 #include "setops/PasteDataRequest.h"
-#include "setops/SetOpsCommands.h"
 #include "setops/SortOrder.h"
 #include "setops/SortRequest.h"
 #include "setops/WholeField.h"
@@ -147,7 +146,7 @@ void TestFilter::setFilterKeepsPassingRecordsInOrder()
         {QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("9")});
     doc->SetModifiedFlag(false);
     scriptFilter(ui, condition(1, 2, QStringLiteral("2")));
-    QVERIFY(handleSetOpsCommand(*doc, cmd::SetFilter));
+    QVERIFY(OnSetFilter(*doc));
     QVERIFY(doc->isFilterActive());
     QCOMPARE(columnOf(doc->finalSet(), 2),
              (QStringList{QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("9")}));
@@ -159,7 +158,7 @@ void TestFilter::setFilterKeepsPassingRecordsInOrder()
     QVERIFY2(!doc->IsModified(), "a filter changes no data");
     QCOMPARE(ui.waitDepth, 0);
 
-    QVERIFY(handleSetOpsCommand(*doc, cmd::RemoveFilter));
+    QVERIFY(OnRemoveFilter(*doc));
     QVERIFY(!doc->isFilterActive());
     QVERIFY(doc->fullSet().isEmpty());
     QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{QStringLiteral("1"), QStringLiteral("7"),

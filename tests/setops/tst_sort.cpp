@@ -1,7 +1,6 @@
 #include "SetOpsTestSupport.h"
 #include "document/CommandIds.h"
 #include "setops/FieldReadings.h"
-#include "setops/SetOpsCommands.h"
 #include "setops/SortOrder.h"
 #include "setops/SortRequest.h"
 #include "support/TestProgram.h"
@@ -189,7 +188,7 @@ void TestSort::sortCommandFlow()
         request.choice.descending = 1;
         return true;
     });
-    QVERIFY(handleSetOpsCommand(*doc, cmd::Sort));
+    QVERIFY(OnSort(*doc));
     QVERIFY2(ui.unexpected.isEmpty(), qPrintable(ui.unexpected));
     QCOMPARE(columnOf(doc->finalSet(), 2),
              (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));

@@ -4,7 +4,6 @@
 #include "setops/DelDataRequest.h"
 #include "setops/ImageBuffer.h"
 #include "setops/PasteDataRequest.h"
-#include "setops/SetOpsCommands.h"
 #include "setops/WholeField.h"
 #include "support/TestProgram.h"
 
@@ -57,25 +56,25 @@ void fillRecords(CLumarexDoc& doc, int count)
 
 void TestWholeField::emptySetIsRefused_data()
 {
-    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("operation"); // index into kOperations
     QTest::addColumn<QString>("message");
-    QTest::newRow("copy") << cmd::CopyFieldData << QStringLiteral("Набор изображений пуст!");
-    QTest::newRow("clear") << cmd::DeleteFieldData << QStringLiteral("Набор изображений пуст!");
-    QTest::newRow("fill") << cmd::FillField << QStringLiteral("Набор изображений пуст!");
-    QTest::newRow("to buffer") << cmd::CopyToBuffer
-                               << QStringLiteral("Нет изображений для копирования в буффер!");
-    QTest::newRow("from empty buffer")
-        << cmd::PasteFromBuffer << QStringLiteral("Буффер изображений пуст!");
+    QTest::newRow("copy") << 0 << QStringLiteral("Набор изображений пуст!");
+    QTest::newRow("clear") << 1 << QStringLiteral("Набор изображений пуст!");
+    QTest::newRow("fill") << 2 << QStringLiteral("Набор изображений пуст!");
+    QTest::newRow("to buffer") << 3 << QStringLiteral("Нет изображений для копирования в буффер!");
+    QTest::newRow("from empty buffer") << 4 << QStringLiteral("Буффер изображений пуст!");
 }
 
 void TestWholeField::emptySetIsRefused()
 {
-    QFETCH(int, command);
+    QFETCH(int, operation);
     QFETCH(QString, message);
+    static constexpr bool (*kOperations[])(CLumarexDoc&) = {
+        CopyFieldData, DeleteFieldData, FillField, CopyToBuffer, PasteFromBuffer};
     TestProgram program;
     ScriptedUserInterface ui;
     auto doc = program.newDocument(ui);
-    QVERIFY(handleSetOpsCommand(*doc, command));
+    QVERIFY(!kOperations[operation](*doc));
     QCOMPARE(ui.messageTexts(), QStringList{message});
     QVERIFY(ui.dialogNames.isEmpty());
     QVERIFY(!doc->isUndoAvailable());

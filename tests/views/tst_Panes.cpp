@@ -18,6 +18,17 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Runs a command through the pane's own table, as the frame's routing does; false when the
+// pane does not take it or it is disabled.
+bool runCommand(CSetView* pane, int command)
+{
+    const std::optional<BoundCommand> bound = pane->command(command);
+    if (!bound || !bound->enabled)
+        return false;
+    bound->run();
+    return true;
+}
+
 QImage shot(CPaneView* pane)
 {
     return pane->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -499,7 +510,7 @@ void TestPanes::mouseSelects()
     QVERIFY(!m_services.drag.inProgress);
     // Adding the selected picture after a click in the other pane adds the left pane's one.
     QTest::mouseClick(w.right->viewport(), Qt::LeftButton, {}, QPoint(100, 20));
-    QVERIFY(w.left->onCommand(cmd::AddSelected));
+    QVERIFY(runCommand(w.left, cmd::AddSelected));
     QCOMPARE(w.doc->finalSet().recordCount(), qsizetype(3));
     QCOMPARE(w.doc->finalSet().field(FieldImageFile, 2), m_dir + u"/img2.jpg"_s);
 }
@@ -665,7 +676,7 @@ void TestPanes::clearResetsSelection()
     QTest::keyClick(w.left, Qt::Key_End);
     QVERIFY(w.left->verticalScrollBar()->value() > 0);
     QSignalSpy changed(w.left, &CSetView::preliminaryDirectoryChanged);
-    QVERIFY(w.left->onCommand(cmd::ClearPreliminary));
+    QVERIFY(runCommand(w.left, cmd::ClearPreliminary));
     QVERIFY(w.doc->preliminarySet().isEmpty());
     QVERIFY(w.doc->currentDirectory().isEmpty());
     QCOMPARE(w.left->currentIndex(), qsizetype(0));
@@ -708,8 +719,8 @@ void TestPanes::deleteSelected()
 
     // Again on the now empty (or smaller) set until it is empty, then the message.
     while (!w.doc->finalSet().isEmpty())
-        QVERIFY(w.right->onCommand(cmd::DeleteSelected));
-    w.right->onCommand(cmd::DeleteSelected);
+        QVERIFY(runCommand(w.right, cmd::DeleteSelected));
+    runCommand(w.right, cmd::DeleteSelected);
     QCOMPARE(w.ui.messageTexts(), QStringList{u"Набор изображений пуст!"_s});
 }
 
@@ -720,11 +731,11 @@ void TestPanes::deleteAll()
     PaneWindow::fill(w.doc->preliminarySet(), 1, m_dir);
     w.right->setCurrentIndex(3);
     w.ui.answer(Answer::No);
-    QVERIFY(w.right->onCommand(cmd::DeleteAll));
+    QVERIFY(runCommand(w.right, cmd::DeleteAll));
     QCOMPARE(w.doc->finalSet().recordCount(), qsizetype(4));
     QVERIFY(!w.doc->IsModified());
     w.ui.answer(Answer::Yes);
-    w.right->onCommand(cmd::DeleteAll);
+    runCommand(w.right, cmd::DeleteAll);
     QVERIFY(w.ui.unexpected.isEmpty());
     QCOMPARE(w.ui.messages.last().text, u"Очистить набор изображений?"_s);
     QCOMPARE(w.ui.messages.last().buttons, Buttons::YesNo);
@@ -748,14 +759,14 @@ void TestPanes::deleteUnderFilter()
         w.doc->finalSet().appendRecord(w.doc->fullSet(), i);
     w.doc->setFilterActive(true);
     w.right->setCurrentIndex(1);
-    w.right->onCommand(cmd::DeleteSelected);
+    runCommand(w.right, cmd::DeleteSelected);
     QCOMPARE(w.doc->finalSet().column(FieldName), QStringList{u"img1.jpg"_s});
     QCOMPARE(w.doc->fullSet().column(FieldName),
              (QStringList{u"img0.jpg"_s, u"img1.jpg"_s, u"img2.jpg"_s}));
     QCOMPARE(w.doc->finalSet().indexKey(0), u"1"_s); // no renumbering under a filter
 
     w.ui.answer(Answer::Yes);
-    w.right->onCommand(cmd::DeleteAll);
+    runCommand(w.right, cmd::DeleteAll);
     QVERIFY(w.doc->finalSet().isEmpty());
     QCOMPARE(w.doc->fullSet().column(FieldName), (QStringList{u"img0.jpg"_s, u"img2.jpg"_s}));
 }

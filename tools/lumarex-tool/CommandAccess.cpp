@@ -1,4 +1,5 @@
-// import-access / export-access: commands 190 and 191 with the dialog's values as arguments.
+// import-access / export-access: cmd::ImportAccess and cmd::ExportAccess with the dialog's values
+// as arguments.
 #include "ToolCommand.h"
 #include "ToolProgram.h"
 #include "access/AccessCommands.h"
