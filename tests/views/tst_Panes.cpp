@@ -912,7 +912,7 @@ void TestPanes::renameKeepsFrameAndForgetsThumbnail()
         static_cast<RenameRequest&>(r).newName = QStringLiteral("renamed");
         return true;
     });
-    QVERIFY(w.left->onCommand(cmd::RenamePreliminaryFile));
+    QVERIFY(runCommand(w.left, cmd::RenamePreliminaryFile));
     QVERIFY(modalDuringDialog);
     QVERIFY(!w.left->isModalOperation());
     const QString renamed = m_dir + QStringLiteral("/renamed.jpg");
