@@ -18,6 +18,9 @@ DirectoryBar::DirectoryBar(QWidget* parent)
     m_combo->setMaxCount(32);
     m_combo->setMinimumContentsLength(40);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Enter opens what was typed: an inline completion would turn ".../emf" into a longer
+    // history entry behind the user's back.
+    m_combo->setCompleter(nullptr);
     // The combo keeps the focus and hands keys to its edit field directly, past the field's
     // filters: watch both.
     m_combo->installEventFilter(this);

@@ -88,12 +88,14 @@ std::optional<BoundCommand> CLumarexView::command(int command)
 
 void CLumarexView::OnSetFilter()
 {
-    lmx::OnSetFilter(document());
+    if (lmx::OnSetFilter(document()))
+        resetSelection();
 }
 
 void CLumarexView::OnRemoveFilter()
 {
-    lmx::OnRemoveFilter(document());
+    if (lmx::OnRemoveFilter(document()))
+        resetSelection();
 }
 
 QList<CPaneView::TextLine> CLumarexView::recordLines(qsizetype index, int top) const
@@ -115,9 +117,14 @@ QList<CPaneView::TextLine> CLumarexView::recordLines(qsizetype index, int top) c
     return lines;
 }
 
+QColor CLumarexView::rowTextColour() const
+{
+    return document().isManualSortMode() ? manualSortColour() : normalColour();
+}
+
 void CLumarexView::drawRowTexts(QPainter& painter, const Row& row)
 {
-    painter.setPen(document().isManualSortMode() ? manualSortColour() : normalColour());
+    painter.setPen(rowTextColour());
     const int ascent = QFontMetrics(textFont()).ascent();
     const int x = pane::textStartX(geometry());
     const auto lines = recordLines(row.index, row.top);

@@ -43,6 +43,7 @@ protected:
     void drawRowTexts(QPainter& painter, const Row& row) override;
     QList<TextLine> emptyLines() const override { return finalEmptyLines(); }
     QColor frameChangeColour() const override { return finalFrameChangeColour(); }
+    QColor rowTextColour() const override;
     bool handleKeyPress(QKeyEvent* event) override;
     void handleNavigationRelease() override;
 

@@ -288,7 +288,7 @@ void CPaneView::paintRows(QPainter& painter)
             row.imageRect = pane::thumbnailRect(full.width(), full.height(), g, row.top, stretch);
             painter.drawImage(row.imageRect, row.thumbnail.image);
         } else if (row.thumbnail.state == ThumbnailSource::State::Failed) {
-            painter.setPen(normalColour());
+            painter.setPen(rowTextColour());
             painter.drawText(QPoint(g.left, row.top + metrics.ascent()), noImageText());
         } else {
             waiting = true;

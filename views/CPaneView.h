@@ -96,6 +96,8 @@ protected:
     virtual void drawRowTexts(QPainter& painter, const Row& row) = 0;
     virtual QList<TextLine> emptyLines() const = 0;
     virtual QColor frameChangeColour() const = 0;
+    // The colour of a row's texts, "Нет изображения" included.
+    virtual QColor rowTextColour() const { return normalColour(); }
     // The pane's own keys; false passes the key on to the shared ones.
     virtual bool handleKeyPress(QKeyEvent* event) = 0;
     virtual void handleNavigationRelease() = 0;

@@ -1,5 +1,7 @@
 #include "views/PaneLayout.h"
 
+#include "imaging/FitIntoSquare.h"
+
 #include <algorithm>
 
 namespace lmx::pane {
@@ -63,22 +65,7 @@ int rowUnderPoint(int y, const Geometry& g, int lastVisibleRow)
 
 QRect thumbnailRect(int width, int height, const Geometry& g, int rowTopY, bool stretch)
 {
-    const int q = g.side;
-    const float r = float(width) / float(height);
-    int dw = width;
-    int dh = height;
-    if (width < height) {
-        if (height > q || stretch) {
-            dh = q;
-            dw = int(float(q) * r);
-        }
-    } else if (width > q || stretch) {
-        dw = q;
-        dh = int(float(q) / r);
-    }
-    const int x = q - dw >= 2 ? g.left + (q - dw) / 2 : g.left;
-    const int y = q - dh >= 2 ? rowTopY + (q - dh) / 2 : rowTopY;
-    return QRect(x, y, dw, dh);
+    return FitIntoSquare(width, height, g.side, g.left, rowTopY, stretch);
 }
 
 QString shownName(const QString& name, bool withExtension)

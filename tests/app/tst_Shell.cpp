@@ -107,6 +107,23 @@ class TestShell : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Enter opens the typed directory even when a history entry starts with it.
+    void typedDirectoryIsNotCompleted()
+    {
+        DirectoryBar bar;
+        bar.setItems({QStringLiteral("/pics/emf-corrupted/"), QStringLiteral("/pics/other/")});
+        bar.setEditText(QString());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QSignalSpy entered(&bar, &DirectoryBar::enterPressed);
+        bar.combo()->lineEdit()->setFocus();
+        QTest::keyClicks(bar.combo()->lineEdit(), QStringLiteral("/pics/emf"));
+        QCOMPARE(bar.editText(), QStringLiteral("/pics/emf"));
+        QTest::keyClick(bar.combo()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(entered.count(), 1);
+        QCOMPARE(entered.first().at(0).toString(), QStringLiteral("/pics/emf"));
+    }
+
     void startWithoutArguments()
     {
         AppFixture f;

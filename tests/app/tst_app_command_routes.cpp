@@ -3,14 +3,19 @@
 #include "access/AccessCommands.h"
 #include "app/CChildFrame.h"
 #include "app/CommandsToBuild.h"
+#include "app/DirectoryBar.h"
 #include "app/DocumentCommands.h"
+#include "dialogs/DialogRegistry.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "setops/CsvCommands.h"
+#include "setops/FromDirRequest.h"
 #include "setops/SetOpsCommands.h"
 #include "views/CLumarexView.h"
 #include "views/CPredvView.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QTest>
@@ -271,6 +276,38 @@ private Q_SLOTS:
         QCOMPARE(doc.finalSet().recordCount(), qsizetype(2));
         f.frame().routeCommand(cmd::DeleteAll);
         QCOMPARE(doc.finalSet().recordCount(), qsizetype(2));
+    }
+
+    // Clearing and reforming the preliminary set from its pane bring the shared bar in line,
+    // and a reform puts its directory into the history.
+    void preliminaryCommandsUpdateTheBar()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CLumarexDoc& doc = *f.app->documents().first();
+        const QString pictures = f.path(QStringLiteral("pictures/"));
+        QVERIFY(QDir().mkpath(pictures));
+        QFile file(pictures + QStringLiteral("a.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        DialogRegistry& registry = DialogRegistry::instance();
+        const DialogRegistry::Runner original = *registry.find(FromDirRequest::name());
+        registry.add(FromDirRequest::name(), [&](DialogRequest& r, QWidget*) {
+            auto& request = static_cast<FromDirRequest&>(r);
+            request.directory = pictures;
+            request.names = {QStringLiteral("a.jpg")};
+            return true;
+        });
+        f.frame().routeCommand(cmd::ReformFromDirectory);
+        registry.add(FromDirRequest::name(), original);
+        QCOMPARE(doc.preliminarySet().recordCount(), qsizetype(1));
+        QCOMPARE(f.frame().directoryBar()->editText(), pictures);
+        QCOMPARE(f.frame().directoryBar()->items().value(0), pictures);
+        QCOMPARE(f.app->directoryHistory()[0], pictures);
+
+        f.frame().routeCommand(cmd::ClearPreliminary);
+        QVERIFY(doc.preliminarySet().isEmpty());
+        QCOMPARE(f.frame().directoryBar()->editText(), DirectoryBar::noDirectoryText());
     }
 
     // States follow what they read without a menu being opened: the toolbar's undo button

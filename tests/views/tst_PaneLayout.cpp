@@ -152,7 +152,8 @@ void TestPaneLayout::thumbnail_data()
     QTest::newRow("small square stretched") << QSize(100, 100) << true << QRect(15, 10, 160, 160);
     QTest::newRow("4000x1000 centred vertically")
         << QSize(4000, 1000) << false << QRect(15, 70, 160, 40);
-    QTest::newRow("landscape 640x480") << QSize(640, 480) << false << QRect(15, 30, 160, 120);
+    // Only the ratio is single precision: 160 / 1.3333334 truncates to 119, as in the dialogs.
+    QTest::newRow("landscape 640x480") << QSize(640, 480) << false << QRect(15, 30, 160, 119);
     QTest::newRow("portrait 480x640") << QSize(480, 640) << false << QRect(35, 10, 120, 160);
     QTest::newRow("one pixel short stays at the corner")
         << QSize(159, 159) << false << QRect(15, 10, 159, 159);

@@ -3,6 +3,7 @@
 #include "document/CommandIds.h"
 #include "imaging/ThumbnailCache.h"
 #include "setops/DragRecord.h"
+#include "setops/FilterRequest.h"
 #include "setops/RenameRequest.h"
 #include "views/CAnimPictureWnd.h"
 #include "views/CacheThumbnailSource.h"
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void finalRowsAtKnownPixels();
     void frameOnlyInActivePane();
     void manualSortColour();
+    void filterStartsAtTheFirstRecord();
     void emptySetTexts_data();
     void emptySetTexts();
     void preliminaryTextFollowsPicture();
@@ -200,10 +202,53 @@ void TestPanes::manualSortColour()
     const QRect text(190, 10, 200, 48);
     QVERIFY(!hasColour(shot(w.right), text, CPaneView::manualSortColour()));
     QVERIFY(hasColour(shot(w.right), text, CPaneView::normalColour()));
+    // The record has no picture: "Нет изображения" takes the texts' colour too.
+    const QRect noImage(15, 10, 150, 16);
+    QVERIFY(hasColour(shot(w.right), noImage, CPaneView::normalColour()));
     w.doc->OnManualSortOn();
     QVERIFY2(hasColour(shot(w.right), text, CPaneView::manualSortColour()),
              "pink texts in manual sort mode");
+    QVERIFY2(hasColour(shot(w.right), noImage, CPaneView::manualSortColour()),
+             "pink \"Нет изображения\" in manual sort mode");
+    QVERIFY(!hasColour(shot(w.right), noImage, CPaneView::normalColour()));
     QVERIFY(!hasColour(shot(w.right), text, CPaneView::normalColour()));
+}
+
+// Setting and removing a filter both make record 0 current at the top of the pane, whatever
+// was current and scrolled to before.
+void TestPanes::filterStartsAtTheFirstRecord()
+{
+    PaneWindow w(*m_program, m_services);
+    PaneWindow::fill(w.doc->finalSet(), 100, m_dir);
+    w.doc->setActivePane(0);
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w.right->setFocus();
+    QTest::keyClick(w.right, Qt::Key_End);
+    for (int i = 0; i < 39; ++i)
+        QTest::keyClick(w.right, Qt::Key_Up);
+    QCOMPARE(w.right->currentIndex(), qsizetype(60));
+    QVERIFY(w.right->verticalScrollBar()->value() > 0);
+
+    // "img5" passes img5 and img50..img59: 11 records.
+    w.ui.onDialog([](DialogRequest& r) {
+        auto& request = dynamic_cast<FilterRequest&>(r);
+        request.condition = FilterCondition{FieldName, 0, 0, 0, u"img5"_s};
+        return true;
+    });
+    QVERIFY(runCommand(w.right, cmd::SetFilter));
+    QVERIFY(w.doc->isFilterActive());
+    QCOMPARE(w.doc->finalSet().recordCount(), qsizetype(11));
+    QCOMPARE(w.right->currentIndex(), qsizetype(0));
+    QCOMPARE(w.right->verticalScrollBar()->value(), 0);
+
+    QTest::keyClick(w.right, Qt::Key_End);
+    QCOMPARE(w.right->currentIndex(), qsizetype(10));
+    QVERIFY(runCommand(w.right, cmd::RemoveFilter));
+    QVERIFY(!w.doc->isFilterActive());
+    QCOMPARE(w.doc->finalSet().recordCount(), qsizetype(100));
+    QCOMPARE(w.right->currentIndex(), qsizetype(0));
+    QCOMPARE(w.right->verticalScrollBar()->value(), 0);
 }
 
 void TestPanes::emptySetTexts_data()
