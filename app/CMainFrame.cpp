@@ -335,6 +335,8 @@ void CMainFrame::updateCommandStates()
     m_stateRefresh.stop();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         it.value()->setEnabled(isCommandEnabled(it.key()));
+    // The bar acts on the active set: with none open it is off, so the user sees why.
+    m_directoryBar->setEnabled(activeChildFrame() != nullptr);
     m_actions.value(cmd::ViewToolbar)->setChecked(!m_toolBar->isHidden());
     m_actions.value(cmd::ToggleDirectoryBar)->setChecked(!m_directoryToolBar->isHidden());
     m_actions.value(cmd::ViewStatusBar)->setChecked(!statusBar()->isHidden());

@@ -1,4 +1,5 @@
 #include "app/CLumarexApp.h"
+#include "app/QtTranslations.h"
 #include "app/TerminationSignals.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(lmx::CLumarexApp::applicationName());
     QApplication::setDesktopFileName(QStringLiteral("lumarex"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lumarex.svg")));
+    lmx::installQtTranslations(application, QLocale::system());
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

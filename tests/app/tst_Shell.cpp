@@ -2,6 +2,7 @@
 
 #include "app/CChildFrame.h"
 #include "app/DirectoryBar.h"
+#include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "app/WidgetUserInterface.h"
 #include "document/CLumarexDoc.h"
@@ -107,6 +108,29 @@ class TestShell : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Qt's own buttons speak the desktop's language (the tests run in ru_RU).
+    void qtTextsFollowTheLocale()
+    {
+        QVERIFY(installQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Russian)));
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Lumarex"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Нет"));
+    }
+
+    // With no set open the directory bar is off; a new set turns it on.
+    void directoryBarNeedsASet()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.frame().directoryBar()->isEnabled());
+        f.frame().routeCommand(cmd::Close);
+        QTRY_VERIFY(!f.frame().directoryBar()->isEnabled());
+        QVERIFY(!f.frame().directoryBar()->browseButton()->isEnabled());
+        f.frame().routeCommand(cmd::New);
+        QVERIFY(f.frame().directoryBar()->isEnabled());
+    }
+
     // Enter opens the typed directory even when a history entry starts with it.
     void typedDirectoryIsNotCompleted()
     {
