@@ -10,13 +10,8 @@ const QList<int>& commandsStillToBuild()
     // One command a line, so that removing one touches one line.
     static const QList<int> commands{
         // dialogs of the data and the settings
-        EditSelected,
-        EditAll,
-        ViewSettings,
-        FieldSettings,
         PrintLayout,
         AdvancedPrintSettings,
-        AdditionalSettings,
         // printing
         PrintSetup,
         Print,

@@ -5,6 +5,7 @@
 #include "app/ShellServices.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "document/EditingCommands.h"
 #include "setops/CsvCommands.h"
 #include "setops/Scan.h"
 #include "setops/SetOpsCommands.h"
@@ -42,6 +43,8 @@ std::optional<BoundCommand> documentCommand(CLumarexApp& app, CLumarexDoc& doc, 
     if (auto bound = bindCommand(setOpsCommands(), doc, command))
         return bound;
     if (auto bound = bindCommand(csvCommands(), doc, command))
+        return bound;
+    if (auto bound = bindCommand(settingsDialogCommands(), doc, command))
         return bound;
     return bindCommand(accessCommands(), doc, command);
 }

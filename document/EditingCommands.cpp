@@ -10,10 +10,11 @@
 #include "document/FieldSettingsRequest.h"
 #include "document/FinalSetChange.h"
 #include "document/ViewSettingsRequest.h"
-#include "platform/CommandGuard.h"
 #include "platform/InvalidArgument.h"
 
 #include <QDir>
+
+#include <array>
 
 namespace lmx {
 namespace {
@@ -179,41 +180,18 @@ bool OnAdditionalSettings(CLumarexDoc& doc)
     return true;
 }
 
-bool handleEditingCommand(CLumarexDoc& doc, int command)
+std::span<const CommandEntry<CLumarexDoc>> settingsDialogCommands()
 {
-    bool (*operation)(CLumarexDoc&) = nullptr;
-    switch (command) {
-    case cmd::EditAll:
-        operation = OnEditAll;
-        break;
-    case cmd::ViewSettings:
-        operation = OnViewSettings;
-        break;
-    case cmd::FieldSettings:
-        operation = OnFieldSettings;
-        break;
-    case cmd::AdditionalSettings:
-        operation = OnAdditionalSettings;
-        break;
-    default:
-        return false;
-    }
-    runGuarded(doc.ui(), [&] { operation(doc); });
-    return true;
-}
-
-std::optional<bool> editingCommandEnabled(int command)
-{
-    switch (command) {
-    case cmd::EditSelected:
-    case cmd::EditAll:
-    case cmd::ViewSettings:
-    case cmd::FieldSettings:
-    case cmd::AdditionalSettings:
-        return true; // an empty set answers with a message
-    default:
-        return std::nullopt;
-    }
+    using E = CommandEntry<CLumarexDoc>;
+    static constexpr std::array table{
+        E{cmd::ViewSettings, [](CLumarexDoc& doc, int) { OnViewSettings(doc); }, nullptr,
+          "CLumarexDoc::OnViewSettings"},
+        E{cmd::FieldSettings, [](CLumarexDoc& doc, int) { OnFieldSettings(doc); }, nullptr,
+          "CLumarexDoc::OnFieldSettings"},
+        E{cmd::AdditionalSettings, [](CLumarexDoc& doc, int) { OnAdditionalSettings(doc); },
+          nullptr, "CLumarexDoc::OnAdditionalSettings"},
+    };
+    return table;
 }
 
 } // namespace lmx

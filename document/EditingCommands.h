@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/CommandMap.h"
+
 #include <QString>
 
-#include <optional>
+#include <span>
 
 namespace lmx {
 
@@ -22,10 +24,9 @@ bool OnViewSettings(CLumarexDoc& doc);
 bool OnFieldSettings(CLumarexDoc& doc);
 bool OnAdditionalSettings(CLumarexDoc& doc);
 
-// Commands 135, 148 and 161 (and 143, which needs no pane): true when the command is one of
-// these. Command 142 needs the final pane's current index and calls OnEditSelected itself.
-bool handleEditingCommand(CLumarexDoc& doc, int command);
-std::optional<bool> editingCommandEnabled(int command);
+// The document's commands 135, 148 and 161. Commands 142 and 143 belong to the final pane,
+// which calls OnEditSelected and OnEditAll itself.
+std::span<const CommandEntry<CLumarexDoc>> settingsDialogCommands();
 
 // The prefix of relative paths as it is stored: in relative mode (1) trimmed and, when not
 // empty, ending in a directory separator (a backslash is appended unless it ends in one);

@@ -2,6 +2,7 @@
 
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "document/EditingCommands.h"
 #include "document/FinalSetChange.h"
 #include "platform/UserInterface.h"
 #include "setops/Adding.h"
@@ -43,6 +44,31 @@ QList<CPaneView::TextLine> CLumarexView::finalEmptyLines()
     };
 }
 
+void CLumarexView::OnEditSelected()
+{
+    clampCurrent();
+    // The pane stays in its modal operation while the dialog is open, also when the command
+    // is abandoned on the way.
+    struct ModalScope
+    {
+        CLumarexView& view;
+        bool before;
+        explicit ModalScope(CLumarexView& v) : view(v), before(v.isModalOperation())
+        {
+            view.setModalOperation(true);
+        }
+        ~ModalScope() { view.setModalOperation(before); }
+    } modal{*this};
+    if (lmx::OnEditSelected(document(), currentIndex()))
+        viewport()->update();
+}
+
+void CLumarexView::OnEditAll()
+{
+    if (lmx::OnEditAll(document()))
+        viewport()->update();
+}
+
 std::span<const CommandEntry<CLumarexView>> CLumarexView::commandTable()
 {
     using E = CommandEntry<CLumarexView>;
@@ -77,6 +103,10 @@ std::span<const CommandEntry<CLumarexView>> CLumarexView::commandTable()
           "CLumarexView::OnCopyFilesToDirectory"},
         E{cmd::FinalInfo, [](CLumarexView& v, int) { ShowFinalInformation(v.document()); }, nullptr,
           "CLumarexView::OnSetInfo"},
+        E{cmd::EditSelected, [](CLumarexView& v, int) { v.OnEditSelected(); }, nullptr,
+          "CLumarexView::OnEditSelected"},
+        E{cmd::EditAll, [](CLumarexView& v, int) { v.OnEditAll(); }, nullptr,
+          "CLumarexView::OnEditAll"},
     };
     return table;
 }

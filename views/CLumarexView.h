@@ -24,6 +24,11 @@ public:
     static std::span<const CommandEntry<CLumarexView>> commandTable();
     std::optional<BoundCommand> command(int command) override;
 
+    // cmd::EditSelected, Enter and double click: dialog 159 over the current record, with the
+    // pane's modal operation held while it is open.
+    void OnEditSelected();
+    // cmd::EditAll: dialog 158 over every record.
+    void OnEditAll();
     // cmd::DeleteSelected and Delete: the current record, without asking.
     void OnDeleteSelected();
     // cmd::DeleteAll: every record, after asking.

@@ -433,8 +433,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("id");
         using namespace lmx::cmd;
-        for (int id : {EditSelected, EditAll, ViewSettings, FieldSettings, PrintLayout,
-                       AdvancedPrintSettings, AdditionalSettings, Print, PrintPreview, PrintSetup})
+        for (int id : {PrintLayout, AdvancedPrintSettings, Print, PrintPreview, PrintSetup})
             QTest::newRow(qPrintable(QString::number(id))) << id;
     }
     void laterCommandsSaySo()

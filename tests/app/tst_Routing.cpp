@@ -180,12 +180,12 @@ private Q_SLOTS:
         RoutingFixture f;
         QVERIFY(f.startWithCountingPanes());
         CountingPane* right = f.pane(0, 1);
-        // Enter in the final pane asks for the edit dialog of a later issue.
+        right->handled = cmd::EditSelected;
+        // Enter in the final pane asks for its edit dialog: the request comes back to it.
         Q_EMIT right->commandRequested(cmd::EditSelected);
         QCOMPARE(f.app->framesOf(*f.app->documents().first()).first()->activeView(), right);
-        QVERIFY(right->asked.contains(cmd::EditSelected));
-        QCOMPARE(f.services.shown.size(), 1);
-        QVERIFY(f.services.shown[0].text.contains(QStringLiteral("Изменить выделенное...")));
+        QCOMPARE(right->commands, QList<int>{cmd::EditSelected});
+        QVERIFY(f.services.shown.isEmpty());
     }
 
     void unknownDialogIsReportedNotSkipped()

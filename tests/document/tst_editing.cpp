@@ -366,22 +366,21 @@ void TestEditing::additionalSettingsThumbnailsAheadInTheRegistry()
 
 void TestEditing::commandsAreHandled()
 {
-    // Each command opens its own dialog; a bad answer from it is no crash.
+    // Each command of the document's table opens its own dialog.
     const QList<QPair<int, QString>> commands = {
-        {cmd::EditAll, QString()}, // empty set: the message only
         {cmd::ViewSettings, ViewSettingsRequest::name()},
         {cmd::FieldSettings, FieldSettingsRequest::name()},
         {cmd::AdditionalSettings, AdditionalSettingsRequest::name()}};
     for (const auto& [command, dialog] : commands) {
         m_ui->clearRecords();
-        if (!dialog.isEmpty())
-            m_ui->onDialog([](DialogRequest&) { return false; });
-        QVERIFY(handleEditingCommand(*m_doc, command));
-        QCOMPARE(m_ui->dialogNames, dialog.isEmpty() ? QStringList() : QStringList{dialog});
-        QCOMPARE(editingCommandEnabled(command), std::optional<bool>(true));
+        m_ui->onDialog([](DialogRequest&) { return false; });
+        const std::optional<BoundCommand> bound =
+            bindCommand(settingsDialogCommands(), *m_doc, command);
+        QVERIFY(bound && bound->enabled);
+        bound->run();
+        QCOMPARE(m_ui->dialogNames, QStringList{dialog});
     }
-    QVERIFY(!handleEditingCommand(*m_doc, cmd::Sort));
-    QCOMPARE(editingCommandEnabled(cmd::Sort), std::nullopt);
+    QVERIFY(!bindCommand(settingsDialogCommands(), *m_doc, cmd::EditAll));
 }
 
 QTEST_GUILESS_MAIN(TestEditing)
