@@ -64,6 +64,7 @@ MovedImageSearch findMovedImages(const CLumarexDoc& doc, const QString& folder,
     QHash<QString, QStringList> byName;
     for (qsizetype i : missing)
         byName.insert(fileNameKey(set.field(FieldImageFile, i)), {});
+    QString key;
     QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
     while (walk.hasNext()) {
@@ -73,7 +74,13 @@ MovedImageSearch findMovedImages(const CLumarexDoc& doc, const QString& folder,
             result.cancelled = true;
             return result;
         }
-        const auto hit = byName.find(cp1251::toLower(walk.fileName()));
+        // One buffer for every name: a hundred thousand allocations cost as much as the walk.
+        const QString name = walk.fileName();
+        key.resize(name.size());
+        QChar* out = key.data();
+        for (qsizetype c = 0; c < name.size(); ++c)
+            out[c] = QChar(cp1251::toLower(name.at(c).unicode()));
+        const auto hit = byName.find(key);
         if (hit != byName.end())
             hit->append(walk.filePath());
     }

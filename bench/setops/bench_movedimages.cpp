@@ -1,0 +1,103 @@
+// Finding moved pictures: 30000 records whose files are gone, searched for in a tree of
+// 100000 files, against walking that tree alone.
+#include "document/CLumarexDoc.h"
+#include "document/ProgramContext.h"
+#include "platform/Clock.h"
+#include "platform/ProfileStore.h"
+#include "setops/MovedImages.h"
+#include "support/NullUserInterface.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace lmx;
+
+namespace {
+
+constexpr int kFiles = 100000;
+constexpr int kRecords = 30000;
+constexpr int kPerFolder = 100;
+
+struct Tree
+{
+    QTemporaryDir dir;
+    QTemporaryDir profile;
+    SystemClock clock;
+    ProfileStore store{profile.filePath(QStringLiteral("p.conf"))};
+    ProgramDefaults defaults;
+    ProgramContext context{clock, defaults, store, {}};
+    test::NullUserInterface ui;
+    std::unique_ptr<CLumarexDoc> doc = std::make_unique<CLumarexDoc>(context, ui);
+    Tree()
+    {
+        for (int i = 0; i < kFiles; ++i) {
+            const QString folder = dir.filePath(
+                QStringLiteral("y%1/m%2").arg(i / (kPerFolder * 10)).arg(i / kPerFolder % 10));
+            if (i % kPerFolder == 0)
+                QDir().mkpath(folder);
+            QFile file(folder + QStringLiteral("/IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0')));
+            if (file.open(QIODevice::WriteOnly))
+                file.write("x");
+        }
+        // Every third file was catalogued under a folder that no longer exists.
+        for (int r = 0; r < kRecords; ++r) {
+            std::array<QString, kFieldCount> f;
+            f[FieldName] = QStringLiteral("img_%1.jpg").arg(r * 3, 6, 10, QLatin1Char('0'));
+            f[FieldImageFile] = QStringLiteral("/media/old-disk/photos/") + f[FieldName];
+            doc->finalSet().appendFields(f);
+        }
+        doc->Reindex();
+    }
+};
+
+Tree& tree()
+{
+    static Tree t;
+    return t;
+}
+
+void BM_FindMovedImages(benchmark::State& state)
+{
+    Tree& t = tree();
+    for (auto _ : state) {
+        const MovedImageSearch s = findMovedImages(*t.doc, t.dir.path());
+        if (s.found.size() != kRecords)
+            state.SkipWithError("not every record was found");
+        benchmark::DoNotOptimize(s.found.size());
+    }
+}
+BENCHMARK(BM_FindMovedImages)->Unit(benchmark::kMillisecond);
+
+// The part before the walk: which records miss their file.
+void BM_MissingImages(benchmark::State& state)
+{
+    Tree& t = tree();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(missingImages(*t.doc).size());
+}
+BENCHMARK(BM_MissingImages)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same walk, counting the files.
+void BM_ListTree(benchmark::State& state)
+{
+    const QString root = tree().dir.path();
+    for (auto _ : state) {
+        qsizetype n = 0;
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ListTree)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
