@@ -362,9 +362,11 @@ int memoryChild(const QString& dir, int count, const QString& root)
         cache.request(paths[i], kSide);
     cache.waitForIdle(60000);
     const qint64 after = statusKiB("VmRSS:");
+    // Before counting the files: listing 30000 names is itself tens of megabytes.
+    const qint64 peak = statusKiB("VmHWM:");
     const qsizetype made = countFiles(root + QStringLiteral("/large"));
-    std::printf("%d %lld %lld %lld %lld %.2f %lld\n", count, statusKiB("VmHWM:"), peakSampled,
-                before, after, seconds, qlonglong(made));
+    std::printf("%d %lld %lld %lld %lld %.2f %lld\n", count, peak, peakSampled, before, after,
+                seconds, qlonglong(made));
     return made == count ? 0 : 1;
 }
 
