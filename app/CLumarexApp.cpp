@@ -7,6 +7,7 @@
 #include "app/DirectoryBar.h"
 #include "app/HelpManual.h"
 #include "app/HelpMode.h"
+#include "app/PrintController.h"
 #include "app/ShellServices.h"
 #include "app/SingleInstance.h"
 #include "app/WidgetUserInterface.h"
@@ -405,6 +406,12 @@ std::span<const CommandEntry<CLumarexApp>> CLumarexApp::commandTable()
           "CLumarexApp::OnHelp"},
         E{cmd::ContextHelp, [](CLumarexApp& a, int) { a.m_helpMode->enter(); }, nullptr,
           "CLumarexApp::OnContextHelp"},
+        E{cmd::PrintSetup,
+          [](CLumarexApp& a, int) {
+              if (a.m_mainFrame)
+                  a.m_mainFrame->printing().OnFilePrintSetup();
+          },
+          nullptr, "CLumarexApp::OnFilePrintSetup"},
     };
     return table;
 }

@@ -294,6 +294,22 @@ void CMainFrame::syncWithSet(const CLumarexDoc& doc)
 
 std::optional<BoundCommand> CMainFrame::resolveCommand(int command)
 {
+    // While the print preview stands in for the set windows, only the print commands and the
+    // two print settings dialogs stay; they go to the previewed set (the hidden windows have
+    // no active one), and the preview follows what they change.
+    if (m_printing->isPreviewShown()) {
+        if (!PrintController::availableDuringPreview(command))
+            return BoundCommand{"CMainFrame::OnPrintPreviewShown", false, {}};
+        if (CLumarexDoc* doc = m_printing->previewedDocument()) {
+            if (auto bound = documentCommand(m_app, *doc, command)) {
+                PrintController* printing = m_printing;
+                return BoundCommand{bound->handler, bound->enabled, [run = bound->run, printing] {
+                                        run();
+                                        printing->refreshPreview();
+                                    }};
+            }
+        }
+    }
     if (CChildFrame* frame = activeChildFrame()) {
         if (CSetView* view = frame->activeView()) {
             if (auto bound = view->command(command))

@@ -2,10 +2,13 @@
 
 #include "access/AccessCommands.h"
 #include "app/CLumarexApp.h"
+#include "app/CMainFrame.h"
+#include "app/PrintController.h"
 #include "app/ShellServices.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "document/EditingCommands.h"
+#include "document/PrintSettingsCommands.h"
 #include "setops/CsvCommands.h"
 #include "setops/Scan.h"
 #include "setops/SetOpsCommands.h"
@@ -32,6 +35,18 @@ std::span<const CommandEntry<DocumentTarget>> documentCommands()
         E{cmd::SendMail, [](DocumentTarget& t, int) { t.app->sendByMail(*t.doc); },
           [](const DocumentTarget& t) { return t.app->services().mailAvailable(); },
           "CLumarexDoc::OnFileSendMail"},
+        // Printing takes the final set from either pane: the preliminary set is never printed.
+        E{cmd::Print,
+          [](DocumentTarget& t, int) { t.app->mainFrame()->printing().OnFilePrint(*t.doc, true); },
+          nullptr, "CLumarexDoc::OnFilePrint"},
+        E{cmd::PrintPreview,
+          [](DocumentTarget& t, int) { t.app->mainFrame()->printing().OnFilePrintPreview(*t.doc); },
+          nullptr, "CLumarexDoc::OnFilePrintPreview"},
+        E{cmd::PrintLayout, [](DocumentTarget& t, int) { OnPrintLayout(*t.doc); }, nullptr,
+          "CLumarexDoc::OnPrintLayout"},
+        E{cmd::AdvancedPrintSettings,
+          [](DocumentTarget& t, int) { OnAdvancedPrintSettings(*t.doc); }, nullptr,
+          "CLumarexDoc::OnAdvancedPrintSettings"},
     };
     return table;
 }

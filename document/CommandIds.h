@@ -10,6 +10,7 @@ inline constexpr int Save = 57603;
 inline constexpr int SaveAs = 57604;
 inline constexpr int PrintSetup = 57606;
 inline constexpr int Print = 57607;
+inline constexpr int PrintDirect = 57608;
 inline constexpr int PrintPreview = 57609;
 inline constexpr int SendMail = 57612;
 inline constexpr int RecentFileFirst = 57616;

@@ -427,27 +427,6 @@ private Q_SLOTS:
         QVERIFY(!f.frame().directoryToolBar()->isHidden());
         QVERIFY(toggle->isChecked());
     }
-
-    // Commands whose dialogs come later tell the user instead of doing nothing.
-    void laterCommandsSaySo_data()
-    {
-        QTest::addColumn<int>("id");
-        using namespace lmx::cmd;
-        for (int id : {PrintLayout, AdvancedPrintSettings, Print, PrintPreview, PrintSetup})
-            QTest::newRow(qPrintable(QString::number(id))) << id;
-    }
-    void laterCommandsSaySo()
-    {
-        QFETCH(int, id);
-        AppFixture f;
-        QVERIFY(f.start());
-        f.services.shown.clear();
-        f.frame().routeCommand(id);
-        QCOMPARE(f.services.shown.size(), 1);
-        QVERIFY2(f.services.shown[0].text.contains(QStringLiteral("пока недоступна")),
-                 qPrintable(f.services.shown[0].text));
-        QCOMPARE(f.services.shown[0].buttons, Buttons::Ok);
-    }
 };
 
 QTEST_MAIN(TestMenus)

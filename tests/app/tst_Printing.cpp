@@ -9,11 +9,15 @@
 #include "views/CSheetPreview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace lmx;
@@ -108,6 +112,43 @@ private Q_SLOTS:
         QVERIFY(!frame.toolBar()->isHidden());
         QVERIFY(!frame.directoryToolBar()->isHidden());
         QCOMPARE(frame.setStatusText(), QStringLiteral("set text"));
+    }
+
+    // The commands from the frame's routing: preview, and during it the print layout dialog,
+    // whose change the pages follow; everything else waits until the preview is closed.
+    void routedCommands()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CMainFrame& frame = f.frame();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CLumarexDoc& doc = frame.activeChildFrame()->document();
+        fill(doc, 45);
+        QVERIFY(frame.isCommandEnabled(cmd::PrintPreview));
+        frame.routeCommand(cmd::PrintPreview);
+        PrintController& printing = frame.printing();
+        QVERIFY(printing.isPreviewShown());
+        QCOMPARE(printing.preview()->pageCount(), 3);
+        for (int off : {cmd::Save, cmd::New, cmd::Sort, cmd::PrintPreview, cmd::Close})
+            QVERIFY2(!frame.isCommandEnabled(off), qPrintable(QString::number(off)));
+        for (int on : {cmd::Print, cmd::PrintSetup, cmd::PrintLayout, cmd::AdvancedPrintSettings})
+            QVERIFY2(frame.isCommandEnabled(on), qPrintable(QString::number(on)));
+
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>(QStringLiteral("1009"))->setText(QStringLiteral("1"));
+            dialog->findChild<QPushButton*>(QStringLiteral("IDOK"))->click();
+        });
+        frame.routeCommand(cmd::PrintLayout);
+        QCOMPARE(doc.settings().get(IntSetting::giPrint6), 1);
+        QVERIFY(doc.IsModified());
+        QCOMPARE(printing.preview()->pageCount(), 12);
+        QVERIFY(f.services.texts().isEmpty());
+
+        printing.closePreview();
+        QVERIFY(frame.isCommandEnabled(cmd::Save));
     }
 
     void printWithTheDialogAndDirectly()
