@@ -270,11 +270,11 @@ void CLumarexApp::updateTitles(const CLumarexDoc& doc)
     }
 }
 
-void CLumarexApp::frameActivated(CChildFrame& frame)
+void CLumarexApp::frameActivated(CChildFrame&)
 {
+    // The title names the active window, whichever was activated.
     if (m_mainFrame)
-        m_mainFrame->setWindowTitle(mainWindowTitle() + QStringLiteral(" - ") +
-                                    frame.windowTitle());
+        m_mainFrame->applyTitleRule();
 }
 
 bool CLumarexApp::SaveModified(CLumarexDoc& doc)
@@ -368,7 +368,7 @@ void CLumarexApp::frameClosed(CChildFrame& frame)
     connect(
         &frame, &QObject::destroyed, this, [this, doc] { destroySet(doc); }, Qt::QueuedConnection);
     if (m_mainFrame && !m_mainFrame->activeChildFrame())
-        m_mainFrame->setWindowTitle(mainWindowTitle());
+        m_mainFrame->applyTitleRule();
 }
 
 // --- commands

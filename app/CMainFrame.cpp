@@ -251,7 +251,7 @@ void CMainFrame::addChildFrame(CChildFrame* frame)
             updateMenuBar();
             updateCommandStates();
             if (!activeChildFrame()) {
-                setWindowTitle(CLumarexApp::mainWindowTitle());
+                applyTitleRule();
                 m_setText->clear();
                 m_directoryBar->setEditText(DirectoryBar::noDirectoryText());
             }
@@ -444,6 +444,28 @@ void CMainFrame::onDirectoryBrowse()
     m_directoryBar->setEditText(doc.currentDirectory());
     m_app.addToDirectoryHistory(doc.currentDirectory());
     syncWithSet(doc);
+}
+
+QString CMainFrame::wantedTitle() const
+{
+    const CChildFrame* frame = activeChildFrame();
+    return frame ? CLumarexApp::mainWindowTitle() + QStringLiteral(" - ") + frame->windowTitle()
+                 : CLumarexApp::mainWindowTitle();
+}
+
+void CMainFrame::applyTitleRule()
+{
+    const QString wanted = wantedTitle();
+    if (windowTitle() != wanted)
+        setWindowTitle(wanted);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A maximised set window makes the area append " - [title]" to whatever title stands.
+    if (event->type() == QEvent::WindowTitleChange && m_mdi)
+        applyTitleRule();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -73,6 +73,10 @@ public:
     void scheduleCommandStates();
     void updateMenuBar();
     void refreshRecentFiles();
+    // The one title rule: "Galvero", then " - " and the active set window's title when one is
+    // open. Also applied when the MDI area writes its own title for a maximised window.
+    QString wantedTitle() const;
+    void applyTitleRule();
     // Brings the shared bar and status pane in line with the set of a focused pane.
     void syncWithSet(const CLumarexDoc& doc);
     // Files dropped from the desktop open as set files, each in its own window; false when
@@ -81,6 +85,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

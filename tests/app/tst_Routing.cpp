@@ -260,6 +260,24 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
+    // One title rule after every way a set gets its name: the MDI area's own " - [name]" for a
+    // maximised window never stays.
+    void titleNamesTheActiveSetOnce()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        f.frame().show();
+        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - Lumarex1"));
+        f.services.saveNames = {f.path(QStringLiteral("test1.lmx"))};
+        f.frame().routeCommand(cmd::SaveAs);
+        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - test1.lmx"));
+        f.frame().routeCommand(cmd::New);
+        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - Lumarex2"));
+        f.services.openNames = {f.path(QStringLiteral("test1.lmx"))};
+        f.frame().routeCommand(cmd::Open);
+        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - test1.lmx"));
+    }
+
     void closingTheLastSetRestoresTheTitle()
     {
         RoutingFixture f;
