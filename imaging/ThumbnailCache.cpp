@@ -210,7 +210,8 @@ struct ThumbnailCache::Impl
     struct AheadList
     {
         quint64 id = 0;
-        QStringList paths;
+        QStringList paths;        // each picture once
+        qsizetype sourceSize = 0; // of the list as handed in
         int flavourSide = 0;
         qsizetype startAt = 0;
         qsizetype taken = 0; // positions handed to the pool, counted from startAt
@@ -426,10 +427,10 @@ void ThumbnailCache::prefetch(int group, quint64 listId, const QStringList& path
     if (flavour.isEmpty() || paths.isEmpty()) {
         list = {}; // nothing the shared cache could hold
     } else if (list.id == listId && list.flavourSide == flavourSide &&
-               list.paths.size() == paths.size()) {
+               list.sourceSize == paths.size()) {
         // Same list: go on from where the user looks now, skipping what is done. Positions
         // handed out stay counted; the rest is taken again from the new start.
-        const qsizetype n = paths.size();
+        const qsizetype n = list.paths.size();
         startAt = std::clamp<qsizetype>(startAt, 0, n - 1);
         if (list.taken < n && startAt != list.startAt) {
             list.startAt = startAt;
@@ -438,9 +439,22 @@ void ThumbnailCache::prefetch(int group, quint64 listId, const QStringList& path
     } else {
         list = {};
         list.id = listId;
-        list.paths = paths;
+        list.sourceSize = paths.size();
+        // Each picture once: two records may name one file, records without one name none.
+        QSet<QString> seen;
+        seen.reserve(paths.size());
+        for (const QString& path : paths)
+            if (!path.isEmpty() && !seen.contains(path)) {
+                seen.insert(path);
+                list.paths.append(path);
+            }
+        if (list.paths.isEmpty()) {
+            list = {};
+            Q_EMIT prefetchProgress(prefetchDone(), prefetchTotal());
+            return;
+        }
         list.flavourSide = flavourSide;
-        list.startAt = std::clamp<qsizetype>(startAt, 0, paths.size() - 1);
+        list.startAt = std::clamp<qsizetype>(startAt, 0, list.paths.size() - 1);
         list.generation = m_impl->nextGeneration++;
     }
     Q_EMIT prefetchProgress(prefetchDone(), prefetchTotal());

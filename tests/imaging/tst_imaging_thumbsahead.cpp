@@ -115,6 +115,21 @@ private Q_SLOTS:
         QCOMPARE(f.decoder.seen().size(), 5);
     }
 
+    // Two records may name one picture and records without a picture name none: the count
+    // still reaches its end.
+    void eachPictureCountsOnce()
+    {
+        Fixture f(kFolder);
+        const QString a = f.paths({u"a1.jpg"_s}).front();
+        const QString b = f.paths({u"a2.jpg"_s}).front();
+        QSignalSpy progress(f.cache.get(), &ThumbnailCache::prefetchProgress);
+        f.cache->prefetch(0, 1, {a, QString(), QString(), a, b}, 128);
+        QTRY_VERIFY(f.settled());
+        QCOMPARE(f.cache->prefetchTotal(), 2);
+        QCOMPARE(f.decoder.seen(), QStringList({u"a1.jpg"_s, u"a2.jpg"_s}));
+        QCOMPARE(progress.last(), QVariantList({2, 2}));
+    }
+
     void aVisibleRequestGoesFirst()
     {
         Fixture f(kFolder + QStringList{u"v.jpg"_s});
