@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-layers=(platform document setops access imaging views dialogs app tools/lumarex-tool)
+layers=(platform document setops access imaging printing views dialogs app tools/lumarex-tool)
 
 # What each layer may use at most, from the arrows (README's table lists them bottom-up).
 declare -A may=(
@@ -13,10 +13,11 @@ declare -A may=(
   [setops]="platform document"
   [access]="platform document setops"
   [imaging]="platform document setops access"
-  [views]="platform document setops access imaging"
-  [dialogs]="platform document setops access imaging"
-  [app]="platform document setops access imaging views dialogs"
-  [tools/lumarex-tool]="platform document setops access imaging"
+  [printing]="platform document setops access imaging"
+  [views]="platform document setops access imaging printing"
+  [dialogs]="platform document setops access imaging printing"
+  [app]="platform document setops access imaging printing views dialogs"
+  [tools/lumarex-tool]="platform document setops access imaging printing"
 )
 # Layers that may not see widgets or painting, not even through a module-qualified include.
 core="platform document setops access"
