@@ -5,9 +5,9 @@
 #include "access/MdbPageCheck.h"
 #include "access/MdbQuery.h"
 #include "access/VariantText.h"
+#include "platform/ByteReader.h"
 
 #include <QRegularExpression>
-#include <QtEndian>
 
 #include <mdbsql.h>
 #include <mdbtools.h>
@@ -68,11 +68,6 @@ QString utf8(const char* s)
     return QString::fromUtf8(s);
 }
 
-std::uint32_t le32(const unsigned char* p)
-{
-    return qFromLittleEndian<std::uint32_t>(p);
-}
-
 } // namespace
 
 QString AccessTableReader::State::text(const unsigned char* data, size_t length) const
@@ -118,7 +113,9 @@ QString AccessTableReader::State::memo(const unsigned char* data, size_t length)
 {
     if (length < MDB_MEMO_OVERHEAD)
         throw AccessError(QStringLiteral("memo value too short"));
-    const std::uint32_t head = le32(data);
+    const ByteReader bytesOfValue(QByteArrayView(data, qsizetype(length)));
+    bool ok = true;
+    const std::uint32_t head = bytesOfValue.u32(0, ok);
     const size_t total = head & 0x3FFFFFFF;
     // A long value cannot be longer than the file that holds it.
     if (qint64(total) > header.fileLength)
@@ -128,7 +125,7 @@ QString AccessTableReader::State::memo(const unsigned char* data, size_t length)
             throw AccessError(QStringLiteral("inline memo cut"));
         return text(data + MDB_MEMO_OVERHEAD, total);
     }
-    std::uint32_t pageRow = le32(data + 4);
+    std::uint32_t pageRow = bytesOfValue.u32(4, ok);
     QByteArray bytes;
     bytes.reserve(qsizetype(total));
     const bool singlePage = head & 0x40000000;
@@ -151,7 +148,7 @@ QString AccessTableReader::State::memo(const unsigned char* data, size_t length)
         }
         if (rowLength < 4)
             throw AccessError(QStringLiteral("memo chain row too short"));
-        pageRow = le32(row);
+        pageRow = ByteReader(QByteArrayView(row, qsizetype(rowLength))).u32(0, ok);
         const size_t take = qMin(rowLength - 4, total - size_t(bytes.size()));
         bytes.append(reinterpret_cast<const char*>(row + 4), qsizetype(take));
     }
@@ -171,22 +168,24 @@ AccessValue AccessTableReader::State::value(const MdbColumn& column, const MdbFi
         if (n < size || !p)
             throw AccessError(QStringLiteral("value shorter than its type"));
     };
+    const ByteReader bytes(QByteArrayView(p, qsizetype(n)));
+    bool ok = true; // need() has checked every read below
     switch (column.col_type) {
     case MDB_BYTE:
         need(1);
         return fromInteger(p[0]);
     case MDB_INT:
         need(2);
-        return fromInteger(qFromLittleEndian<qint16>(p));
+        return fromInteger(qint16(bytes.u16(0, ok)));
     case MDB_LONGINT:
         need(4);
-        return fromInteger(qFromLittleEndian<qint32>(p));
+        return fromInteger(qint32(bytes.u32(0, ok)));
     case MDB_MONEY:
         need(8);
-        return fromCurrency(qFromLittleEndian<qint64>(p), locale);
+        return fromCurrency(qint64(bytes.u64(0, ok)), locale);
     case MDB_FLOAT: {
         need(4);
-        const std::uint32_t bits = le32(p);
+        const std::uint32_t bits = bytes.u32(0, ok);
         float f = 0;
         std::memcpy(&f, &bits, sizeof f);
         return fromReal(double(f), 7, locale);
@@ -194,7 +193,7 @@ AccessValue AccessTableReader::State::value(const MdbColumn& column, const MdbFi
     case MDB_DOUBLE:
     case MDB_DATETIME: {
         need(8);
-        const auto bits = qFromLittleEndian<quint64>(p);
+        const std::uint64_t bits = bytes.u64(0, ok);
         double d = 0;
         std::memcpy(&d, &bits, sizeof d);
         return column.col_type == MDB_DOUBLE ? fromReal(d, 15, locale) : fromDate(d, locale);
@@ -206,9 +205,9 @@ AccessValue AccessTableReader::State::value(const MdbColumn& column, const MdbFi
     case MDB_REPID: {
         need(16);
         return QStringLiteral("{%1-%2-%3-%4-%5}")
-            .arg(le32(p), 8, 16, QChar(u'0'))
-            .arg(qFromLittleEndian<quint16>(p + 4), 4, 16, QChar(u'0'))
-            .arg(qFromLittleEndian<quint16>(p + 6), 4, 16, QChar(u'0'))
+            .arg(bytes.u32(0, ok), 8, 16, QChar(u'0'))
+            .arg(bytes.u16(4, ok), 4, 16, QChar(u'0'))
+            .arg(bytes.u16(6, ok), 4, 16, QChar(u'0'))
             .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(p + 8), 2).toHex()),
                  QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(p + 10), 6).toHex()))
             .toUpper();

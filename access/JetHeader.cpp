@@ -1,6 +1,7 @@
 #include "access/JetHeader.h"
 
 #include "access/AccessError.h"
+#include "platform/ByteReader.h"
 
 #include <QFile>
 
@@ -37,13 +38,6 @@ QByteArray headerKeyStream(int length)
     return out;
 }
 
-std::uint32_t le32(const QByteArray& b, int at)
-{
-    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
-           std::uint32_t(std::uint8_t(b[at + 3])) << 24;
-}
-
 } // namespace
 
 JetHeader JetHeader::parse(const QByteArray& firstPage, qint64 fileLength)
@@ -71,7 +65,10 @@ JetHeader JetHeader::parse(const QByteArray& firstPage, qint64 fileLength)
     for (int i = 0; i < masked; ++i)
         plain[kMaskStart + i] = char(plain[kMaskStart + i] ^ stream[i]);
 
-    h.encodingKey = le32(plain, kKeyOffset);
+    bool ok = true;
+    h.encodingKey = ByteReader(plain).u32(kKeyOffset, ok);
+    if (!ok)
+        throw AccessError(QStringLiteral("not a database"));
 
     const int passwordLength = h.isJet3() ? 20 : 40;
     QByteArray password = plain.mid(kPasswordOffset, passwordLength);

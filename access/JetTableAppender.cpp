@@ -5,6 +5,7 @@
 #include "access/JetIndexTree.h"
 #include "access/MdbPageCheck.h"
 #include "platform/AtomicFile.h"
+#include "platform/ByteReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,17 +40,22 @@ constexpr int kLogicalPrimaryKey = 1;
 constexpr int kSortGeneral = 0x0409;
 constexpr int kMaxCompressed = 1024;
 
+// Reads inside a page; a structure reaching past it is a broken file.
 std::uint16_t get16(const QByteArray& b, int at)
 {
-    if (at < 0 || at + 2 > b.size())
+    bool ok = true;
+    const std::uint16_t v = ByteReader(b).u16(at, ok);
+    if (!ok)
         throw AccessError(QStringLiteral("structure outside its page"));
-    return qFromLittleEndian<std::uint16_t>(b.constData() + at);
+    return v;
 }
 std::uint32_t get32(const QByteArray& b, int at)
 {
-    if (at < 0 || at + 4 > b.size())
+    bool ok = true;
+    const std::uint32_t v = ByteReader(b).u32(at, ok);
+    if (!ok)
         throw AccessError(QStringLiteral("structure outside its page"));
-    return qFromLittleEndian<std::uint32_t>(b.constData() + at);
+    return v;
 }
 void put16(QByteArray& b, int at, std::uint32_t v)
 {

@@ -1,8 +1,7 @@
 #include "access/MdbPageCheck.h"
 
 #include "access/AccessError.h"
-
-#include <QtEndian>
+#include "platform/ByteReader.h"
 
 #include <cstring>
 #include <memory>
@@ -14,9 +13,11 @@ void MdbPageCheck::table(MdbHandle* mdb, MdbTableDef* table, qint64 pageCount)
     if (!table->usage_map || table->map_sz < 5 || table->usage_map[0] > 1)
         throw AccessError(QStringLiteral("usage map unreadable"));
     if (table->usage_map[0] == 1) {
-        const size_t slots = (table->map_sz - 1) / 4;
-        for (size_t i = 0; i < slots; ++i) {
-            const auto page = qFromLittleEndian<std::uint32_t>(table->usage_map + 1 + 4 * i);
+        const ByteReader map(QByteArrayView(table->usage_map, qsizetype(table->map_sz)));
+        const qsizetype slots = (map.size() - 1) / 4;
+        for (qsizetype i = 0; i < slots; ++i) {
+            bool ok = true;
+            const std::uint32_t page = map.u32(1 + 4 * i, ok);
             if (page != 0 && qint64(page) >= pageCount)
                 throw AccessError(QStringLiteral("usage map page past the end of the file"));
         }

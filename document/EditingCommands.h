@@ -24,8 +24,9 @@ bool OnViewSettings(CLumarexDoc& doc);
 bool OnFieldSettings(CLumarexDoc& doc);
 bool OnAdditionalSettings(CLumarexDoc& doc);
 
-// The document's commands 135, 148 and 161. Commands 142 and 143 belong to the final pane,
-// which calls OnEditSelected and OnEditAll itself.
+// The document's cmd::ViewSettings, cmd::FieldSettings and cmd::AdditionalSettings.
+// cmd::EditSelected and cmd::EditAll belong to the final pane, which calls OnEditSelected and
+// OnEditAll itself.
 std::span<const CommandEntry<CLumarexDoc>> settingsDialogCommands();
 
 // The prefix of relative paths as it is stored: in relative mode (1) trimmed and, when not

@@ -6,8 +6,8 @@ namespace lmx {
 
 class CLumarexDoc;
 
-// Commands 150 and 154: the print layout and the advanced print settings of the set. No undo
-// point; on OK every view repaints and the set is marked modified. True on OK.
+// cmd::PrintLayout and cmd::AdvancedPrintSettings: the print layout and the advanced print settings
+// of the set. No undo point; on OK every view repaints and the set is marked modified. True on OK.
 bool OnPrintLayout(CLumarexDoc& doc);
 bool OnAdvancedPrintSettings(CLumarexDoc& doc);
 

@@ -8,7 +8,7 @@ namespace lmx {
 class CLumarexDoc;
 class IDesktopShell;
 
-// Command 57612: the set file as the attachment of a new message. A set that is modified or
+// cmd::SendMail: the set file as the attachment of a new message. A set that is modified or
 // was never saved goes as a copy of its current state, written into a directory of its own
 // under `scratchDirectory` (the saved file, its name and the modified flag stay as they are).
 // The process's current directory is the same afterwards. False when nothing was sent.

@@ -1,6 +1,6 @@
 #include "imaging/GifBlockWalker.h"
 
-#include "imaging/ByteReader.h"
+#include "platform/ByteReader.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "imaging/ImageDecoder.h"
 
-#include "imaging/ByteReader.h"
 #include "imaging/DecoderMessageFilter.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/GifBlockWalker.h"
 #include "imaging/JpegExif.h"
 #include "imaging/JpegFrame.h"
 #include "imaging/MetafileRenderer.h"
+#include "platform/ByteReader.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "imaging/ImageFormat.h"
 
-#include "imaging/ByteReader.h"
+#include "platform/ByteReader.h"
 
 namespace lmx {
 namespace {

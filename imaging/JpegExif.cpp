@@ -1,6 +1,6 @@
 #include "imaging/JpegExif.h"
 
-#include "imaging/ByteReader.h"
+#include "platform/ByteReader.h"
 
 #include <QTransform>
 

@@ -1,6 +1,6 @@
 #include "imaging/JpegFrame.h"
 
-#include "imaging/ByteReader.h"
+#include "platform/ByteReader.h"
 
 #include <algorithm>
 

@@ -29,8 +29,8 @@ bool renameFileNoReplace(const QString& from, const QString& to);
 // name only when complete. False when `to` exists or any step fails.
 bool copyFileNoReplace(const QString& from, const QString& to);
 
-// Commands 157 and 162 (and Space): the current image of the pane's set with the program the
-// desktop associates with its type.
+// cmd::OpenPreliminaryExternally and cmd::OpenFinalExternally (and Space): the current image of the
+// pane's set with the program the desktop associates with its type.
 void OpenWithAssociatedProgram(CLumarexDoc& doc, PaneSet pane, qsizetype current,
                                IDesktopShell& shell);
 
@@ -42,14 +42,15 @@ struct RenameOutcome
     QString newFile;
 };
 
-// Commands 198 and 200: dialog 199, then the rename or the copy under a new name. The image
-// then refers to the new file; the final set is marked modified (no undo point), the
-// preliminary set is not. The caller holds the pane's modal operation flag around the call.
+// cmd::RenamePreliminaryFile and cmd::RenameFinalFile: dialog 199, then the rename or the copy
+// under a new name. The image then refers to the new file; the final set is marked modified (no
+// undo point), the preliminary set is not. The caller holds the pane's modal operation flag around
+// the call.
 RenameOutcome RenameOrCopyFile(CLumarexDoc& doc, PaneSet pane, qsizetype current);
 
-// Command 189: the files of the final set (the records shown) copied into a chosen directory
-// under their field 1, in order, none replaced; the failed sources listed in dialog 187. The
-// set does not change.
+// cmd::CopyFilesToDirectory: the files of the final set (the records shown) copied into a chosen
+// directory under their field 1, in order, none replaced; the failed sources listed in dialog 187.
+// The set does not change.
 void CopyFilesToDirectory(CLumarexDoc& doc);
 
 namespace fileops_text {

@@ -4,9 +4,9 @@ namespace lmx {
 
 class CLumarexDoc;
 
-// Command 208: dialog 209 over the preliminary set. Changes nothing.
+// cmd::PreliminaryInfo: dialog 209 over the preliminary set. Changes nothing.
 void ShowPreliminaryInformation(CLumarexDoc& doc);
-// Command 210: dialog 211 over the final set (the records shown). On OK a changed comment
+// cmd::FinalInfo: dialog 211 over the final set (the records shown). On OK a changed comment
 // becomes the set's and marks it modified.
 void ShowFinalInformation(CLumarexDoc& doc);
 

@@ -50,6 +50,27 @@ void fillRichSet(CLumarexDoc& doc)
     doc.finalSet().setField(10, 1, QString(70000, u'д'));
 }
 
+// The values of the reference file: each setting's own, from its name (giView6 is 106,
+// giPrAdv12 is 612), as the reference file's generator computes them.
+int distinctValue(const QString& name)
+{
+    static const std::pair<QStringView, int> bases[] = {
+        {u"giView", 100},       {u"giViewField", 200}, {u"giSelView", 300}, {u"giPrint", 400},
+        {u"giPrintField", 500}, {u"giPrAdv", 600},     {u"giDop", 700}};
+    qsizetype digits = name.size();
+    while (digits > 0 && name.at(digits - 1).isDigit())
+        --digits;
+    for (const auto& [prefix, base] : bases)
+        if (QStringView(name).left(digits) == prefix)
+            return base + name.mid(digits).toInt();
+    return -1;
+}
+
+QString distinctText(const QString& name)
+{
+    return u"s:"_qs + name;
+}
+
 } // namespace
 
 class TestSetFile : public QObject
@@ -98,6 +119,63 @@ private Q_SLOTS:
         QCOMPARE(intAt(afterHeader + 6 * 4 + 1), 1000 + int(IntSetting::giDop1)); // item 89
         QCOMPARE(intAt(afterHeader + 7 * 4 + 1), 7);                              // reserved
         QCOMPARE(intAt(afterHeader + 9 * 4 + 1), 9);
+    }
+
+    // tests/document/reference/header-items.lmx was written by hand from the item table (its
+    // generator lies beside it), every setting with a value of its own: the program must write
+    // exactly those bytes and read every value back into its own setting.
+    void everyHeaderItemAgainstTheReferenceFile()
+    {
+        const QByteArray reference = readFile(
+            QStringLiteral(LUMAREX_SOURCE_DIR "/tests/document/reference/header-items.lmx"));
+        QCOMPARE(reference.size(), 702);
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        for (int i = 0; i < kIntSettingCount; ++i) {
+            const auto s = static_cast<IntSetting>(i);
+            doc->settings().set(s, distinctValue(settingName(s)));
+        }
+        for (int i = 0; i < kStrSettingCount; ++i) {
+            const auto s = static_cast<StrSetting>(i);
+            doc->settings().set(s, distinctText(settingName(s)));
+        }
+        doc->reserved() = {901, 902, 903};
+        doc->comment() = u"Комментарий к набору"_qs;
+        for (int r = 0; r < 2; ++r) {
+            std::array<QString, kFieldCount> fields;
+            for (int f = 0; f < kFieldCount; ++f)
+                fields[f] = u"r%1f%2"_qs.arg(r).arg(f + 1);
+            doc->finalSet().appendFields(fields);
+        }
+        doc->Reindex();
+
+        const QByteArray saved = saveBytes(*doc);
+        qsizetype at = 0;
+        while (at < saved.size() && at < reference.size() && saved[at] == reference[at])
+            ++at;
+        QVERIFY2(saved == reference, qPrintable(u"written bytes differ from the reference at %1 "
+                                                u"(%2 bytes written)"_qs.arg(at)
+                                                    .arg(saved.size())));
+
+        const QString path = program.path(u"header-items.lmx"_qs);
+        writeFile(path, reference);
+        auto loaded = program.newDocument(ui);
+        QVERIFY(loaded->OnOpenDocument(path));
+        for (int i = 0; i < kIntSettingCount; ++i) {
+            const auto s = static_cast<IntSetting>(i);
+            QVERIFY2(loaded->settings().get(s) == distinctValue(settingName(s)),
+                     qPrintable(settingName(s)));
+        }
+        for (int i = 0; i < kStrSettingCount; ++i) {
+            const auto s = static_cast<StrSetting>(i);
+            QVERIFY2(loaded->settings().get(s) == distinctText(settingName(s)),
+                     qPrintable(settingName(s)));
+        }
+        QCOMPARE(loaded->reserved(), (std::array<int, 3>{901, 902, 903}));
+        QCOMPARE(loaded->comment(), doc->comment());
+        for (int f = 0; f < kFieldCount; ++f)
+            QCOMPARE(column(loaded->finalSet(), f), column(doc->finalSet(), f));
     }
 
     void roundTripKeepsEverything()

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void duplicateAnswers();
     void addAllCancelStopsAndUndoesTogether();
     void addAllOfOneEntryLeavesUndoUnavailable();
+    void addAllAtTheLimit_data();
+    void addAllAtTheLimit();
     void addAllMatchesLinearDuplicateTest();
     void filterRefusesEveryWay();
     void emptyPreliminarySet();
@@ -165,6 +167,38 @@ void TestAdding::addAllOfOneEntryLeavesUndoUnavailable()
     QCOMPARE(f.doc->finalSet().recordCount(), qsizetype(1));
     QVERIFY(!f.doc->isUndoAvailable());
     QVERIFY(f.doc->IsModified());
+}
+
+void TestAdding::addAllAtTheLimit_data()
+{
+    QTest::addColumn<int>("added");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("to exactly 30000") << 2 << false;
+    QTest::newRow("to 30001") << 3 << true;
+}
+
+// The set may reach 30000 records without a word; only more than that is announced.
+void TestAdding::addAllAtTheLimit()
+{
+    QFETCH(int, added);
+    QFETCH(bool, warned);
+    Fixture f;
+    std::array<QString, kFieldCount> fields;
+    for (int i = 0; i < kRecordLimit - 2; ++i) {
+        fields[FieldName] = QStringLiteral("old%1.jpg").arg(i);
+        f.doc->finalSet().appendFields(fields);
+    }
+    QStringList names;
+    for (int i = 0; i < added; ++i)
+        names.append(QStringLiteral("new%1.jpg").arg(i));
+    f.entries(names);
+    QVERIFY(OnAddAll(*f.doc));
+    QCOMPARE(f.doc->finalSet().recordCount(), qsizetype(kRecordLimit - 2 + added));
+    const QStringList expected =
+        warned ? QStringList{QStringLiteral(
+                     "Набор содержит более 30000 изображений.\nБудут показаны первые 30000.")}
+               : QStringList{};
+    QCOMPARE(f.ui.messageTexts(), expected);
 }
 
 void TestAdding::addAllMatchesLinearDuplicateTest()

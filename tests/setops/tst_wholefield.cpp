@@ -27,6 +27,8 @@ private Q_SLOTS:
     void fillUnderRandomFilterMatchesLinearWriteBack();
     void bufferCopyAndPasteBetweenDocuments();
     void bufferUnderFilterAndLimit();
+    void pasteAtTheLimit_data();
+    void pasteAtTheLimit();
 };
 
 namespace {
@@ -296,6 +298,36 @@ void TestWholeField::bufferUnderFilterAndLimit()
     QCOMPARE(ui.messageTexts(),
              QStringList{QStringLiteral(
                  "Набор содержит более 30000 изображений.\nБудут показаны первые 30000.")});
+}
+
+void TestWholeField::pasteAtTheLimit_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("to exactly 30000") << kRecordLimit - 2 << false;
+    QTest::newRow("to 30001") << kRecordLimit - 1 << true;
+}
+
+// Two records pasted: reaching 30000 is silent, passing it is announced.
+void TestWholeField::pasteAtTheLimit()
+{
+    QFETCH(int, before);
+    QFETCH(bool, warned);
+    TestProgram program;
+    ScriptedUserInterface ui;
+    auto source = program.newDocument(ui);
+    fillRecords(*source, 2);
+    QVERIFY(CopyToBuffer(*source));
+    auto doc = program.newDocument(ui);
+    fillRecords(*doc, before);
+    ui.clearRecords();
+    QVERIFY(PasteFromBuffer(*doc));
+    QCOMPARE(doc->finalSet().recordCount(), qsizetype(before + 2));
+    const QStringList expected =
+        warned ? QStringList{QStringLiteral(
+                     "Набор содержит более 30000 изображений.\nБудут показаны первые 30000.")}
+               : QStringList{};
+    QCOMPARE(ui.messageTexts(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestWholeField)

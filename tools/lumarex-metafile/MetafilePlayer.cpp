@@ -1,7 +1,7 @@
 #include "MetafilePlayer.h"
 
-#include "imaging/ByteReader.h"
 #include "imaging/MetafileProtocol.h"
+#include "platform/ByteReader.h"
 #include "platform/Cp1251.h"
 
 #include <QPainter>

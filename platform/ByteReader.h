@@ -6,8 +6,9 @@
 
 namespace lmx {
 
-// Bounds-checked little/big-endian reads over untrusted bytes: out of range gives `ok = false`
-// and 0, never a read past the data.
+// Bounds-checked little/big-endian reads over untrusted bytes (pictures, databases): out of
+// range gives `ok = false` and 0, never a read past the data. `ok` is only ever cleared, so a
+// run of reads can be checked once at its end.
 class ByteReader
 {
 public:
@@ -49,6 +50,16 @@ public:
         const std::uint32_t lo = u16(pos, ok);
         const std::uint32_t hi = u16(pos + 2, ok);
         return m_bigEndian ? (lo << 16 | hi) : (hi << 16 | lo);
+    }
+    std::uint64_t u64(qsizetype pos, bool& ok) const
+    {
+        if (!has(pos, 8)) {
+            ok = false;
+            return 0;
+        }
+        const std::uint64_t lo = u32(pos, ok);
+        const std::uint64_t hi = u32(pos + 4, ok);
+        return m_bigEndian ? (lo << 32 | hi) : (hi << 32 | lo);
     }
 
 private:
