@@ -7,12 +7,13 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$PWD/tests/asan.supp"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The sanitizer options come with the test preset (CMakePresets.json); the extra checks below
+# that run instrumented programs take them from there too.
+eval "$(sed -n 's/^ *"\([A-Z]*SAN_OPTIONS\)": "\(.*\)",\{0,1\}$/export \1="\2"/p' CMakePresets.json |
+  sed "s|\${sourceDir}|$PWD|g")"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-ctest --test-dir build/asan --output-on-failure -j"$jobs" | tee "$log"
+ctest --preset asan -j"$jobs" | tee "$log"
 total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
 steps=0
 for step in scripts/test.d/*.sh; do
