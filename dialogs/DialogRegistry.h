@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/UserInterface.h"
+
+#include <QDialog>
 #include <QHash>
 #include <QString>
 
@@ -8,8 +11,6 @@
 class QWidget;
 
 namespace lmx {
-
-class DialogRequest;
 
 // Maps the name of a DialogRequest to the widget dialog that answers it. The program's
 // user-interface port looks requests up here; each area registers its dialogs in its own
@@ -23,6 +24,19 @@ public:
     void add(const QString& dialogName, Runner runner)
     {
         m_runners.insert(dialogName, std::move(runner));
+    }
+    // Shows Dialog over the request's values and hands them back on OK: the runner of every
+    // dialog that needs nothing else.
+    template <class Dialog, class Request> void addModal()
+    {
+        add(Request::name(), [](DialogRequest& r, QWidget* parent) {
+            auto& request = static_cast<Request&>(r);
+            Dialog dialog(request, parent);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            dialog.store(request);
+            return true;
+        });
     }
     const Runner* find(const QString& dialogName) const
     {

@@ -6,30 +6,15 @@
 #include "dialogs/DialogRegistry.h"
 
 namespace lmx {
-namespace {
-
-template <class Dialog, class Request> void addEditingDialog(DialogRegistry& registry)
-{
-    registry.add(Request::name(), [](DialogRequest& r, QWidget* parent) {
-        auto& request = static_cast<Request&>(r);
-        Dialog dialog(request, parent);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        dialog.store(request);
-        return true;
-    });
-}
-
-} // namespace
 
 // The dialogs that edit the records and the settings of a set: CEditSel, CEditAll,
 // CNastrView, CNastrFields, CNastrDop.
 void registerEditingDialogs(DialogRegistry& registry)
 {
-    addEditingDialog<CEditSel, EditSelRequest>(registry);
-    addEditingDialog<CEditAll, EditAllRequest>(registry);
-    addEditingDialog<CNastrView, ViewSettingsRequest>(registry);
-    addEditingDialog<CNastrFields, FieldSettingsRequest>(registry);
+    registry.addModal<CEditSel, EditSelRequest>();
+    registry.addModal<CEditAll, EditAllRequest>();
+    registry.addModal<CNastrView, ViewSettingsRequest>();
+    registry.addModal<CNastrFields, FieldSettingsRequest>();
     registry.add(AdditionalSettingsRequest::name(), [](DialogRequest& r, QWidget* parent) {
         auto& request = static_cast<AdditionalSettingsRequest&>(r);
         CNastrDop dialog(request, parent);

@@ -15,19 +15,8 @@
 #include <atomic>
 
 namespace lmx {
-namespace {
 
-template <class Dialog, class Request> void addDialog(DialogRegistry& registry)
-{
-    registry.add(Request::name(), [](DialogRequest& r, QWidget* parent) {
-        auto& request = static_cast<Request&>(r);
-        Dialog dialog(request, parent);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        dialog.store(request);
-        return true;
-    });
-}
+namespace {
 
 // The steps run on a worker thread so that a large file never freezes the window; Cancel
 // lets the current step finish.
@@ -78,10 +67,10 @@ bool runProgress(ProgressRequest& request, QWidget* parent)
 // CLeftInfo, CRightInfo, the folder chooser and the progress of long copies.
 void registerFileDialogs(DialogRegistry& registry)
 {
-    addDialog<CMyRename, RenameRequest>(registry);
-    addDialog<CErrorDlg, ErrorListRequest>(registry);
-    addDialog<CLeftInfo, LeftInfoRequest>(registry);
-    addDialog<CRightInfo, RightInfoRequest>(registry);
+    registry.addModal<CMyRename, RenameRequest>();
+    registry.addModal<CErrorDlg, ErrorListRequest>();
+    registry.addModal<CLeftInfo, LeftInfoRequest>();
+    registry.addModal<CRightInfo, RightInfoRequest>();
     registry.add(ChooseDirectoryRequest::name(), [](DialogRequest& r, QWidget* parent) {
         auto& request = static_cast<ChooseDirectoryRequest&>(r);
         const QString chosen = QFileDialog::getExistingDirectory(parent, request.title);

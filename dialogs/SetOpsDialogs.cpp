@@ -10,33 +10,17 @@
 #include <QFileDialog>
 
 namespace lmx {
-namespace {
-
-// Shows Dialog over the request's values and hands them back on OK.
-template <class Dialog, class Request> void addDialog(DialogRegistry& registry)
-{
-    registry.add(Request::name(), [](DialogRequest& r, QWidget* parent) {
-        auto& request = static_cast<Request&>(r);
-        Dialog dialog(request, parent);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        dialog.store(request);
-        return true;
-    });
-}
-
-} // namespace
 
 // The dialogs of the set operations: CSort, CFilter, CCopyData, CDelData, CPasteData, CFromDir,
 // and the file dialog of the picture import.
 void registerSetOpsDialogs(DialogRegistry& registry)
 {
-    addDialog<CSort, SortRequest>(registry);
-    addDialog<CFilter, FilterRequest>(registry);
-    addDialog<CCopyData, CopyDataRequest>(registry);
-    addDialog<CDelData, DelDataRequest>(registry);
-    addDialog<CPasteData, PasteDataRequest>(registry);
-    addDialog<CFromDir, FromDirRequest>(registry);
+    registry.addModal<CSort, SortRequest>();
+    registry.addModal<CFilter, FilterRequest>();
+    registry.addModal<CCopyData, CopyDataRequest>();
+    registry.addModal<CDelData, DelDataRequest>();
+    registry.addModal<CPasteData, PasteDataRequest>();
+    registry.addModal<CFromDir, FromDirRequest>();
     registry.add(ImportImageRequest::name(), [](DialogRequest& r, QWidget* parent) {
         auto& request = static_cast<ImportImageRequest&>(r);
         const QString path =
