@@ -13,14 +13,17 @@
 #include "platform/CommandGuard.h"
 #include "views/CSetView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 #include <array>
@@ -157,12 +160,36 @@ void CMainFrame::createToolBars()
     connect(m_directoryBar, &DirectoryBar::browseClicked, this, &CMainFrame::onDirectoryBrowse);
 }
 
+// The prompt of the hovered item replaces "Ready" in its own pane, which comes back after;
+// the bar's temporary message would hide the pane and shift the set pane.
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        m_ready->setText(tip.isEmpty() ? QStringLiteral("Ready") : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip && qobject_cast<QMenu*>(watched) && m_ready) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        m_ready->setText(tip.isEmpty() ? QStringLiteral("Ready") : tip);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void CMainFrame::createStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
-    auto* ready = new QLabel(QStringLiteral("Ready"), bar);
-    bar->addWidget(ready, 1);
+    m_ready = new QLabel(QStringLiteral("Ready"), bar);
+    m_ready->setObjectName(QStringLiteral("statusPrompt"));
+    bar->addWidget(m_ready, 1);
+    // Popup menus are windows of their own: their prompts would never reach this frame.
+    qApp->installEventFilter(this);
     m_setText = new QLabel(bar);
     m_setText->setObjectName(QStringLiteral("statusPane1"));
     m_setText->setMinimumWidth(360);

@@ -85,6 +85,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -117,6 +119,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QToolBar* m_directoryToolBar = nullptr;
     DirectoryBar* m_directoryBar = nullptr;
+    QLabel* m_ready = nullptr;
     QLabel* m_setText = nullptr;
     LockIndicators* m_locks = nullptr;
     QTimer m_stateRefresh;

@@ -4,8 +4,11 @@
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
 
@@ -340,6 +343,38 @@ private Q_SLOTS:
         QVERIFY(action);
         QCOMPARE(action->statusTip(), prompt);
         QCOMPARE(action->toolTip(), tooltip);
+    }
+
+    // A hovered item's prompt stands where "Ready" stands and "Ready" comes back after; the
+    // set pane keeps its place. Popup menus are windows of their own and reach it too.
+    void promptsShowWhileHovering()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CMainFrame& frame = f.frame();
+        frame.resize(1000, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* prompt = frame.findChild<QLabel*>(QStringLiteral("statusPrompt"));
+        auto* setPane = frame.findChild<QLabel*>(QStringLiteral("statusPane1"));
+        QVERIFY(prompt && setPane);
+        QCOMPARE(prompt->text(), QStringLiteral("Ready"));
+        const int setPaneX = setPane->x();
+        QWidget* button = frame.findChild<QToolBar*>()->widgetForAction(frame.action(cmd::New));
+        QVERIFY(button);
+        QStatusTipEvent hover(frame.action(cmd::New)->statusTip());
+        QApplication::sendEvent(button, &hover);
+        QCOMPARE(prompt->text(), QStringLiteral("Create a new document"));
+        QVERIFY(prompt->isVisible());
+        QCOMPARE(setPane->x(), setPaneX);
+        QStatusTipEvent left{QString()};
+        QApplication::sendEvent(button, &left);
+        QCOMPARE(prompt->text(), QStringLiteral("Ready"));
+        QMenu popup;
+        QStatusTipEvent inPopup(QStringLiteral("Undo filter"));
+        QApplication::sendEvent(&popup, &inPopup);
+        QCOMPARE(prompt->text(), QStringLiteral("Undo filter"));
+        frame.hide();
     }
 
     void acceleratorsWithoutMenuItems()
