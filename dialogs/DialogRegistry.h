@@ -29,7 +29,12 @@ public:
     // dialog that needs nothing else.
     template <class Dialog, class Request> void addModal()
     {
-        add(Request::name(), [](DialogRequest& r, QWidget* parent) {
+        addModal<Dialog, Request>(Request::name());
+    }
+    // The same for dialogs that share one kind of request under names of their own.
+    template <class Dialog, class Request> void addModal(const QString& dialogName)
+    {
+        add(dialogName, [](DialogRequest& r, QWidget* parent) {
             auto& request = static_cast<Request&>(r);
             Dialog dialog(request, parent);
             if (dialog.exec() != QDialog::Accepted)
