@@ -77,11 +77,17 @@ function(lumarex_check_core_layers)
   endforeach()
 endfunction()
 
-# lumarex_add_test(NAME SOURCES... LIBS ...): one QtTest executable, run isolated (own HOME and
-# XDG dirs, pinned locale and zone, offscreen platform) by tests/run-isolated.sh.
-function(lumarex_add_test name)
+# lumarex_add_test(tst_NAME.cpp [SOURCES...] [LIBS...]): one QtTest executable, run isolated (own
+# HOME and XDG dirs, pinned locale and zone, offscreen platform) by tests/run-isolated.sh. The
+# executable and the ctest test take the main source's name, so a failing test names its file.
+function(lumarex_add_test main_source)
+  if(NOT main_source MATCHES "^(tst_[a-z0-9_]+)\\.cpp$")
+    message(FATAL_ERROR "lumarex_add_test(${main_source} ...): give the test's main source "
+                        "first, named tst_<name>.cpp; the ctest test is named after it")
+  endif()
+  set(name ${CMAKE_MATCH_1})
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${main_source} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test LumarexTestSupport ${T_LIBS})
   target_compile_definitions(${name} PRIVATE LUMAREX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   lumarex_apply_options(${name})

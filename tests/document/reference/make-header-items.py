@@ -3,7 +3,7 @@
 
 Written from the format's item table by hand, not by the program, so that a test comparing the
 program's output with it catches two items written in each other's place. Every setting holds a
-value of its own (see distinct_int / distinct_text, which tst_setfile.cpp computes the same way),
+value of its own (see distinct_int / distinct_text, which tst_document_setfile.cpp computes the same way),
 the three reserved ints are 901..903, the comment is Cyrillic, and two records fill the columns.
 Run it from this directory: python3 make-header-items.py
 """

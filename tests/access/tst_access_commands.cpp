@@ -1,0 +1,283 @@
+#include "AccessFixtures.h"
+#include "access/AccessCommands.h"
+#include "access/AccessDialogRequest.h"
+#include "access/AccessError.h"
+#include "access/AccessTableReader.h"
+#include "document/CommandIds.h"
+
+#include <QTest>
+
+using namespace lmx;
+
+namespace {
+
+const QString kConnection = QStringLiteral("Невозможно подключиться к базе данных!");
+
+std::function<bool(DialogRequest&)> answerWith(const QString& path, const QString& table,
+                                               QString* offeredPath = nullptr,
+                                               QString* offeredTable = nullptr)
+{
+    return [=](DialogRequest& r) {
+        auto& request = static_cast<AccessDialogRequest&>(r);
+        if (offeredPath)
+            *offeredPath = request.databasePath;
+        if (offeredTable)
+            *offeredTable = request.tableName;
+        request.databasePath = path;
+        request.tableName = table;
+        return true;
+    };
+}
+
+void fill(CLumarexDoc& doc, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        std::array<QString, kFieldCount> fields;
+        fields[FieldName] = QStringLiteral("p%1.jpg").arg(i + 1);
+        for (int f = 1; f < kFieldCount; ++f)
+            fields[size_t(f)] = QStringLiteral("f%1-%2").arg(f).arg(i + 1);
+        doc.finalSet().appendFields(fields);
+    }
+    doc.Reindex();
+}
+
+} // namespace
+
+class TestAccessCommands : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void importAppendsNumberedRecordsInOneUndoPoint()
+    {
+        test::TestProgram program;
+        test::ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        fill(*doc, 5);
+        const QString db = test::fixturePath(u"access/import.mdb"_qs);
+        ui.onDialog(answerWith(db, u"Ten"_qs));
+        QVERIFY(handleAccessCommand(*doc, cmd::ImportAccess));
+        QCOMPARE(ui.dialogNames, QStringList{u"CDataImport"_qs});
+        QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messageTexts().join(u'\n')));
+        const CRecordTable& set = doc->finalSet();
+        QCOMPARE(set.recordCount(), 8);
+        QCOMPARE(set.fields(5),
+                 (std::array<QString, kFieldCount>{
+                     u"Импорт 1"_qs, u"a1"_qs, u"a2"_qs, u"a3"_qs, u"a4"_qs, u"a5"_qs, u"a6"_qs,
+                     u"a7"_qs, u"a8"_qs, u"a9"_qs, u"a10"_qs, u"15.03.2024"_qs, QString()}));
+        QCOMPARE(set.field(FieldName, 7), u"Импорт 3"_qs);
+        QCOMPARE(set.field(2, 7), QString()); // NULL and the empty text both arrive empty
+        QCOMPARE(set.field(3, 7), QString());
+        for (qsizetype i = 5; i < 8; ++i) {
+            QCOMPARE(set.field(FieldDateEntered, i), u"15.03.2024"_qs);
+            QCOMPARE(set.field(FieldImageFile, i), QString());
+            QCOMPARE(set.indexKey(i), QString::number(i)); // re-indexed
+        }
+        QVERIFY(doc->IsModified());
+        QVERIFY(doc->isUndoAvailable());
+        QVERIFY2(doc->undoPrompt().contains(u"импорт данных"_qs), qPrintable(doc->undoPrompt()));
+        QCOMPARE(ui.waitDepth, 0);
+
+        // A second import numbers from 1 again; undo takes back only that import, whole.
+        ui.onDialog(answerWith(db, u"Ten"_qs));
+        handleAccessCommand(*doc, cmd::ImportAccess);
+        QCOMPARE(doc->finalSet().recordCount(), 11);
+        QCOMPARE(doc->finalSet().field(FieldName, 8), u"Импорт 1"_qs);
+        ui.answer(Answer::Yes);
+        doc->OnUndoLastAction();
+        QCOMPARE(doc->finalSet().recordCount(), 8);
+        QCOMPARE(doc->finalSet().field(FieldName, 7), u"Импорт 3"_qs);
+    }
+
+    void importTakesTheFirstTenColumns()
+    {
+        test::TestProgram program;
+        test::ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QVERIFY(importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_qs), u"People"_qs));
+        QCOMPARE(doc->finalSet().recordCount(), 4);
+        QCOMPARE(doc->finalSet().field(1, 0), u"1"_qs);
+        QCOMPARE(doc->finalSet().field(2, 0), u"Иван Петров"_qs);
+        QCOMPARE(doc->finalSet().field(7, 0).size(), 300);
+        QCOMPARE(doc->finalSet().field(10, 1), u"x"_qs);          // column 10, "Extra"
+        QCOMPARE(doc->finalSet().field(11, 1), u"15.03.2024"_qs); // not column 11
+    }
+
+    void importStopsAtTheWorkingSize_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<int>("imported");
+        QTest::newRow("empty set") << 0 << 30000;
+        QTest::newRow("10 places left") << 29990 << 10;
+        QTest::newRow("set full") << 30000 << 0;
+    }
+    void importStopsAtTheWorkingSize()
+    {
+        QFETCH(int, existing);
+        QFETCH(int, imported);
+        test::TestProgram program;
+        test::ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        fill(*doc, existing);
+        QVERIFY(importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_qs), u"Big"_qs));
+        QCOMPARE(doc->finalSet().recordCount(), qsizetype(existing + imported));
+        if (imported > 0)
+            QCOMPARE(doc->finalSet().field(1, existing + imported - 1), QString::number(imported));
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    void failedOpeningChangesNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("9 columns") << u"import.mdb"_qs << u"Nine"_qs;
+        QTest::newRow("unknown table") << u"import.mdb"_qs << u"Nowhere"_qs;
+        QTest::newRow("password") << u"password.mdb"_qs << u"Ten"_qs;
+        QTest::newRow("cut copy") << u"truncated.mdb"_qs << u"Ten"_qs;
+        QTest::newRow("not a database") << u"junk.mdb"_qs << u"Ten"_qs;
+        QTest::newRow("missing file") << u"none.mdb"_qs << u"Ten"_qs;
+    }
+    void failedOpeningChangesNothing()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        test::TestProgram program;
+        test::ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        fill(*doc, 2);
+        const CRecordTable before = doc->finalSet();
+        ui.onDialog(answerWith(test::fixturePath(u"access/"_qs + file), table));
+        handleAccessCommand(*doc, cmd::ImportAccess);
+        QCOMPARE(ui.messageTexts(), QStringList{kConnection});
+        QVERIFY(doc->finalSet() == before);
+        QVERIFY(!doc->isUndoAvailable());
+        QVERIFY(!doc->IsModified());
+        QCOMPARE(ui.waitDepth, 0);
+    }
+
+    void dialogsValidateAndShareThePath()
+    {
+        test::TestProgram program;
+        test::ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        fill(*doc, 1);
+        QTemporaryDir dir;
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        // An empty box keeps the dialog open with its message; cancel ends the command.
+        ui.onDialog(answerWith(QString(), u"Images"_qs));
+        ui.onDialog(answerWith(db, QString()));
+        ui.onDialog([](DialogRequest&) { return false; });
+        handleAccessCommand(*doc, cmd::ImportAccess);
+        QCOMPARE(ui.messageTexts(),
+                 QStringList({u"Не выбрана база данных!"_qs, u"Не задана таблица!"_qs}));
+        QCOMPARE(doc->accessChoice().databasePath, QString());
+
+        ui.clearRecords();
+        QString offeredPath, offeredTable;
+        ui.onDialog(answerWith(db, u"Images"_qs));
+        handleAccessCommand(*doc, cmd::ImportAccess); // 13 text columns: imports 10 of them
+        ui.onDialog(answerWith(db, u"Images"_qs, &offeredPath, &offeredTable));
+        handleAccessCommand(*doc, cmd::ExportAccess);
+        QCOMPARE(offeredPath, db);
+        QCOMPARE(offeredTable, QString()); // the export table is remembered on its own
+        ui.onDialog(answerWith(db, u"Images"_qs, &offeredPath, &offeredTable));
+        handleAccessCommand(*doc, cmd::ImportAccess);
+        QCOMPARE(offeredTable, u"Images"_qs);
+        QCOMPARE(ui.dialogNames,
+                 QStringList({u"CDataImport"_qs, u"CDataExport"_qs, u"CDataImport"_qs}));
+    }
+
+    void exportWritesTheShownRecordsAndLeavesTheSet()
+    {
+        test::TestProgram program;
+        test::ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        fill(*doc, 4);
+        doc->finalSet().setField(5, 1, QString()); // user field 5 of record 2
+        // Filtered: the final set shows records 2 and 4 of the full set.
+        doc->fullSet().copyFrom(doc->finalSet());
+        CRecordTable shown;
+        shown.appendRecord(doc->fullSet(), 1);
+        shown.appendRecord(doc->fullSet(), 3);
+        doc->finalSet().copyFrom(shown);
+        doc->setFilterActive(true);
+        const CRecordTable before = doc->finalSet();
+
+        QTemporaryDir dir;
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        ui.onDialog(answerWith(db, u"ImagesFilled"_qs));
+        QVERIFY(handleAccessCommand(*doc, cmd::ExportAccess));
+        QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messageTexts().join(u'\n')));
+        QVERIFY(doc->finalSet() == before);
+        QVERIFY(!doc->IsModified());
+        QVERIFY(!doc->isUndoAvailable());
+
+        AccessTableReader reader(db, u"ImagesFilled"_qs);
+        std::vector<AccessRow> rows;
+        AccessRow row;
+        while (reader.next(row))
+            rows.push_back(row);
+        QCOMPARE(rows.size(), size_t(5));
+        QCOMPARE(rows[3][0], AccessValue(u"p2.jpg"_qs));
+        QCOMPARE(rows[3][5], AccessValue()); // NULL, not an empty text
+        QCOMPARE(rows[3][6], AccessValue(u"f6-2"_qs));
+        QCOMPARE(rows[4][0], AccessValue(u"p4.jpg"_qs));
+        QCOMPARE(rows[4][5], AccessValue(u"f5-4"_qs));
+    }
+
+    void refusedExportShowsTheConnectionMessage()
+    {
+        test::TestProgram program;
+        test::ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        fill(*doc, 3);
+        QTemporaryDir dir;
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        const QByteArray original = test::fileBytes(db);
+        ui.onDialog(answerWith(db, u"FirstNumeric"_qs));
+        handleAccessCommand(*doc, cmd::ExportAccess);
+        QCOMPARE(ui.messageTexts(), QStringList{kConnection});
+        QVERIFY(test::fileBytes(db) == original);
+        QCOMPARE(ui.waitDepth, 0);
+    }
+
+    // Records a key of the table turned away are counted for the user, the others go in.
+    void exportTellsOfRecordsTheKeyRefused()
+    {
+        test::TestProgram program;
+        test::ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        fill(*doc, 3);
+        doc->finalSet().setField(FieldName, 2, u"P1.JPG"_qs); // the key of record 1 again
+        QTemporaryDir dir;
+        const QString db = test::copyAccessFixture(dir, u"export-indexed.mdb"_qs);
+        ui.onDialog(answerWith(db, u"PkF1"_qs));
+        QVERIFY(handleAccessCommand(*doc, cmd::ExportAccess));
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{u"Таблица не приняла 1 записей: повторяющиеся значения ключа."_qs});
+        AccessTableReader reader(db, u"PkF1"_qs);
+        AccessRow row;
+        QStringList names;
+        while (reader.next(row))
+            names << *row[0];
+        QCOMPARE(names, QStringList({u"p1.jpg"_qs, u"p2.jpg"_qs}));
+        QCOMPARE(ui.waitDepth, 0);
+    }
+
+    void commandsOutsideTheExchangeAreNotHandled()
+    {
+        test::TestProgram program;
+        test::ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QVERIFY(!handleAccessCommand(*doc, cmd::ImportAccess + 2));
+        // Disabled commands do nothing: import under a filter, export of an empty set.
+        doc->setFilterActive(true);
+        QVERIFY(handleAccessCommand(*doc, cmd::ImportAccess));
+        QVERIFY(handleAccessCommand(*doc, cmd::ExportAccess));
+        QVERIFY(ui.dialogNames.isEmpty());
+        QVERIFY(!importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_qs), u"Ten"_qs));
+        QCOMPARE(doc->finalSet().recordCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccessCommands)
+#include "tst_access_commands.moc"

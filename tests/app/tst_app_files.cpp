@@ -1,0 +1,120 @@
+// The file, mail and about commands reached the way the user reaches them.
+#include "AppFixture.h"
+
+#include "app/CChildFrame.h"
+#include "document/CLumarexDoc.h"
+#include "document/CommandIds.h"
+#include "views/CSetView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QIcon>
+#include <QTest>
+#include <QTimer>
+
+using namespace lmx;
+using namespace lmx::test;
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Space in either pane opens the current picture through the desktop's opener.
+    void spaceOpensCurrentPicture()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CChildFrame* frame = f.frame().activeChildFrame();
+        CLumarexDoc& doc = frame->document();
+        std::array<QString, kFieldCount> fields;
+        fields[FieldName] = QStringLiteral("a.jpg");
+        fields[FieldImageFile] = f.path(QStringLiteral("a.jpg"));
+        doc.finalSet().appendFields(fields);
+        doc.preliminarySet().appendFields(fields);
+        QTest::keyClick(frame->preliminaryPane(), Qt::Key_Space);
+        f.frame().routeCommand(cmd::NextPane);
+        f.services.openSucceeds = false;
+        QTest::keyClick(frame->finalPane(), Qt::Key_Space);
+        QCOMPARE(f.services.openedFiles, QStringList(2, f.path(QStringLiteral("a.jpg"))));
+        QCOMPARE(f.services.texts(),
+                 QStringList{QStringLiteral("Невозможно открыть выбранное изображение!\nВероятно, "
+                                            "нет приложения, сопоставленного с данным типом "
+                                            "файлов.")});
+    }
+
+    void mailCommandFollowsMailProgram()
+    {
+        AppFixture f;
+        f.services.mail = false;
+        QVERIFY(f.start());
+        f.frame().updateCommandStates();
+        QVERIFY(!f.frame().action(cmd::SendMail)->isEnabled());
+        f.services.mail = true;
+        f.frame().updateCommandStates();
+        QVERIFY(f.frame().action(cmd::SendMail)->isEnabled());
+        f.frame().routeCommand(cmd::SendMail);
+        QCOMPARE(f.services.mailed.size(), 1);
+        const QString attachment = f.services.mailed[0].first();
+        QVERIFY2(QFile::exists(attachment), qPrintable(attachment));
+        QVERIFY(attachment.startsWith(CLumarexApp::mailScratchDirectory()));
+        QCOMPARE(f.services.mailed[0][1], QStringLiteral("Lumarex1"));
+    }
+
+    void aboutBoxAndIcons()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                title = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        f.frame().routeCommand(cmd::About);
+        QCOMPARE(title, QStringLiteral("О программе"));
+        // The program's own pictures, never Qt's default window icon.
+        QVERIFY(!f.frame().windowIcon().isNull());
+        const QIcon setIcon = f.frame().activeChildFrame()->windowIcon();
+        QVERIFY(!setIcon.isNull());
+        QVERIFY(setIcon.cacheKey() != f.frame().windowIcon().cacheKey());
+        QVERIFY(!setIcon.pixmap(32, 32).isNull());
+    }
+
+    // The desktop's word on a handler, asked in a desktop of the test's own.
+    void associatedProgramLookup()
+    {
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QVERIFY(!data.isEmpty() && !config.isEmpty());
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/applications")));
+        QVERIFY(QDir().mkpath(config));
+        {
+            QFile entry(data + QStringLiteral("/applications/lumarex-test-viewer.desktop"));
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+            entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
+                        "MimeType=image/png;\n");
+            QFile defaults(config + QStringLiteral("/mimeapps.list"));
+            QVERIFY(defaults.open(QIODevice::WriteOnly));
+            defaults.write("[Default Applications]\nimage/png=lumarex-test-viewer.desktop\n");
+        }
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("p.png"));
+        const QString blob = dir.filePath(QStringLiteral("data.qqq"));
+        for (const QString& path : {png, blob}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(path == png ? QByteArray("\x89PNG\r\n\x1a\n", 8) : QByteArray(64, '\x01'));
+        }
+        QVERIFY(ShellServices::hasAssociatedProgram(png));
+        QVERIFY(!ShellServices::hasAssociatedProgram(blob));
+        ShellServices services;
+        QVERIFY(!services.openWithAssociatedProgram(dir.filePath(QStringLiteral("gone.png"))));
+        QVERIFY(!services.openWithAssociatedProgram(blob));
+    }
+};
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_app_files.moc"

@@ -1,0 +1,608 @@
+#include "AppFixture.h"
+
+#include "app/CChildFrame.h"
+#include "app/DirectoryBar.h"
+#include "app/QtTranslations.h"
+#include "app/SingleInstance.h"
+#include "app/WidgetUserInterface.h"
+#include "document/CLumarexDoc.h"
+#include "document/CommandIds.h"
+#include "document/SettingsTable.h"
+#include "platform/ProfileStore.h"
+#include "views/CSetView.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+using namespace lmx;
+using namespace lmx::test;
+
+namespace {
+
+const QString kNoFilterZero =
+    QStringLiteral("Изображений в итоговом наборе:  0    (фильтр НЕ установлен)");
+
+// A directory holding one picture, so that a scan of it finds something.
+QString pictureDirectory(const AppFixture& f, const QString& name)
+{
+    const QString dir = f.path(name);
+    QDir().mkpath(dir);
+    QFile::copy(fixturePath(QStringLiteral("images/bmp_24bit.bmp")),
+                dir + QStringLiteral("/a.bmp"));
+    return dir;
+}
+
+void pressEnterIn(DirectoryBar* bar, const QString& text)
+{
+    bar->combo()->lineEdit()->setText(text);
+    // Keys reach the combo, which has the focus, not its edit field.
+    QTest::keyClick(bar->combo(), Qt::Key_Return);
+}
+
+void markModified(CLumarexDoc& doc)
+{
+    std::array<QString, kFieldCount> fields;
+    fields[0] = QStringLiteral("a.jpg");
+    doc.finalSet().appendFields(fields);
+    doc.SetModifiedFlag(true);
+}
+
+// Drives the save dialog the real services open: types `typed`, accepts, and answers an
+// overwrite question (recording its text) with `replace`; a dialog still open after a "No"
+// is cancelled.
+class SaveDialogDriver : public QObject
+{
+public:
+    SaveDialogDriver(QString typed, bool replace) : m_typed(std::move(typed)), m_replace(replace)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
+        m_timer.start();
+    }
+
+    QStringList questions;
+
+private:
+    void step()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            questions.append(box->text());
+            box->button(m_replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (m_typedIn) {
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+                m_timer.stop();
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit)
+                return;
+            edit->setText(m_typed);
+            m_typedIn = true;
+            QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+        }
+    }
+
+    QTimer m_timer;
+    QString m_typed;
+    bool m_replace;
+    bool m_typedIn = false;
+};
+
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Qt's own buttons speak the desktop's language (the tests run in ru_RU).
+    void qtTextsFollowTheLocale()
+    {
+        QVERIFY(installQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Russian)));
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Lumarex"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Нет"));
+    }
+
+    // With no set open the directory bar is off; a new set turns it on.
+    void directoryBarNeedsASet()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.frame().directoryBar()->isEnabled());
+        f.frame().routeCommand(cmd::Close);
+        QTRY_VERIFY(!f.frame().directoryBar()->isEnabled());
+        QVERIFY(!f.frame().directoryBar()->browseButton()->isEnabled());
+        f.frame().routeCommand(cmd::New);
+        QVERIFY(f.frame().directoryBar()->isEnabled());
+    }
+
+    // Enter opens the typed directory even when a history entry starts with it.
+    void typedDirectoryIsNotCompleted()
+    {
+        DirectoryBar bar;
+        bar.setItems({QStringLiteral("/pics/emf-corrupted/"), QStringLiteral("/pics/other/")});
+        bar.setEditText(QString());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QSignalSpy entered(&bar, &DirectoryBar::enterPressed);
+        bar.combo()->lineEdit()->setFocus();
+        QTest::keyClicks(bar.combo()->lineEdit(), QStringLiteral("/pics/emf"));
+        QCOMPARE(bar.editText(), QStringLiteral("/pics/emf"));
+        QTest::keyClick(bar.combo()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(entered.count(), 1);
+        QCOMPARE(entered.first().at(0).toString(), QStringLiteral("/pics/emf"));
+    }
+
+    void startWithoutArguments()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        QCOMPARE(f.app->documents().size(), 1);
+        CLumarexDoc& doc = *f.app->documents().first();
+        QCOMPARE(doc.title(), QStringLiteral("Lumarex1"));
+        QVERIFY(!doc.IsModified());
+        QVERIFY(f.frame().windowState() & Qt::WindowMaximized);
+        QTRY_VERIFY(f.frame().activeChildFrame());
+        QVERIFY(f.frame().activeChildFrame()->isMaximized());
+        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - Lumarex1"));
+        QCOMPARE(f.frame().setStatusText(), kNoFilterZero);
+        QCOMPARE(f.frame().directoryBar()->editText(), DirectoryBar::noDirectoryText());
+        QVERIFY(f.services.shown.isEmpty());
+    }
+
+    void startWithPreparedSettings()
+    {
+        AppFixture f;
+        {
+            QSettings ini(f.profile(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Settings/Path1"), QStringLiteral("/pics/one/"));
+            ini.setValue(QStringLiteral("Settings/Path2"), QString());
+            ini.setValue(QStringLiteral("Settings/Path3"), QStringLiteral("/pics/three/"));
+            ini.setValue(QStringLiteral("Settings/Path4"), QStringLiteral("/pics/four/"));
+            ini.setValue(QStringLiteral("Settings/") + settingName(StrSetting::gsSelName1),
+                         QStringLiteral("Название"));
+        }
+        QVERIFY(f.start());
+        QCOMPARE(f.frame().directoryBar()->items(),
+                 (QStringList{QStringLiteral("/pics/one/"), QStringLiteral("/pics/three/"),
+                              QStringLiteral("/pics/four/")}));
+        QCOMPARE(f.frame().directoryBar()->editText(), DirectoryBar::noDirectoryText());
+        // The stored defaults apply to the first set.
+        QCOMPARE(f.app->documents().first()->settings().get(StrSetting::gsSelName1),
+                 QStringLiteral("Название"));
+    }
+
+    void startWithSetFile()
+    {
+        AppFixture first;
+        QVERIFY(first.start());
+        const QString file = first.path(QStringLiteral("catalogue.lmx"));
+        markModified(*first.app->documents().first());
+        QVERIFY(first.app->documents().first()->OnSaveDocument(file));
+
+        AppFixture f;
+        QVERIFY(f.start({file}));
+        QCOMPARE(f.app->documents().size(), 1);
+        CLumarexDoc& doc = *f.app->documents().first();
+        QCOMPARE(doc.title(), QStringLiteral("catalogue.lmx"));
+        QCOMPARE(doc.finalSet().recordCount(), 1);
+        QCOMPARE(f.app->recentFiles().entries(), QStringList{file});
+    }
+
+    void startWithMissingFileEnds()
+    {
+        AppFixture f;
+        QVERIFY(!f.start({f.path(QStringLiteral("missing.lmx"))}));
+        QCOMPARE(f.services.shown.size(), 1);
+        QVERIFY(f.services.shown[0].text.contains(QStringLiteral("Cannot find this file")));
+    }
+
+    void colourDepthWarning_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("256 colours") << 8 << 1;
+        QTest::newRow("15 bits") << 15 << 1;
+        QTest::newRow("16 bits") << 16 << 0;
+        QTest::newRow("true colour") << 24 << 0;
+    }
+    void colourDepthWarning()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, warnings);
+        AppFixture f;
+        f.services.depth = depth;
+        QVERIFY2(f.start(), "the warning never stops the program");
+        QCOMPARE(f.services.texts().count(CLumarexApp::colourDepthWarning()), warnings);
+        QCOMPARE(f.app->documents().size(), 1);
+    }
+
+    void splitterWidthRule_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024") << 1024 << 409;
+        QTest::newRow("800") << 800 << 390;
+        QTest::newRow("975: exactly 390") << 975 << 390;
+        QTest::newRow("979: fraction dropped") << 979 << 391;
+        QTest::newRow("1280") << 1280 << 512;
+    }
+    void splitterWidthRule()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, width);
+        QCOMPARE(preliminaryPaneWidth(screen), width);
+    }
+
+    void splitterStartsWithRuleWidth()
+    {
+        AppFixture f;
+        f.services.width = 1024;
+        QVERIFY(f.start());
+        f.frame().resize(1000, 700);
+        CChildFrame* child = f.frame().activeChildFrame();
+        QVERIFY(child);
+        // Column 0 holds the preliminary pane, column 1 the final one, in creation order.
+        QCOMPARE(child->splitter()->widget(0), child->preliminaryPane());
+        QCOMPARE(child->splitter()->widget(1), child->finalPane());
+        QTRY_COMPARE(child->splitter()->sizes().value(0), 409);
+        QCOMPARE(child->activeView(), child->preliminaryPane());
+    }
+
+    void savePrompt_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("yes saves and closes") << int(Answer::Yes) << true << true;
+        QTest::newRow("no closes without saving") << int(Answer::No) << true << false;
+        QTest::newRow("cancel keeps the window") << int(Answer::Cancel) << false << false;
+    }
+    void savePrompt()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        AppFixture f;
+        QVERIFY(f.start());
+        markModified(*f.app->documents().first());
+        f.services.answers.append(Answer(answer));
+        // The user types a name without extension.
+        f.services.saveNames.append(f.path(QStringLiteral("mine")));
+        f.frame().routeCommand(cmd::Close);
+
+        QCOMPARE(f.services.shown.size(), 1);
+        QCOMPARE(f.services.shown[0].text, QStringLiteral("Save changes to Lumarex1?"));
+        QCOMPARE(f.services.shown[0].buttons, Buttons::YesNoCancel);
+        QTRY_COMPARE(f.app->documents().isEmpty(), closed);
+        QCOMPARE(QFile::exists(f.path(QStringLiteral("mine.lmx"))), saved);
+        if (saved)
+            QCOMPARE(f.services.suggestedSaveNames, QStringList{QStringLiteral("Lumarex1.lmx")});
+        if (!closed)
+            QVERIFY(f.frame().activeChildFrame());
+    }
+
+    void exitAsksForEveryModifiedSet()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CLumarexDoc* second = f.app->OnFileNew();
+        markModified(*f.app->documents().first());
+        markModified(*second);
+        f.services.answers = {Answer::No, Answer::Cancel};
+        QVERIFY(!f.app->closeAllDocuments());
+        QCOMPARE(f.services.texts(), (QStringList{QStringLiteral("Save changes to Lumarex1?"),
+                                                  QStringLiteral("Save changes to Lumarex2?")}));
+        QCOMPARE(f.app->documents().size(), 2);
+        f.services.answers = {Answer::No, Answer::No};
+        QVERIFY(f.app->closeAllDocuments());
+        QTRY_VERIFY(f.app->documents().isEmpty());
+    }
+
+    void saveAsAppendsExtensionAndRetitles()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CLumarexDoc& doc = *f.app->documents().first();
+        markModified(doc);
+        f.services.saveNames.append(f.path(QStringLiteral("set")));
+        f.frame().routeCommand(cmd::SaveAs);
+        QVERIFY(QFile::exists(f.path(QStringLiteral("set.lmx"))));
+        QVERIFY(!doc.IsModified());
+        QCOMPARE(f.frame().activeChildFrame()->windowTitle(), QStringLiteral("set.lmx"));
+        // A name with its own extension stays as typed.
+        f.services.saveNames.append(f.path(QStringLiteral("other.cat")));
+        f.frame().routeCommand(cmd::SaveAs);
+        QVERIFY(QFile::exists(f.path(QStringLiteral("other.cat"))));
+    }
+
+    void saveDialogAsksBeforeReplacingTheFileWithTheExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QString>("returned");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("replacing refused") << u"foo"_qs << false << QString() << 1;
+        QTest::newRow("replacing confirmed") << u"foo"_qs << true << u"foo.lmx"_qs << 1;
+        QTest::newRow("a new name") << u"bar"_qs << false << u"bar.lmx"_qs << 0;
+    }
+
+    void saveDialogAsksBeforeReplacingTheFileWithTheExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, replace);
+        QFETCH(QString, returned);
+        QFETCH(int, questions);
+        QTemporaryDir dir;
+        QFile existing(dir.filePath(u"foo.lmx"_qs));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        SaveDialogDriver driver(typed, replace);
+        ShellServices services;
+        const QString chosen = services.saveFileName(nullptr, dir.filePath(u"Lumarex1.lmx"_qs));
+        QCOMPARE(chosen, returned.isEmpty() ? QString() : dir.filePath(returned));
+        QCOMPARE(driver.questions.size(), questions);
+        if (questions)
+            QVERIFY2(driver.questions.first().contains(u"foo.lmx"_qs),
+                     qPrintable(driver.questions.first()));
+    }
+
+    void saveAsAsksBeforeReplacingWhenTheDialogLeftTheExtensionOff()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CLumarexDoc& doc = *f.app->documents().first();
+        markModified(doc);
+        const QString foo = f.path(QStringLiteral("foo.lmx"));
+        QFile existing(foo);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("keep");
+        existing.close();
+        f.services.saveNames.append(f.path(QStringLiteral("foo")));
+        f.services.answers = {Answer::No};
+        f.frame().routeCommand(cmd::SaveAs);
+        QCOMPARE(f.services.texts(), QStringList{QStringLiteral(
+                                         "foo.lmx already exists.\nDo you want to replace it?")});
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("keep"));
+        existing.close();
+        QVERIFY(doc.IsModified());
+
+        f.services.saveNames.append(f.path(QStringLiteral("foo")));
+        f.services.answers = {Answer::Yes};
+        f.frame().routeCommand(cmd::SaveAs);
+        QVERIFY(!doc.IsModified());
+        QVERIFY(QFileInfo(foo).size() > 4);
+    }
+
+    void enterInDirectoryBar()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CLumarexDoc& doc = *f.app->documents().first();
+        DirectoryBar* bar = f.frame().directoryBar();
+
+        // A directory without pictures: an empty set and no history entry.
+        const QString empty = f.path(QStringLiteral("empty"));
+        QDir().mkpath(empty);
+        pressEnterIn(bar, empty);
+        QCOMPARE(doc.currentDirectory(), empty + u'/');
+        QVERIFY(doc.preliminarySet().isEmpty());
+        QVERIFY(bar->items().isEmpty());
+
+        const QString pics = pictureDirectory(f, QStringLiteral("pics"));
+        pressEnterIn(bar, pics);
+        QCOMPARE(doc.currentDirectory(), pics + u'/');
+        QCOMPARE(doc.preliminarySet().recordCount(), 1);
+        QCOMPARE(bar->items(), QStringList{pics + u'/'});
+
+        // The history goes back to the store at exit and is there on the next start.
+        f.app->ExitInstance();
+        QCOMPARE(ProfileStore(f.profile()).readString(QStringLiteral("Path1")), pics + u'/');
+        AppFixture next;
+        QFile::copy(f.profile(), next.profile());
+        QVERIFY(next.start());
+        QCOMPARE(next.frame().directoryBar()->items(), QStringList{pics + u'/'});
+    }
+
+    void browseButton()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CLumarexDoc& doc = *f.app->documents().first();
+        DirectoryBar* bar = f.frame().directoryBar();
+        const QString pics = pictureDirectory(f, QStringLiteral("pics"));
+        const QString other = f.path(QStringLiteral("other"));
+        QDir().mkpath(other);
+
+        f.services.directories = {QString(), pics, other, pics};
+        bar->browseButton()->click(); // cancelled: nothing
+        QVERIFY(doc.currentDirectory().isEmpty());
+        QCOMPARE(f.services.directoryTitles.value(0),
+                 QStringLiteral("Выберите директорию с изображениями:"));
+        bar->browseButton()->click();
+        QCOMPARE(doc.preliminarySet().recordCount(), 1);
+        QCOMPARE(bar->editText(), pics + u'/');
+        bar->browseButton()->click(); // nothing found there: still remembered
+        bar->browseButton()->click(); // the same directory again: once, at the top
+        QCOMPARE(bar->items(), (QStringList{pics + u'/', other + u'/'}));
+        QCOMPARE(f.app->directoryHistory()[0], pics + u'/');
+    }
+
+    void choosingFromListKeepsHistory()
+    {
+        AppFixture f;
+        const QString pics = pictureDirectory(f, QStringLiteral("pics"));
+        {
+            QSettings ini(f.profile(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Settings/Path1"), QStringLiteral("/nowhere/"));
+            ini.setValue(QStringLiteral("Settings/Path2"), pics + u'/');
+        }
+        QVERIFY(f.start());
+        QComboBox* combo = f.frame().directoryBar()->combo();
+        // Choosing from the list does not reorder it.
+        Q_EMIT combo->activated(1);
+        CLumarexDoc& doc = *f.app->documents().first();
+        QCOMPARE(doc.currentDirectory(), pics + u'/');
+        QCOMPARE(doc.preliminarySet().recordCount(), 1);
+        QCOMPARE(f.frame().directoryBar()->items(),
+                 (QStringList{QStringLiteral("/nowhere/"), pics + u'/'}));
+    }
+
+    void eachWindowShowsItsOwnDirectory()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        const QString pics = pictureDirectory(f, QStringLiteral("pics"));
+        pressEnterIn(f.frame().directoryBar(), pics);
+        CChildFrame* first = f.frame().activeChildFrame();
+        f.app->OnFileNew();
+        CChildFrame* second = f.frame().activeChildFrame();
+        QVERIFY(first != second);
+        QCOMPARE(f.frame().directoryBar()->editText(), DirectoryBar::noDirectoryText());
+        f.frame().mdiArea()->setActiveSubWindow(first);
+        QCOMPARE(f.frame().directoryBar()->editText(), pics + u'/');
+        f.frame().mdiArea()->setActiveSubWindow(second);
+        QCOMPARE(f.frame().directoryBar()->editText(), DirectoryBar::noDirectoryText());
+    }
+
+    void newWindowOfTheSameSet()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CLumarexDoc& doc = *f.app->documents().first();
+        f.frame().routeCommand(cmd::WindowCascade);
+        f.frame().routeCommand(cmd::WindowNew);
+        const QList<CChildFrame*> frames = f.app->framesOf(doc);
+        QCOMPARE(frames.size(), 2);
+        QCOMPARE(f.app->documents().size(), 1);
+        QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Lumarex1:1"));
+        QCOMPARE(frames[1]->windowTitle(), QStringLiteral("Lumarex1:2"));
+        QVERIFY2(frames[1]->isMaximized(), "a new window opens maximised after a cascade");
+        // The document's first two views stay those of its first window.
+        auto* ui = dynamic_cast<WidgetUserInterface*>(&doc.ui());
+        QVERIFY(ui);
+        QCOMPARE(ui->views().size(), 4);
+        QCOMPARE(ui->views()[0], frames[0]->preliminaryPane());
+        QCOMPARE(ui->views()[1], frames[0]->finalPane());
+
+        // Closing one of two windows of a modified set asks nothing.
+        markModified(doc);
+        frames[1]->close();
+        QTRY_COMPARE(f.app->framesOf(doc).size(), 1);
+        QVERIFY(f.services.shown.isEmpty());
+        QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Lumarex1"));
+    }
+
+    void f6MovesBetweenPanes()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        f.frame().activateWindow();
+        CChildFrame* child = f.frame().activeChildFrame();
+        QCOMPARE(child->activeView(), child->preliminaryPane());
+        f.frame().routeCommand(cmd::NextPane);
+        QCOMPARE(child->activeView(), child->finalPane());
+        f.frame().routeCommand(cmd::PrevPane);
+        QCOMPARE(child->activeView(), child->preliminaryPane());
+    }
+
+    void droppedFilesOpenAsSets()
+    {
+        AppFixture first;
+        QVERIFY(first.start());
+        const QString a = first.path(QStringLiteral("a.lmx"));
+        const QString b = first.path(QStringLiteral("b.lmx"));
+        QVERIFY(first.app->documents().first()->OnSaveDocument(a));
+        QVERIFY(first.app->documents().first()->OnSaveDocument(b));
+
+        AppFixture f;
+        QVERIFY(f.start());
+        QVERIFY(f.frame().acceptDrops());
+        QVERIFY(!f.frame().openDroppedFiles({QUrl(QStringLiteral("https://example.org/x.lmx"))}));
+        QVERIFY(f.frame().openDroppedFiles({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+        QTRY_COMPARE(f.app->documents().size(), 3);
+        QVERIFY2(f.services.shown.isEmpty(), qPrintable(f.services.texts().join(u'\n')));
+        QCOMPARE(f.app->documents()[1]->title(), QStringLiteral("a.lmx"));
+        QCOMPARE(f.app->documents()[2]->title(), QStringLiteral("b.lmx"));
+    }
+
+    void openingAnOpenFileShowsItsWindow()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        const QString a = f.path(QStringLiteral("a.lmx"));
+        QVERIFY(f.app->documents().first()->OnSaveDocument(a));
+        f.app->OnFileNew();
+        QCOMPARE(f.app->OpenDocumentFile(a), f.app->documents().first());
+        QCOMPARE(f.app->documents().size(), 2);
+        QCOMPARE(f.frame().activeChildFrame(),
+                 f.app->framesOf(*f.app->documents().first()).first());
+    }
+
+    void secondLaunchHandsOverItsFile()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("instance"));
+        SingleInstance running(name);
+        QVERIFY(running.listen());
+        QSignalSpy received(&running, &SingleInstance::filesReceived);
+        SingleInstance later(name);
+        QVERIFY(later.handOver({QStringLiteral("set.lmx")}));
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received[0][0].toStringList(),
+                 QStringList{QDir::current().absoluteFilePath(QStringLiteral("set.lmx"))});
+        // Nobody else takes the socket of a running program.
+        SingleInstance rival(name);
+        QVERIFY(!rival.listen());
+        QVERIFY(later.handOver({QStringLiteral("x.lmx")}));
+        QTRY_COMPARE(received.size(), 2);
+    }
+
+    void noRunningProgramMeansNoHandOver()
+    {
+        QTemporaryDir dir;
+        SingleInstance later(dir.filePath(QStringLiteral("instance")));
+        QVERIFY(!later.handOver({QStringLiteral("set.lmx")}, 200));
+    }
+
+    void recentFileList()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        const QString a = f.path(QStringLiteral("a.lmx"));
+        QVERIFY(f.app->documents().first()->OnSaveDocument(a));
+        f.services.saveNames.append(f.path(QStringLiteral("b")));
+        f.frame().routeCommand(cmd::SaveAs);
+        QCOMPARE(f.app->recentFiles().entries().value(0), f.path(QStringLiteral("b.lmx")));
+        f.app->ExitInstance();
+
+        AppFixture next;
+        QFile::copy(f.profile(), next.profile());
+        QVERIFY(next.start());
+        QAction* first = next.frame().action(cmd::RecentFileFirst);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->text(), QStringLiteral("1 ") + f.path(QStringLiteral("b.lmx")));
+        next.frame().routeCommand(cmd::RecentFileFirst);
+        QCOMPARE(next.app->documents().size(), 2);
+        QCOMPARE(next.app->documents().last()->title(), QStringLiteral("b.lmx"));
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_app_shell.moc"

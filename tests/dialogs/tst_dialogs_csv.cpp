@@ -1,0 +1,135 @@
+#include "dialogs/CCsvExport.h"
+#include "dialogs/CCsvImport.h"
+#include "dialogs/DialogRegistry.h"
+#include "document/SetSettings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lmx;
+
+namespace {
+
+QStringList defaultFieldNames()
+{
+    QStringList names;
+    const SetSettings settings = SetSettings::builtinDefaults();
+    for (int f = 0; f < kFieldCount; ++f)
+        names.append(settings.fieldName(f));
+    return names;
+}
+
+// Screenshots for the documentation: LUMAREX_SCREENSHOTS names the directory to write to.
+void screenshot(QWidget& widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("LUMAREX_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    widget.show();
+    QCoreApplication::processEvents();
+    widget.grab().save(QDir(dir).filePath(name));
+}
+
+QStringList headerTexts(const QTableWidget* table)
+{
+    QStringList texts;
+    for (int c = 0; c < table->columnCount(); ++c)
+        texts.append(table->horizontalHeaderItem(c)->text());
+    return texts;
+}
+
+} // namespace
+
+class TestCsvDialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bothDialogsAreRegistered()
+    {
+        QVERIFY(DialogRegistry::instance().find(u"CsvImport"_qs));
+        QVERIFY(DialogRegistry::instance().find(u"CsvExport"_qs));
+    }
+
+    // The preview maps the columns as the import does and follows the chosen separator.
+    void importPreviewFollowsTheSeparator()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"photos.csv"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(u"\uFEFFИмя;Поле 2;Заметки\r\nкот.jpg;\"Мурзик; рыжий\";x\r\nпёс.jpg;Шарик, "
+                   u"белый;y\r\n"_qs.toUtf8());
+        file.close();
+        CsvDialogRequest request(CsvDialogRequest::Kind::Import);
+        request.path = path;
+        request.fieldNames = defaultFieldNames();
+        CCsvImport dialog(request);
+        QTableWidget* preview = dialog.previewTable();
+        QCOMPARE(headerTexts(preview), (QStringList{u"Имя"_qs, u"Поле 2"_qs}));
+        QCOMPARE(preview->rowCount(), 2);
+        QCOMPARE(preview->item(0, 1)->text(), u"Мурзик; рыжий"_qs);
+        QVERIFY2(dialog.summaryLabel()->text().contains(u"точка с запятой"_qs),
+                 qPrintable(dialog.summaryLabel()->text()));
+        QVERIFY2(
+            dialog.summaryLabel()->text().endsWith(u"Пропускаются столбцы без поля: Заметки."_qs),
+            qPrintable(dialog.summaryLabel()->text()));
+        screenshot(dialog, u"dialog-csv-import.png"_qs);
+
+        // Read with commas the first row names no field: columns go by position.
+        QComboBox* separator = dialog.separatorBox();
+        separator->setCurrentIndex(separator->findData(int(csv::Separator::Comma)));
+        QCOMPARE(preview->rowCount(), 3);
+        QCOMPARE(preview->item(2, 0)->text(), u"пёс.jpg;Шарик"_qs);
+        QCOMPARE(preview->item(2, 1)->text(), u" белый;y"_qs);
+        CsvDialogRequest out(CsvDialogRequest::Kind::Import);
+        dialog.store(out);
+        QCOMPARE(out.separator, std::optional(csv::Separator::Comma));
+        QCOMPARE(out.path, path);
+    }
+
+    void importPreviewShowsAMalformedFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"bad.csv"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a,b\n\"open\n");
+        file.close();
+        CsvDialogRequest request(CsvDialogRequest::Kind::Import);
+        request.path = path;
+        request.fieldNames = defaultFieldNames();
+        CCsvImport dialog(request);
+        QCOMPARE(dialog.previewTable()->rowCount(), 0);
+        QCOMPARE(dialog.summaryLabel()->text(),
+                 u"Файл повреждён. Строка 2: кавычка не закрыта."_qs);
+    }
+
+    void exportNeedsAFileAndKeepsTheSeparator()
+    {
+        CsvDialogRequest request(CsvDialogRequest::Kind::Export);
+        request.separator = csv::Separator::Tab;
+        CCsvExport dialog(request);
+        QStringList notices;
+        dialog.showNotice = [&notices](QWidget*, const QString& text) { notices.append(text); };
+        dialog.accept();
+        QCOMPARE(notices, QStringList{CsvDialogRequest::noFileMessage()});
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+        dialog.pathBox()->setText(u"/tmp/set.csv"_qs);
+        screenshot(dialog, u"dialog-csv-export.png"_qs);
+        CsvDialogRequest out(CsvDialogRequest::Kind::Export);
+        dialog.store(out);
+        QCOMPARE(out.separator, std::optional(csv::Separator::Tab));
+        QCOMPARE(out.path, u"/tmp/set.csv"_qs);
+    }
+};
+
+QTEST_MAIN(TestCsvDialogs)
+#include "tst_dialogs_csv.moc"

@@ -1,0 +1,649 @@
+#include "dialogs/CEditAll.h"
+#include "dialogs/CEditSel.h"
+#include "dialogs/CNastrDop.h"
+#include "dialogs/CNastrFields.h"
+#include "dialogs/CNastrView.h"
+#include "dialogs/DialogRegistry.h"
+#include "dialogs/MultiLineEdit.h"
+#include "dialogs/PreviewSquare.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace lmx;
+
+class TestEditingDialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void everyDialogIsRegistered();
+    void fieldBoxLimits_data();
+    void fieldBoxLimits();
+    void editSelOverlongAndOrder();
+    void editSelPreviewFactsAndKey();
+    void editSelUndecodable();
+    void editSelChooseFile_data();
+    void editSelChooseFile();
+    void editSelKeyboardOrder();
+    void editAllNothingSelected();
+    void editAllStoresEveryChange();
+    void editAllEndsOnlyByItsButtons();
+    void viewRanges_data();
+    void viewRanges();
+    void viewExchangeOrderAndNames();
+    void fieldNames();
+    void dopListAndLimits();
+    void dopCurrentDirectorySurvivesCancel();
+
+private:
+    QStringList m_messages;
+    ValueExchange::MessageHandler m_previous;
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+QStringList names()
+{
+    QStringList list;
+    for (int i = 1; i <= 13; ++i)
+        list.append(QStringLiteral("F%1").arg(i));
+    return list;
+}
+
+template <class T> T* control(QWidget& dialog, const QString& id)
+{
+    T* widget = dialog.findChild<T*>(id);
+    if (!widget)
+        qFatal("control %s missing", qPrintable(id));
+    return widget;
+}
+
+QString boxText(QWidget* box)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        return line->text();
+    return static_cast<MultiLineEdit*>(box)->text();
+}
+
+// Control numbers of the field boxes, field 1 to 13.
+const int kBoxes[13] = {1000, 1002, 1003, 1005, 1004, 1007, 1006,
+                        1008, 1009, 1010, 1011, 1012, 1013};
+
+QString picture(const QTemporaryDir& dir, const QString& name, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString path = dir.filePath(name);
+    image.save(path);
+    return path;
+}
+
+void show(QDialog& dialog)
+{
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        qFatal("dialog not shown");
+}
+
+EditSelRequest editSelRequest()
+{
+    EditSelRequest request;
+    request.fieldNames = names();
+    for (int f = 0; f < 13; ++f)
+        request.fields[f] = QStringLiteral("v%1").arg(f + 1);
+    request.indexKey = QStringLiteral("4");
+    return request;
+}
+
+ViewSettingsRequest viewRequest()
+{
+    ViewSettingsRequest request;
+    request.view = {160, 0, 0, 0, 0, 10, 15, 10, 16, 0, 1};
+    request.viewField = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    request.fieldNames = names();
+    return request;
+}
+
+} // namespace
+
+void TestEditingDialogs::init()
+{
+    m_messages.clear();
+    m_previous = ValueExchange::setMessageHandler(
+        [this](QWidget*, const QString& text) { m_messages.append(text); });
+}
+
+void TestEditingDialogs::cleanup()
+{
+    ValueExchange::setMessageHandler(std::move(m_previous));
+}
+
+void TestEditingDialogs::everyDialogIsRegistered()
+{
+    for (const QString& name :
+         {EditSelRequest::name(), EditAllRequest::name(), ViewSettingsRequest::name(),
+          FieldSettingsRequest::name(), AdditionalSettingsRequest::name()})
+        QVERIFY2(DialogRegistry::instance().find(name), qPrintable(name));
+}
+
+void TestEditingDialogs::fieldBoxLimits_data()
+{
+    QTest::addColumn<bool>("editAll");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("limit"); // -1: none
+    const int limits[13] = {50, -1, 50, -1, 50, 50, 50, 50, 50, 50, 200, 30, -1};
+    for (bool all : {false, true})
+        for (int f = 0; f < 13; ++f)
+            QTest::addRow("%s field %d", all ? "all" : "sel", f + 1) << all << f << limits[f];
+}
+
+void TestEditingDialogs::fieldBoxLimits()
+{
+    QFETCH(bool, editAll);
+    QFETCH(int, field);
+    QFETCH(int, limit);
+    EditSelRequest sel = editSelRequest();
+    EditAllRequest all;
+    all.fieldNames = names();
+    all.records.appendFields({});
+    std::unique_ptr<QDialog> dialog;
+    if (editAll)
+        dialog = std::make_unique<CEditAll>(all);
+    else
+        dialog = std::make_unique<CEditSel>(sel);
+    show(*dialog);
+    if (editAll) {
+        auto* d = static_cast<CEditAll*>(dialog.get());
+        d->list()->setCurrentIndex(d->list()->model()->index(0, 0));
+    }
+    QWidget* box = control<QWidget>(*dialog, QString::number(kBoxes[field]));
+    QCOMPARE(box->metaObject()->className(), field == 10 ? "lmx::MultiLineEdit" : "QLineEdit");
+    QCOMPARE(control<QLabel>(*dialog, QString::number(1034 + field))->text(),
+             QStringLiteral("F%1:").arg(field + 1));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    const int typed = limit < 0 ? 260 : limit + 4;
+    QTest::keyClicks(box, QString(typed, u'w'));
+    QCOMPARE(boxText(box).size(), limit < 0 ? typed : limit);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestEditingDialogs::editSelOverlongAndOrder()
+{
+    EditSelRequest request = editSelRequest();
+    request.fields[11] = QString(31, u'1');
+    request.fields[0] = QString(51, u'x');
+    request.fields[1] = QString(500, u'y'); // no limit
+    CEditSel dialog(request);
+    show(dialog);
+    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1000"))->text().size(), 51);
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Please enter no more than 50 characters.")});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1000")));
+
+    control<QLineEdit>(dialog, QStringLiteral("1000"))->setText(QStringLiteral("ok"));
+    m_messages.clear();
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Please enter no more than 30 characters.")});
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1012")));
+
+    control<QLineEdit>(dialog, QStringLiteral("1012"))->setText(QStringLiteral("01.01.2020"));
+    m_messages.clear();
+    QTest::keyClick(control<QLineEdit>(dialog, QStringLiteral("1005")), Qt::Key_Return);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'|')));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    dialog.store(request);
+    QCOMPARE(request.fields[0], QStringLiteral("ok"));
+    QCOMPARE(request.fields[1].size(), 500);
+    QCOMPARE(request.fields[11], QStringLiteral("01.01.2020"));
+}
+
+void TestEditingDialogs::editSelPreviewFactsAndKey()
+{
+    EditSelRequest request = editSelRequest();
+    request.fields[12] = picture(m_dir, QStringLiteral("p.png"), 300, 100);
+    request.indexKey.clear();
+    CEditSel dialog(request);
+    show(dialog);
+    const PreviewSquare* preview = dialog.preview();
+    QCOMPARE(preview->geometry(), QRect(11, 10, 150, 150));
+    QTRY_VERIFY(!preview->isLoading());
+    QCOMPARE(preview->pictureRect(), QRect(0, 50, 150, 50));
+    QVERIFY(!preview->isNoImageShown());
+    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1014"))->text(),
+             QStringLiteral("300 на 100 пикселей"));
+    QVERIFY(control<QLineEdit>(dialog, QStringLiteral("1016"))
+                ->text()
+                .endsWith(QStringLiteral(" килобайт")));
+    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1020"))->text(), QStringLiteral("-"));
+    const QImage shot = dialog.grab().toImage();
+    QCOMPARE(QColor(shot.pixel(11 + 75, 10 + 75)), QColor(Qt::blue));
+    QCOMPARE(QColor(shot.pixel(11 + 75, 10 + 20)), QColor(Qt::white));
+}
+
+void TestEditingDialogs::editSelUndecodable()
+{
+    // A relative path resolves against the current directory, backslashes as separators.
+    const QString start = QDir::currentPath();
+    QDir(m_dir.path()).mkpath(QStringLiteral("sub"));
+    picture(m_dir, QStringLiteral("sub/ok.png"), 20, 10);
+    QDir::setCurrent(m_dir.path());
+    EditSelRequest request = editSelRequest();
+    request.fields[12] = QStringLiteral("sub\\ok.png");
+    CEditSel good(request);
+    QTRY_VERIFY(!good.preview()->isLoading());
+    QCOMPARE(good.preview()->pictureRect().size(), QSize(20, 10));
+
+    request.fields[12] = QStringLiteral("sub\\missing.png");
+    CEditSel bad(request);
+    show(bad);
+    QTRY_VERIFY(!bad.preview()->isLoading());
+    QDir::setCurrent(start);
+    QVERIFY(bad.preview()->isNoImageShown());
+    for (int id = 1014; id <= 1019; ++id)
+        QCOMPARE(control<QLineEdit>(bad, QString::number(id))->text(), QStringLiteral("-"));
+    QCOMPARE(control<QLineEdit>(bad, QStringLiteral("1020"))->text(), QStringLiteral("4"));
+    // The data can still be edited and saved.
+    control<QPushButton>(bad, QStringLiteral("IDOK"))->click();
+    QCOMPARE(bad.result(), int(QDialog::Accepted));
+}
+
+void TestEditingDialogs::editSelChooseFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("expected"); // %1: the chosen file's full path
+    QTest::newRow("relative, default prefix")
+        << 1 << QStringLiteral("Images\\") << QStringLiteral("Images\\photo.jpg");
+    QTest::newRow("relative, empty prefix") << 1 << QString() << QStringLiteral("photo.jpg");
+    QTest::newRow("absolute") << 0 << QStringLiteral("Images\\") << QStringLiteral("%1");
+}
+
+void TestEditingDialogs::editSelChooseFile()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, prefix);
+    QFETCH(QString, expected);
+    const QString chosen = picture(m_dir, QStringLiteral("photo.jpg"), 10, 10);
+    EditSelRequest request = editSelRequest();
+    request.fields[12] = picture(m_dir, QStringLiteral("first.png"), 40, 20);
+    request.pathMode = mode;
+    request.prefix = prefix;
+    CEditSel dialog(request);
+    show(dialog);
+    QTRY_VERIFY(!dialog.preview()->isLoading());
+    QTest::keyClicks(control<QLineEdit>(dialog, QStringLiteral("1003")), QStringLiteral("typed"));
+    dialog.setFileChooser([&](QWidget*) { return chosen; });
+    control<QPushButton>(dialog, QStringLiteral("1021"))->click();
+    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1013"))->text(), expected.arg(chosen));
+    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1003"))->text(), QStringLiteral("v3typed"));
+    // The preview and the facts still show the picture of the dialog's start.
+    QVERIFY(!dialog.preview()->isLoading());
+    QCOMPARE(dialog.preview()->pictureRect().size(), QSize(40, 20));
+    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1014"))->text(),
+             QStringLiteral("40 на 20 пикселей"));
+    // Cancelling the chooser changes nothing.
+    dialog.setFileChooser([](QWidget*) { return QString(); });
+    control<QPushButton>(dialog, QStringLiteral("1021"))->click();
+    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1013"))->text(), expected.arg(chosen));
+}
+
+void TestEditingDialogs::editSelKeyboardOrder()
+{
+    EditSelRequest request = editSelRequest();
+    request.fieldNames[4].clear();
+    CEditSel dialog(request);
+    show(dialog);
+    QCOMPARE(control<QLabel>(dialog, QStringLiteral("1038"))->text(), QStringLiteral(":"));
+    QStringList order;
+    QWidget* w = control<QWidget>(dialog, QStringLiteral("1000"));
+    for (int i = 0; i < 23; ++i) {
+        order.append(w->objectName());
+        w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&dialog))
+            w = w->nextInFocusChain();
+    }
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("1000"), QStringLiteral("1002"),    QStringLiteral("1003"),
+                          QStringLiteral("1005"), QStringLiteral("1004"),    QStringLiteral("1007"),
+                          QStringLiteral("1006"), QStringLiteral("1008"),    QStringLiteral("1009"),
+                          QStringLiteral("1010"), QStringLiteral("1011"),    QStringLiteral("1012"),
+                          QStringLiteral("1013"), QStringLiteral("1021"),    QStringLiteral("1014"),
+                          QStringLiteral("1015"), QStringLiteral("1016"),    QStringLiteral("1017"),
+                          QStringLiteral("1018"), QStringLiteral("1019"),    QStringLiteral("1020"),
+                          QStringLiteral("IDOK"), QStringLiteral("IDCANCEL")}));
+}
+
+void TestEditingDialogs::editAllNothingSelected()
+{
+    EditAllRequest request;
+    request.fieldNames = names();
+    request.records.appendFields({QStringLiteral("one")});
+    CEditAll dialog(request);
+    show(dialog);
+    QCOMPARE(dialog.preview()->geometry(), QRect(11, 200, 200, 200));
+    auto* box = control<QLineEdit>(dialog, QStringLiteral("1003"));
+    QCOMPARE(box->text(), QString());
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    QCOMPARE(m_messages, (QStringList{QStringLiteral("Не выбрано изображение!"),
+                                      QStringLiteral("Не выбрано изображение!")}));
+    QCOMPARE(box->text(), QStringLiteral("ab"));
+    EditAllRequest out;
+    dialog.store(out);
+    QCOMPARE(out.records.field(2, 0), QString());
+}
+
+void TestEditingDialogs::editAllStoresEveryChange()
+{
+    EditAllRequest request;
+    request.fieldNames = names();
+    const QString first = picture(m_dir, QStringLiteral("wide.png"), 400, 100);
+    const QString second = picture(m_dir, QStringLiteral("tall.png"), 50, 100);
+    request.records.appendFields(
+        {QStringLiteral("one"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, first});
+    request.records.appendFields({QStringLiteral("two"),
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  {},
+                                  QStringLiteral("/nowhere/x.png")});
+    CEditAll dialog(request);
+    show(dialog);
+    QListView* list = dialog.list();
+    QCOMPARE(list->model()->rowCount(), 2);
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTRY_VERIFY(!dialog.preview()->isLoading());
+    QVERIFY(dialog.preview()->isNoImageShown());
+    QVERIFY(m_messages.isEmpty());
+
+    auto* name = control<QLineEdit>(dialog, QStringLiteral("1000"));
+    auto* file = control<QLineEdit>(dialog, QStringLiteral("1013"));
+    QCOMPARE(name->text(), QStringLiteral("two"));
+    QTest::keyClicks(name, QStringLiteral("!"));
+    file->selectAll();
+    QTest::keyClicks(file, second);
+    QTest::keyClicks(control<MultiLineEdit>(dialog, QStringLiteral("1011")), QStringLiteral("n"));
+    // The list keeps the names of the dialog's start.
+    QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("two"));
+
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTRY_VERIFY(!dialog.preview()->isLoading());
+    QCOMPARE(dialog.preview()->pictureRect(), QRect(0, 75, 200, 50));
+    QCOMPARE(name->text(), QStringLiteral("one"));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTRY_VERIFY(!dialog.preview()->isLoading());
+    QVERIFY(!dialog.preview()->isNoImageShown());
+    QCOMPARE(dialog.preview()->pictureRect().size(), QSize(50, 100));
+    QCOMPARE(name->text(), QStringLiteral("two!"));
+    QVERIFY(m_messages.isEmpty());
+
+    control<QPushButton>(dialog, QStringLiteral("1051"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    EditAllRequest out;
+    dialog.store(out);
+    QCOMPARE(out.records.field(0, 1), QStringLiteral("two!"));
+    QCOMPARE(out.records.field(12, 1), second);
+    QCOMPARE(out.records.field(10, 1), QStringLiteral("n"));
+    QCOMPARE(out.records.field(0, 0), QStringLiteral("one"));
+}
+
+void TestEditingDialogs::editAllEndsOnlyByItsButtons()
+{
+    EditAllRequest request;
+    request.fieldNames = names();
+    request.records.appendFields({QStringLiteral("one")});
+    CEditAll dialog(request);
+    QStringList asked;
+    bool yes = false;
+    dialog.setQuestion([&](QWidget*, const QString& text) {
+        asked.append(text);
+        return yes;
+    });
+    show(dialog);
+    dialog.list()->setCurrentIndex(dialog.list()->model()->index(0, 0));
+    QTest::keyClicks(control<QLineEdit>(dialog, QStringLiteral("1002")), QStringLiteral("kept"));
+    for (const char* id : {"1000", "1011", "1001"}) {
+        QWidget* box = control<QWidget>(dialog, QString::fromLatin1(id));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Enter);
+        QTest::keyClick(box, Qt::Key_Escape);
+    }
+    dialog.close();
+    QVERIFY2(dialog.isVisible(), "Enter, Esc and the close box leave the dialog open");
+    QVERIFY(asked.isEmpty());
+
+    control<QPushButton>(dialog, QStringLiteral("1052"))->click();
+    QCOMPARE(asked,
+             QStringList{QStringLiteral("Вы действительно хотите отказаться от изменений?")});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1002"))->text(), QStringLiteral("kept"));
+    yes = true;
+    control<QPushButton>(dialog, QStringLiteral("1052"))->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TestEditingDialogs::viewRanges_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    const auto range = [](int lo, int hi) {
+        return QStringLiteral("Please enter an integer between %1 and %2.").arg(lo).arg(hi);
+    };
+    struct Edge
+    {
+        const char* id;
+        int lo, hi;
+    };
+    for (const Edge& e : {Edge{"1000", 10, 500}, Edge{"1005", 0, 49}, Edge{"1007", 0, 49},
+                          Edge{"1008", 0, 49}, Edge{"1006", 0, 49}, Edge{"1009", 1, 100},
+                          Edge{"1010", 0, 50}, Edge{"1011", 0, 50}, Edge{"1004", 10, 22}}) {
+        QTest::addRow("%s low", e.id) << e.id << QString::number(e.lo) << QString();
+        QTest::addRow("%s high", e.id) << e.id << QString::number(e.hi) << QString();
+        QTest::addRow("%s below", e.id) << e.id << QString::number(e.lo - 1) << range(e.lo, e.hi);
+        QTest::addRow("%s above", e.id) << e.id << QString::number(e.hi + 1) << range(e.lo, e.hi);
+    }
+    QTest::newRow("1000 not a number") << "1000"
+                                       << "1e2"
+                                       << "Please enter an integer.";
+}
+
+void TestEditingDialogs::viewRanges()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    CNastrView dialog(viewRequest());
+    show(dialog);
+    auto* box = control<QLineEdit>(dialog, id);
+    box->setText(typed);
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
+    if (message.isEmpty()) {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        ViewSettingsRequest out;
+        dialog.store(out);
+        const QStringList ids = {
+            QStringLiteral("1000"), QStringLiteral("1005"), QStringLiteral("1007"),
+            QStringLiteral("1008"), QStringLiteral("1006"), QStringLiteral("1010"),
+            QStringLiteral("1011"), QStringLiteral("1009"), QStringLiteral("1004")};
+        QCOMPARE(out.view[ids.indexOf(id)], typed.toInt());
+    } else {
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.focusWidget(), box);
+    }
+}
+
+void TestEditingDialogs::viewExchangeOrderAndNames()
+{
+    ViewSettingsRequest request = viewRequest();
+    request.fieldNames[4] = QStringLiteral("A&B");
+    CNastrView dialog(request);
+    show(dialog);
+    QCOMPARE(control<QCheckBox>(dialog, QStringLiteral("1013"))->text(), QStringLiteral("F1"));
+    QCOMPARE(control<QCheckBox>(dialog, QStringLiteral("1017"))->text(), QStringLiteral("A&&B"));
+    QVERIFY(control<QCheckBox>(dialog, QStringLiteral("1025"))->isChecked());
+    QVERIFY(control<QCheckBox>(dialog, QStringLiteral("1026"))->isChecked());
+    QVERIFY(!control<QCheckBox>(dialog, QStringLiteral("1031"))->isChecked());
+    // The distance (1009) is read before the margins (1010), the font size after the fields.
+    control<QLineEdit>(dialog, QStringLiteral("1004"))->setText(QStringLiteral("99"));
+    control<QLineEdit>(dialog, QStringLiteral("1010"))->setText(QStringLiteral("x"));
+    control<QLineEdit>(dialog, QStringLiteral("1009"))->setText(QStringLiteral("0"));
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Please enter an integer between 1 and 100.")});
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1009")));
+    control<QLineEdit>(dialog, QStringLiteral("1009"))->setText(QStringLiteral("5"));
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1010")));
+    control<QLineEdit>(dialog, QStringLiteral("1010"))->setText(QStringLiteral("0"));
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(m_messages.last(), QStringLiteral("Please enter an integer between 10 and 22."));
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1004")));
+    control<QLineEdit>(dialog, QStringLiteral("1004"))->setText(QStringLiteral("22"));
+    control<QCheckBox>(dialog, QStringLiteral("1031"))->setChecked(true);
+    control<QCheckBox>(dialog, QStringLiteral("1025"))->setChecked(false);
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    ViewSettingsRequest out;
+    dialog.store(out);
+    QCOMPARE(out.view[7], 5);
+    QCOMPARE(out.view[5], 0);
+    QCOMPARE(out.view[8], 22);
+    QCOMPARE(out.view[9], 1);
+    QCOMPARE(out.viewField[12], 0);
+}
+
+void TestEditingDialogs::fieldNames()
+{
+    FieldSettingsRequest request;
+    for (int f = 0; f < 13; ++f)
+        request.names[f] = QStringLiteral("N%1").arg(f + 1);
+    request.names[6] = QString(31, u'z'); // over its limit from the set file
+    request.showName[3] = 1;
+    CNastrFields dialog(request);
+    show(dialog);
+    for (int f = 0; f < 13; ++f) {
+        auto* box = control<QLineEdit>(dialog, QString::number(1000 + f));
+        if (f == 6)
+            continue;
+        box->clear();
+        QTest::keyClicks(box, QString(40, u'w'));
+        QCOMPARE(box->text().size(), f == 1 || f == 3 ? 40 : 30);
+    }
+    QVERIFY(control<QCheckBox>(dialog, QStringLiteral("1016"))->isChecked());
+    control<QCheckBox>(dialog, QStringLiteral("1025"))->setChecked(true);
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Please enter no more than 30 characters.")});
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1006")));
+    control<QLineEdit>(dialog, QStringLiteral("1006"))->clear(); // an empty name is accepted
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    FieldSettingsRequest out;
+    dialog.store(out);
+    QCOMPARE(out.names[1].size(), 40);
+    QCOMPARE(out.names[6], QString());
+    QCOMPARE(out.showName[3], 1);
+    QCOMPARE(out.showName[12], 1);
+}
+
+void TestEditingDialogs::dopListAndLimits()
+{
+    AdditionalSettingsRequest request;
+    request.pathMode = 1;
+    request.prefix = QString(201, u'p');
+    request.extension = QStringLiteral(".toolong");
+    request.currentDirectory = QStringLiteral("/somewhere");
+    CNastrDop dialog(request);
+    show(dialog);
+    auto* list = control<QTreeWidget>(dialog, QStringLiteral("1001"));
+    QCOMPARE(list->topLevelItemCount(), 10);
+    QCOMPARE(list->headerItem()->text(0), QStringLiteral("Формат"));
+    QCOMPARE(list->headerItem()->text(1), QStringLiteral("Расширение"));
+    QVERIFY(!list->header()->sectionsClickable());
+    QVERIFY(!list->isSortingEnabled());
+    QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("Windows Cursor  (только просмотр)"));
+    QCOMPARE(list->topLevelItem(6)->text(1), QStringLiteral(".JPG | .JPEG | .JPE | .JFIF"));
+    QVERIFY(list->columnWidth(0) >= 205 && list->columnWidth(1) >= 165);
+    QVERIFY(control<QRadioButton>(dialog, QStringLiteral("1029"))->isChecked());
+    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1005"))->text(),
+             QStringLiteral("/somewhere"));
+    QVERIFY(control<QLineEdit>(dialog, QStringLiteral("1005"))->isReadOnly());
+    QCOMPARE(control<QPushButton>(dialog, QStringLiteral("1002"))->text(),
+             QStringLiteral(" задать..."));
+    // The program's own setting of thumbnails made ahead goes in and out with the others.
+    auto* ahead = control<QCheckBox>(dialog, QStringLiteral("thumbnailsAhead"));
+    QVERIFY(ahead->isChecked());
+
+    // The extension (1000) is read before the prefix (1004).
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Please enter no more than 6 characters.")});
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1000")));
+    auto* extension = control<QLineEdit>(dialog, QStringLiteral("1000"));
+    extension->clear();
+    QTest::keyClicks(extension, QStringLiteral(" .abcdefg"));
+    QCOMPARE(extension->text(), QStringLiteral(" .abcd"));
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(m_messages.last(), QStringLiteral("Please enter no more than 200 characters."));
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1004")));
+    control<QLineEdit>(dialog, QStringLiteral("1004"))->setText(QStringLiteral(" Pics "));
+    control<QRadioButton>(dialog, QStringLiteral("1028"))->setChecked(true);
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    AdditionalSettingsRequest out;
+    dialog.store(out);
+    QCOMPARE(out.pathMode, 0);
+    QCOMPARE(out.prefix, QStringLiteral(" Pics ")); // normalised by the document
+    QCOMPARE(out.extension, QStringLiteral(" .abcd"));
+}
+
+void TestEditingDialogs::dopCurrentDirectorySurvivesCancel()
+{
+    const QString start = QDir::currentPath();
+    AdditionalSettingsRequest request;
+    request.currentDirectory = start;
+    CNastrDop dialog(request);
+    show(dialog);
+    dialog.setFolderChooser([](QWidget*) { return QString(); });
+    control<QPushButton>(dialog, QStringLiteral("1002"))->click();
+    QCOMPARE(QDir::currentPath(), start);
+    dialog.setFolderChooser([this](QWidget*) { return m_dir.path(); });
+    control<QPushButton>(dialog, QStringLiteral("1002"))->click();
+    const QString chosen = QDir(m_dir.path()).canonicalPath();
+    QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), chosen);
+    QCOMPARE(QDir(control<QLineEdit>(dialog, QStringLiteral("1005"))->text()).canonicalPath(),
+             chosen);
+    control<QPushButton>(dialog, QStringLiteral("IDCANCEL"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), chosen);
+    QCOMPARE(QDir(dialog.currentDirectory()).canonicalPath(), chosen);
+    QDir::setCurrent(start);
+}
+
+QTEST_MAIN(TestEditingDialogs)
+#include "tst_dialogs_editing.moc"

@@ -1,0 +1,247 @@
+#include "DocumentBuilders.h"
+#include "document/CommandIds.h"
+#include "document/FinalSetChange.h"
+#include "platform/CommandGuard.h"
+#include "support/TestProgram.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace lmx;
+using namespace lmx::test;
+
+class TestLifecycle : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void newDocumentState()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QVERIFY(doc->finalSet().isEmpty());
+        QVERIFY(doc->preliminarySet().isEmpty());
+        QVERIFY(!doc->IsModified());
+        QVERIFY(!doc->isUndoAvailable());
+        QCOMPARE(doc->undoPrompt(), u"Отменить последнее действие?"_qs);
+        QVERIFY(!doc->isFilterActive());
+        QVERIFY(!doc->isManualSortMode());
+        QCOMPARE(doc->activePane(), 1);
+        QCOMPARE(doc->reserved(), (std::array<int, 3>{0, 0, 0}));
+        QCOMPARE(doc->wholeFieldChoice().copyDestination, 1);
+        QCOMPARE(doc->wholeFieldChoice().fillField, 1);
+    }
+
+    void reindex()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        doc->Reindex(); // empty: nothing, no message
+        addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs});
+        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn),
+                 (QStringList{u"0"_qs, u"1"_qs, u"2"_qs}));
+
+        doc->finalSet().setIndexKey(0, u"x"_qs);
+        doc->setFilterActive(true);
+        doc->Reindex(); // filtered: nothing
+        QCOMPARE(doc->finalSet().indexKey(0), u"x"_qs);
+        doc->setFilterActive(false);
+
+        doc->finalSet().column(kIndexKeyColumn).removeLast();
+        doc->Reindex();
+        QCOMPARE(ui.messageTexts(), QStringList{u"Ошибка при индексации!"_qs});
+        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn), (QStringList{u"x"_qs, u"1"_qs}));
+    }
+
+    void reindexKeysEveryRecordOfALargeSet()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        doc->finalSet().column(0) = QStringList(33000, u"n"_qs);
+        for (int c = 1; c < kColumnCount; ++c)
+            doc->finalSet().column(c) = QStringList(33000, QString());
+        doc->Reindex();
+        for (qsizetype i : {qsizetype(32000), qsizetype(32001), qsizetype(32002), qsizetype(32999)})
+            QCOMPARE(doc->finalSet().indexKey(i), QString::number(i));
+        QCOMPARE(doc->finalSet().findIndexKey(u"32999"_qs), qsizetype(32999));
+    }
+
+    void writeBackAndRemoveUnfilteredChangeNothing()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        addRecords(*doc, {u"a"_qs, u"b"_qs});
+        const CRecordTable before = doc->finalSet();
+        doc->WriteBackRecord(1);
+        doc->RemoveFromFullSet(0);
+        QCOMPARE(doc->finalSet(), before);
+        QVERIFY(doc->fullSet().isEmpty());
+    }
+
+    void writeBackUnderFilterMatchesLinearScan()
+    {
+        // The keyed write-back must act on the same record a scan from the top finds.
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QStringList names;
+        for (int i = 0; i < 3000; ++i)
+            names.append(u"r%1"_qs.arg(i));
+        addRecords(*doc, names);
+        QList<int> shown;
+        QRandomGenerator rng(7);
+        for (int i = 0; i < 3000; ++i)
+            if (rng.bounded(3) == 0)
+                shown.append(i);
+        filterTo(*doc, shown);
+        CRecordTable reference;
+        reference.copyFrom(doc->fullSet());
+        {
+            FinalSetChange change(*doc, u"заполнение записей"_qs);
+            for (qsizetype i = 0; i < doc->finalSet().recordCount(); ++i)
+                change.setField(3, i, u"v%1"_qs.arg(i));
+        }
+        for (qsizetype i = 0; i < doc->finalSet().recordCount(); ++i) {
+            const QString key = doc->finalSet().indexKey(i);
+            for (qsizetype j = 0; j < reference.recordCount(); ++j)
+                if (reference.indexKey(j) == key) {
+                    for (int f = 0; f < kFieldCount; ++f)
+                        reference.setField(f, j, doc->finalSet().field(f, i));
+                    break;
+                }
+        }
+        QCOMPARE(doc->fullSet(), reference);
+        QVERIFY(doc->IsModified());
+    }
+
+    void removeUnderFilterTakesFirstMatch()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs});
+        filterTo(*doc, {1, 3});
+        doc->fullSet().setIndexKey(0, u"3"_qs); // a duplicate key ahead of the real one
+        {
+            FinalSetChange change(*doc, u"удаление изображения"_qs);
+            change.removeRecord(1);
+        }
+        QCOMPARE(column(doc->finalSet(), 0), QStringList{u"b"_qs});
+        QCOMPARE(column(doc->fullSet(), 0), (QStringList{u"b"_qs, u"c"_qs, u"d"_qs}));
+    }
+
+    void changeProtocolClosingSteps()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        addRecords(*doc, {u"a"_qs, u"b"_qs});
+        {
+            FinalSetChange change(*doc, u"удаление изображения"_qs);
+            change.removeRecord(0);
+        }
+        QCOMPARE(doc->finalSet().indexKey(0), u"0"_qs);
+        QVERIFY(doc->IsModified());
+        QVERIFY(doc->isUndoAvailable());
+        QCOMPARE(doc->undoPrompt(), u"Отменить удаление изображения?"_qs);
+        QCOMPARE(ui.redraws, QList<Redraw>{Redraw::AllViews}); // empty preliminary set
+        QCOMPARE(ui.lastStatus(),
+                 u"Изображений в итоговом наборе:  1    (фильтр НЕ установлен)"_qs);
+
+        ui.clearRecords();
+        doc->preliminarySet().column(0).append(u"p.jpg"_qs);
+        doc->setFilterActive(true);
+        doc->SetModifiedFlag(false);
+        {
+            FinalSetChange change(*doc, FinalSetChange::DeferredUndo{u"сортировку"_qs});
+            change.keepUnmodified();
+        }
+        QVERIFY(!doc->IsModified());
+        QCOMPARE(ui.redraws, QList<Redraw>{Redraw::FinalPane});
+        QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  1    (фильтр УСТАНОВЛЕН)"_qs);
+    }
+
+    void deferredUndoPoint_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("undoAvailable");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("commit") << u"commit"_qs << true << true;
+        QTest::newRow("scope end") << u"scope"_qs << true << true;
+        QTest::newRow("commit without undo") << u"without"_qs << false << true;
+        QTest::newRow("abandoned") << u"abandon"_qs << false << false;
+        QTest::newRow("unwinding") << u"throw"_qs << false << true;
+    }
+
+    // The snapshot is taken when the change starts, whatever record it then touches; the
+    // earlier point is gone in every ending, the new one exists only once the change commits.
+    void deferredUndoPoint()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, undoAvailable);
+        QFETCH(bool, modified);
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        addRecords(*doc, {u"a"_qs});
+        doc->RecordUndoPoint(u"earlier"_qs);
+        addRecords(*doc, {u"b"_qs});
+        doc->SetModifiedFlag(false);
+        const CRecordTable before = doc->finalSet();
+        const bool ok = runGuarded(ui, [&] {
+            FinalSetChange change(*doc, FinalSetChange::DeferredUndo{u"сортировку"_qs});
+            QCOMPARE(doc->isUndoAvailable(), false);
+            change.setField(1, 0, u"changed"_qs);
+            if (ending == u"commit"_qs)
+                change.finish();
+            else if (ending == u"without"_qs)
+                change.withoutUndoPoint();
+            else if (ending == u"abandon"_qs)
+                change.abandon();
+            else if (ending == u"throw"_qs)
+                doc->SetFieldValue(0, 5, u"x"_qs);
+        });
+        QCOMPARE(ok, ending != u"throw"_qs);
+        QCOMPARE(doc->isUndoAvailable(), undoAvailable);
+        QCOMPARE(doc->IsModified(), modified);
+        QCOMPARE(doc->undoSnapshotA(), before);
+        if (undoAvailable) {
+            QCOMPARE(doc->undoPrompt(), u"Отменить сортировку?"_qs);
+            ui.answer(Answer::Yes);
+            doc->OnUndoLastAction();
+            QCOMPARE(doc->finalSet().field(1, 0), u"a-data"_qs);
+        }
+    }
+
+    void invalidIndexAbandonsTheCommand()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        addRecords(*doc, {u"a"_qs});
+        const bool ok = runGuarded(ui, [&] { doc->SetFieldValue(0, 5, u"x"_qs); });
+        QVERIFY(!ok);
+        QCOMPARE(ui.messageTexts(), QStringList{u"An invalid argument was encountered."_qs});
+    }
+
+    void manualSortModeSwitch()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        addRecords(*doc, {u"a"_qs, u"b"_qs});
+        doc->SetModifiedFlag(false);
+        doc->OnManualSortOn();
+        QVERIFY(doc->isManualSortMode());
+        QVERIFY2(!doc->IsModified(), "switching manual sort mode does not mark the set");
+        QCOMPARE(ui.redraws, QList<Redraw>{Redraw::FinalPane});
+        doc->OnManualSortOff();
+        QVERIFY(!doc->isManualSortMode());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLifecycle)
+#include "tst_document_lifecycle.moc"

@@ -1,0 +1,458 @@
+#include "DocumentBuilders.h"
+#include "document/SetFileArchive.h"
+#include "support/TestProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QtEndian>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace lmx;
+using namespace lmx::test;
+
+namespace {
+
+QByteArray saveBytes(CLumarexDoc& doc)
+{
+    QByteArray out;
+    SetFileArchive ar = SetFileArchive::forStoring(out);
+    doc.Serialize(ar);
+    return out;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A set with a bit of everything the format has to carry.
+void fillRichSet(CLumarexDoc& doc)
+{
+    doc.settings().set(IntSetting::giView1, 321);
+    doc.settings().set(IntSetting::giPrAdv12, -5);
+    doc.settings().set(StrSetting::gsSelName2, u"Автор"_qs);
+    doc.settings().set(StrSetting::gsDop2, QString());
+    doc.reserved() = {1, 2, 3};
+    doc.comment() = u"Комментарий\r\nвторая строка"_qs;
+    addRecords(doc, {u"a.jpg"_qs, u"Фото.JPG"_qs, u"naïve.png"_qs, QString()});
+    doc.finalSet().setField(12, 0, QString(300, u'p'));
+    doc.finalSet().setField(10, 1, QString(70000, u'д'));
+}
+
+// The values of the reference file: each setting's own, from its name (giView6 is 106,
+// giPrAdv12 is 612), as the reference file's generator computes them.
+int distinctValue(const QString& name)
+{
+    static const std::pair<QStringView, int> bases[] = {
+        {u"giView", 100},       {u"giViewField", 200}, {u"giSelView", 300}, {u"giPrint", 400},
+        {u"giPrintField", 500}, {u"giPrAdv", 600},     {u"giDop", 700}};
+    qsizetype digits = name.size();
+    while (digits > 0 && name.at(digits - 1).isDigit())
+        --digits;
+    for (const auto& [prefix, base] : bases)
+        if (QStringView(name).left(digits) == prefix)
+            return base + name.mid(digits).toInt();
+    return -1;
+}
+
+QString distinctText(const QString& name)
+{
+    return u"s:"_qs + name;
+}
+
+} // namespace
+
+class TestSetFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void emptySetIs474Bytes()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        const QByteArray bytes = saveBytes(*doc);
+        QCOMPARE(bytes.size(), 474);
+        QCOMPARE(bytes.left(4), QByteArray("\xa0\x00\x00\x00", 4));
+        QCOMPARE(bytes.right(26), QByteArray(26, '\0'));
+        // Item 11, the first field name, follows the ten view ints: "Имя" in cp1251.
+        QCOMPARE(bytes.mid(40, 4), QByteArray("\x03\xc8\xec\xff", 4));
+    }
+
+    void itemOrderOfTheHeader()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        // Give every int setting a distinct value, then check where a few land.
+        for (int i = 0; i < kIntSettingCount; ++i)
+            doc->settings().set(static_cast<IntSetting>(i), 1000 + i);
+        for (int i = 0; i < kStrSettingCount; ++i)
+            doc->settings().set(static_cast<StrSetting>(i), QString());
+        doc->reserved() = {7, 8, 9};
+        const QByteArray b = saveBytes(*doc);
+        auto intAt = [&](int offset) { return qFromLittleEndian<qint32>(b.constData() + offset); };
+        QCOMPARE(intAt(0), 1000 + int(IntSetting::giView1));
+        QCOMPARE(intAt(20), 1000 + int(IntSetting::giView8)); // item 6
+        QCOMPARE(intAt(36), 1000 + int(IntSetting::giView9)); // item 10
+        // Items 11-23: 13 empty strings, one byte each.
+        QCOMPARE(intAt(53), 1000 + int(IntSetting::giSelView1));             // item 24
+        QCOMPARE(intAt(53 + 26 * 4), 1000 + int(IntSetting::giView10));      // item 50
+        QCOMPARE(intAt(53 + 27 * 4), 1000 + int(IntSetting::giPrintField1)); // item 51
+        QCOMPARE(intAt(53 + 44 * 4), 1000 + int(IntSetting::giPrAdv11));     // item 68
+        QCOMPARE(intAt(53 + 48 * 4), 1000 + int(IntSetting::giPrint8));      // item 72
+        QCOMPARE(intAt(53 + 52 * 4), 1000 + int(IntSetting::giPrAdv1));      // item 76
+        const int afterHeader = 53 + 56 * 4 + 2; // two empty strings, items 80-81
+        QCOMPARE(intAt(afterHeader), 1000 + int(IntSetting::giPrAdv5));           // item 82
+        QCOMPARE(intAt(afterHeader + 5 * 4), 1000 + int(IntSetting::giPrAdv10));  // item 87
+        QCOMPARE(intAt(afterHeader + 6 * 4 + 1), 1000 + int(IntSetting::giDop1)); // item 89
+        QCOMPARE(intAt(afterHeader + 7 * 4 + 1), 7);                              // reserved
+        QCOMPARE(intAt(afterHeader + 9 * 4 + 1), 9);
+    }
+
+    // tests/document/reference/header-items.lmx was written by hand from the item table (its
+    // generator lies beside it), every setting with a value of its own: the program must write
+    // exactly those bytes and read every value back into its own setting.
+    void everyHeaderItemAgainstTheReferenceFile()
+    {
+        const QByteArray reference = readFile(
+            QStringLiteral(LUMAREX_SOURCE_DIR "/tests/document/reference/header-items.lmx"));
+        QCOMPARE(reference.size(), 702);
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        for (int i = 0; i < kIntSettingCount; ++i) {
+            const auto s = static_cast<IntSetting>(i);
+            doc->settings().set(s, distinctValue(settingName(s)));
+        }
+        for (int i = 0; i < kStrSettingCount; ++i) {
+            const auto s = static_cast<StrSetting>(i);
+            doc->settings().set(s, distinctText(settingName(s)));
+        }
+        doc->reserved() = {901, 902, 903};
+        doc->comment() = u"Комментарий к набору"_qs;
+        for (int r = 0; r < 2; ++r) {
+            std::array<QString, kFieldCount> fields;
+            for (int f = 0; f < kFieldCount; ++f)
+                fields[f] = u"r%1f%2"_qs.arg(r).arg(f + 1);
+            doc->finalSet().appendFields(fields);
+        }
+        doc->Reindex();
+
+        const QByteArray saved = saveBytes(*doc);
+        qsizetype at = 0;
+        while (at < saved.size() && at < reference.size() && saved[at] == reference[at])
+            ++at;
+        QVERIFY2(saved == reference, qPrintable(u"written bytes differ from the reference at %1 "
+                                                u"(%2 bytes written)"_qs.arg(at)
+                                                    .arg(saved.size())));
+
+        const QString path = program.path(u"header-items.lmx"_qs);
+        writeFile(path, reference);
+        auto loaded = program.newDocument(ui);
+        QVERIFY(loaded->OnOpenDocument(path));
+        for (int i = 0; i < kIntSettingCount; ++i) {
+            const auto s = static_cast<IntSetting>(i);
+            QVERIFY2(loaded->settings().get(s) == distinctValue(settingName(s)),
+                     qPrintable(settingName(s)));
+        }
+        for (int i = 0; i < kStrSettingCount; ++i) {
+            const auto s = static_cast<StrSetting>(i);
+            QVERIFY2(loaded->settings().get(s) == distinctText(settingName(s)),
+                     qPrintable(settingName(s)));
+        }
+        QCOMPARE(loaded->reserved(), (std::array<int, 3>{901, 902, 903}));
+        QCOMPARE(loaded->comment(), doc->comment());
+        for (int f = 0; f < kFieldCount; ++f)
+            QCOMPARE(column(loaded->finalSet(), f), column(doc->finalSet(), f));
+    }
+
+    void roundTripKeepsEverything()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        fillRichSet(*doc);
+        const QString path = program.path(u"rich.lmx"_qs);
+        QVERIFY(doc->OnSaveDocument(path));
+        const QByteArray bytes = readFile(path);
+
+        auto again = program.newDocument(ui);
+        QVERIFY(again->OnOpenDocument(path));
+        QCOMPARE(again->settings(), doc->settings());
+        QCOMPARE(again->reserved(), (std::array<int, 3>{1, 2, 3}));
+        QCOMPARE(again->comment(), doc->comment());
+        for (int f = 0; f < kFieldCount; ++f)
+            QCOMPARE(column(again->finalSet(), f), column(doc->finalSet(), f));
+        QCOMPARE(column(again->finalSet(), kIndexKeyColumn),
+                 (QStringList{u"0"_qs, u"1"_qs, u"2"_qs, u"3"_qs}));
+        QVERIFY(!again->IsModified());
+        QVERIFY(!again->isUndoAvailable());
+        QVERIFY(again->preliminarySet().isEmpty());
+        QCOMPARE(again->title(), u"rich.lmx"_qs);
+        QCOMPARE(saveBytes(*again), bytes);
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    void longStringPrefixes()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        addRecords(*doc, {u"a"_qs});
+        doc->finalSet().setField(12, 0, QString(300, u'x'));
+        QByteArray bytes = saveBytes(*doc);
+        QVERIFY(bytes.contains(QByteArray("\xff\x2c\x01", 3) + QByteArray(300, 'x')));
+        doc->finalSet().setField(12, 0, QString(65534, u'y'));
+        bytes = saveBytes(*doc);
+        QVERIFY(
+            bytes.contains(QByteArray("\xff\xff\xff\xfe\xff\x00\x00", 7) + QByteArray(65534, 'y')));
+    }
+
+    void manyRecordsUseTheLongCountPrefix()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        for (int c = 0; c < kColumnCount; ++c)
+            doc->finalSet().column(c) = QStringList(70000, QString());
+        const QByteArray bytes = saveBytes(*doc);
+        QCOMPARE(bytes.size(), 474 - 26 + 13 * (6 + 70000));
+        QCOMPARE(bytes.mid(448, 6), QByteArray("\xff\xff\x70\x11\x01\x00", 6));
+        SetFileArchive ar = SetFileArchive::forLoading(bytes);
+        auto again = program.newDocument(ui);
+        again->Serialize(ar);
+        QVERIFY(!ar.failed());
+        QCOMPARE(again->finalSet().recordCount(), 70000);
+    }
+
+    void filteredSetSavesTheWholeCatalogue()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QStringList names;
+        for (int i = 0; i < 10; ++i)
+            names.append(u"n%1"_qs.arg(i));
+        addRecords(*doc, names);
+        filterTo(*doc, {7, 2, 5});
+        const QString path = program.path(u"f.lmx"_qs);
+        QVERIFY(doc->OnSaveDocument(path));
+        QVERIFY(doc->isFilterActive());
+        QCOMPARE(doc->finalSet().recordCount(), 3);
+        auto again = program.newDocument(ui);
+        QVERIFY(again->OnOpenDocument(path));
+        QCOMPARE(column(again->finalSet(), 0), names);
+        QVERIFY(!again->isFilterActive());
+    }
+
+    void zeroByteFileIsAnEmptySet()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        const QString path = program.path(u"zero.lmx"_qs);
+        writeFile(path, {});
+        auto doc = program.newDocument(ui);
+        QVERIFY(doc->OnOpenDocument(path));
+        QVERIFY(ui.messages.isEmpty());
+        QVERIFY(doc->finalSet().isEmpty());
+        QVERIFY(!doc->IsModified());
+        QCOMPARE(doc->settings(), SetSettings::builtinDefaults());
+    }
+
+    void everyTruncationFails()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        fillRichSet(*doc);
+        doc->finalSet().setField(10, 1, u"short"_qs);
+        const QByteArray bytes = saveBytes(*doc);
+        for (qsizetype n = 1; n < bytes.size(); ++n) {
+            SetFileArchive ar = SetFileArchive::forLoading(bytes.left(n));
+            auto d = program.newDocument(ui);
+            d->Serialize(ar);
+            QVERIFY2(ar.failed(),
+                     qPrintable(
+                         u"a file cut to %1 of %2 bytes was accepted"_qs.arg(n).arg(bytes.size())));
+        }
+    }
+
+    void malformedFilesReportUnexpectedFormat_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir dir(QStringLiteral(LUMAREX_MALFORMED_DIR));
+        const QStringList files = dir.entryList({u"*.lmx"_qs}, QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        for (const QString& f : files)
+            QTest::newRow(qPrintable(f)) << dir.filePath(f);
+    }
+    void malformedFilesReportUnexpectedFormat()
+    {
+        QFETCH(QString, file);
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QVERIFY(!doc->OnOpenDocument(file));
+        QCOMPARE(ui.messageTexts(), QStringList{u"Unexpected file format."_qs});
+    }
+
+    void trailingBytesAreIgnored()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        addRecords(*doc, {u"a"_qs});
+        const QString path = program.path(u"t.lmx"_qs);
+        writeFile(path, saveBytes(*doc) + QByteArray("\xff\xff\xff junk", 9));
+        auto again = program.newDocument(ui);
+        QVERIFY(again->OnOpenDocument(path));
+        QCOMPARE(again->finalSet().recordCount(), 1);
+    }
+
+    void columnsOfDifferentCountsArePadded()
+    {
+        // Column 1 holds 2 records, column 2 three, the others one: column 1 decides.
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QByteArray bytes = saveBytes(*doc);
+        bytes.chop(26);
+        QByteArray cols;
+        ArchiveWriter w(cols);
+        w.writeStringArray({u"a"_qs, u"b"_qs});
+        w.writeStringArray({u"1"_qs, u"2"_qs, u"3"_qs});
+        for (int c = 2; c < kFieldCount; ++c)
+            w.writeStringArray({u"x"_qs});
+        SetFileArchive ar = SetFileArchive::forLoading(bytes + cols);
+        auto again = program.newDocument(ui);
+        again->Serialize(ar);
+        QVERIFY(!ar.failed());
+        QCOMPARE(again->finalSet().recordCount(), 2);
+        QCOMPARE(column(again->finalSet(), 1), (QStringList{u"1"_qs, u"2"_qs}));
+        QCOMPARE(column(again->finalSet(), 5), (QStringList{u"x"_qs, QString()}));
+        QCOMPARE(column(again->finalSet(), kIndexKeyColumn), (QStringList{u"0"_qs, u"1"_qs}));
+    }
+
+    void paddingIsBoundedByTheFileSize_data()
+    {
+        QTest::addColumn<int>("first");  // empty strings in column 1
+        QTest::addColumn<int>("others"); // empty strings in each other column
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("one short record in each other column") << 1000 << 999 << true;
+        // 13 x 1000 records from about 1.5 KB: more than an even file of that size holds.
+        QTest::newRow("column 1 alone") << 1000 << 0 << false;
+    }
+    void paddingIsBoundedByTheFileSize()
+    {
+        QFETCH(int, first);
+        QFETCH(int, others);
+        QFETCH(bool, opens);
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QByteArray bytes = saveBytes(*doc);
+        bytes.chop(26);
+        ArchiveWriter w(bytes);
+        w.writeStringArray(QStringList(first, QString()));
+        for (int c = 1; c < kFieldCount; ++c)
+            w.writeStringArray(QStringList(others, QString()));
+        const QString path = program.path(u"uneven.lmx"_qs);
+        writeFile(path, bytes);
+        auto again = program.newDocument(ui);
+        QCOMPARE(again->OnOpenDocument(path), opens);
+        if (opens) {
+            QCOMPARE(again->finalSet().recordCount(), first);
+            QVERIFY(ui.messageTexts().isEmpty());
+        } else {
+            QCOMPARE(again->finalSet().recordCount(), 0);
+            QCOMPARE(ui.messageTexts(), QStringList{u"Unexpected file format."_qs});
+        }
+    }
+
+    void missingFileIsReported()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        const QString path = program.path(u"nothing.lmx"_qs);
+        QVERIFY(!doc->OnOpenDocument(path));
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{path + u"\nCannot find this file.\nPlease verify that the "
+                                    "correct path and file name are given."_qs});
+    }
+
+    void failedSaveKeepsTheOldFileAndTheModifiedMark_data()
+    {
+        QTest::addColumn<int>("records");
+        // A set smaller than a stream buffer fails only when the buffer is written out.
+        QTest::newRow("small set") << 40;
+        QTest::newRow("large set") << 5000;
+    }
+
+    void failedSaveKeepsTheOldFileAndTheModifiedMark()
+    {
+        QFETCH(int, records);
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        addRecords(*doc, {u"old"_qs});
+        const QString path = program.path(u"keep.lmx"_qs);
+        QVERIFY(doc->OnSaveDocument(path));
+        const QByteArray old = readFile(path);
+
+        // A file size limit above the old file and below the new one: the write fails.
+        QStringList names;
+        for (int i = 0; i < records; ++i)
+            names.append(u"record number %1"_qs.arg(i));
+        addRecords(*doc, names);
+        doc->SetModifiedFlag(true);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved_ok = doc->OnSaveDocument(path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        QVERIFY(old.size() < 1024);
+        QVERIFY(!saved_ok);
+        QCOMPARE(ui.messageTexts(), QStringList{u"Failed to save document."_qs});
+        QVERIFY(doc->IsModified());
+        QCOMPARE(readFile(path), old);
+        QStringList files = QDir(program.dir.path()).entryList(QDir::Files);
+        files.removeAll(u"Lumarex.conf"_qs);
+        QCOMPARE(files, QStringList{u"keep.lmx"_qs}); // no temporary file left behind
+
+        QVERIFY(doc->OnSaveDocument(path)); // with room again
+        QVERIFY(readFile(path).size() > 1024);
+    }
+
+    void saveIntoMissingDirectoryFails()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        doc->SetModifiedFlag(true);
+        QVERIFY(!doc->OnSaveDocument(program.path(u"no/such/dir/x.lmx"_qs)));
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY(doc->IsModified());
+        QCOMPARE(ui.waitDepth, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetFile)
+#include "tst_document_setfile.moc"

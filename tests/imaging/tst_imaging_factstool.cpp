@@ -1,0 +1,212 @@
+// lumarex-tool facts: the preliminary pane's fact lines on the command line.
+#include "support/TestProgram.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lmx;
+
+namespace {
+
+QString copyWithTime(const QTemporaryDir& dir, const QString& name, const QDateTime& time)
+{
+    const QString target = dir.filePath(name);
+    QFile::copy(test::fixturePath(QStringLiteral("images/") + name), target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(target);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(time, QFileDevice::FileModificationTime);
+    return target;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QStringList& args,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+            const QString& workingDirectory = {}, const QString& command = QStringLiteral("facts"))
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingDirectory);
+    process.start(qEnvironmentVariable("LUMAREX_TOOL"), QStringList{command} + args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestFactsTool : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void linesForEachFile();
+    void unreadableFileFails();
+    void everyFixtureAndHostileFileInOneRun();
+    void everyMetafileInOneRun();
+    void picturesOfASetMovedWithItsFolder();
+};
+
+void TestFactsTool::linesForEachFile()
+{
+    QTemporaryDir dir;
+    const QDateTime time(QDate(2004, 3, 5), QTime(14, 7, 30));
+    const QStringList files{copyWithTime(dir, QStringLiteral("jpeg_rgb_640x480.jpg"), time),
+                            copyWithTime(dir, QStringLiteral("GIF_UPPER_CASE.GIF"), time),
+                            copyWithTime(dir, QStringLiteral("ico_32x32_32bit.ico"), time),
+                            copyWithTime(dir, QStringLiteral("broken_text.png"), time)};
+    const Run run = runTool(files);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out,
+             QStringLiteral("jpeg_rgb_640x480.jpg\t640x480x24b\t150.00 KB\t05.03.2004 14:07\n"
+                            "GIF_UPPER_CASE.GIF\t48x48x8b\t0.13 KB\t05.03.2004 14:07\n"
+                            "ico_32x32_32bit.ico\t32x32x4b\t4.19 KB\t05.03.2004 14:07\n"
+                            "broken_text.png\t-\t0.07 KB\t05.03.2004 14:07\n"));
+}
+
+void TestFactsTool::unreadableFileFails()
+{
+    QTemporaryDir dir;
+    const QString good = copyWithTime(dir, QStringLiteral("png_1536_bytes.png"),
+                                      QDateTime(QDate(2020, 1, 2), QTime(3, 4)));
+    const Run run = runTool({dir.filePath(QStringLiteral("missing.png")), good});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QStringLiteral("png_1536_bytes.png\t32x32x8b\t1.50 KB\t02.01.2020 03:04\n"));
+    QCOMPARE(runTool({}).exitCode, 2);
+}
+
+void TestFactsTool::everyFixtureAndHostileFileInOneRun()
+{
+    QStringList files;
+    const QDir images(test::fixturePath(QStringLiteral("images")));
+    for (const QString& name : images.entryList(QDir::Files))
+        if (!name.endsWith(u".md"))
+            files.append(images.filePath(name));
+    const QDir hostile(test::fixturePath(QStringLiteral("hostile")));
+    const QStringList refused =
+        hostile.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    QCOMPARE(refused.size(), 2);
+    for (const QString& name : refused + hostile.entryList({QStringLiteral("*.gif")}))
+        files.append(hostile.filePath(name));
+
+    const Run run = runTool(files);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString()); // broken files are expected failures, not warnings
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), files.size());
+    for (const QString& name : refused) {
+        const QStringList found = lines.filter(name + u'\t');
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().section(u'\t', 1, 1), QStringLiteral("-"));
+    }
+    QVERIFY(lines.filter(QStringLiteral("gif_5000_frames_4000x4000.gif\t4000x4000x8b")).size() ==
+            1);
+}
+
+void TestFactsTool::everyMetafileInOneRun()
+{
+    // The metafile libraries once took the whole run down: fontconfig torn down under Qt after
+    // a few EMF files, a read past a buffer in a broken EMF+ file. In the helper they cost that
+    // file its picture, nothing more.
+    QTemporaryDir dir;
+    const QDateTime time(QDate(2010, 6, 7), QTime(8, 9));
+    QStringList files;
+    const QStringList names = QDir(test::fixturePath(QStringLiteral("images")))
+                                  .entryList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")});
+    QVERIFY(names.size() >= 10);
+    for (int round = 0; round < 2; ++round)
+        for (const QString& name : names)
+            files << copyWithTime(dir, name, time);
+    const QString hostile = dir.filePath(QStringLiteral("emf_reads_past_buffer.emf"));
+    QVERIFY(QFile::copy(test::fixturePath(QStringLiteral("hostile/emf_reads_past_buffer.emf")),
+                        hostile));
+    files.insert(3, hostile);
+    // The tool finds the helper beside itself.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LUMAREX_METAFILE_HELPER"));
+    const Run run = runTool(files, environment);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        const QStringList columns = lines[i].split(u'\t');
+        QCOMPARE(columns.size(), 4);
+        QCOMPARE(columns[0], QFileInfo(files[i]).fileName());
+        if (files[i] != hostile)
+            QVERIFY2(columns[1].endsWith(QLatin1String("x32b")), qPrintable(lines[i]));
+    }
+}
+
+void TestFactsTool::picturesOfASetMovedWithItsFolder()
+{
+    // A catalogue made on Windows: the set file beside its "Images\\" folder, relative paths.
+    QTemporaryDir made;
+    const QDateTime time(QDate(2011, 2, 3), QTime(4, 5));
+    QVERIFY(QDir(made.path()).mkpath(QStringLiteral("Images/Old")));
+    copyWithTime(made, QStringLiteral("jpeg_rgb_640x480.jpg"), time);
+    copyWithTime(made, QStringLiteral("GIF_UPPER_CASE.GIF"), time);
+    QVERIFY(QFile::rename(made.filePath(QStringLiteral("jpeg_rgb_640x480.jpg")),
+                          made.filePath(QStringLiteral("Images/a.jpg"))));
+    QVERIFY(QFile::rename(made.filePath(QStringLiteral("GIF_UPPER_CASE.GIF")),
+                          made.filePath(QStringLiteral("Images/Old/b.GIF"))));
+    QJsonArray records;
+    for (const QString& picture :
+         {QStringLiteral("Images\\a.jpg"), QStringLiteral("Images\\Old\\b.GIF")}) {
+        QJsonArray r;
+        for (int f = 0; f < 12; ++f)
+            r.append(QString());
+        r.append(picture);
+        records.append(r);
+    }
+    QFile json(made.filePath(QStringLiteral("set.json")));
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(QJsonObject{{QStringLiteral("records"), records}}).toJson());
+    json.close();
+    QCOMPARE(runTool({json.fileName(), made.filePath(QStringLiteral("set.lmx"))},
+                     QProcessEnvironment::systemEnvironment(), {}, QStringLiteral("make"))
+                 .exitCode,
+             0);
+    QVERIFY(QFile::remove(json.fileName()));
+
+    // Copied to another disk, the original gone, opened from an unrelated directory.
+    QTemporaryDir elsewhere;
+    QTemporaryDir unrelated;
+    QVERIFY(QDir(elsewhere.path()).mkpath(QStringLiteral("Images/Old")));
+    for (const QString& name : {QStringLiteral("set.lmx"), QStringLiteral("Images/a.jpg"),
+                                QStringLiteral("Images/Old/b.GIF")}) {
+        QVERIFY(QFile::copy(made.filePath(name), elsewhere.filePath(name)));
+        QFile copy(elsewhere.filePath(name));
+        QVERIFY(copy.open(QIODevice::ReadWrite));
+        copy.setFileTime(time, QFileDevice::FileModificationTime);
+    }
+    QVERIFY(made.remove());
+    const QString set = elsewhere.filePath(QStringLiteral("set.lmx"));
+    const Run run = runTool({QStringLiteral("--set"), set},
+                            QProcessEnvironment::systemEnvironment(), unrelated.path());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("a.jpg\t640x480x24b\t150.00 KB\t03.02.2011 04:05\n"
+                                     "b.GIF\t48x48x8b\t0.13 KB\t03.02.2011 04:05\n"));
+
+    // Without the picture folder beside it, the set's pictures are missing.
+    QVERIFY(QDir(elsewhere.filePath(QStringLiteral("Images"))).removeRecursively());
+    const Run lost = runTool({QStringLiteral("--set"), set},
+                             QProcessEnvironment::systemEnvironment(), unrelated.path());
+    QCOMPARE(lost.exitCode, 1);
+    QCOMPARE(lost.out, QString());
+    QCOMPARE(runTool({QStringLiteral("--set")}).exitCode, 2);
+}
+
+QTEST_GUILESS_MAIN(TestFactsTool)
+#include "tst_imaging_factstool.moc"

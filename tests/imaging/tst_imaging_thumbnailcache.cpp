@@ -1,0 +1,356 @@
+// The thumbnail cache: non-blocking requests, hits, staleness, remembered failures, the memory
+// budget and the shared freedesktop cache.
+#include "imaging/FreedesktopThumbnails.h"
+#include "imaging/ThumbnailCache.h"
+#include "support/TestProgram.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+using namespace lmx;
+
+namespace {
+
+QString image(const QString& name)
+{
+    return test::fixturePath(QStringLiteral("images/") + name);
+}
+
+QString copyTo(const QTemporaryDir& dir, const QString& name, const QString& as = {})
+{
+    const QString target = dir.filePath(as.isEmpty() ? name : as);
+    QFile::remove(target);
+    QFile::copy(image(name), target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+void setModified(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+ThumbnailCache::Thumbnail waitReady(ThumbnailCache& cache, const QString& path, int side)
+{
+    ThumbnailCache::Thumbnail t = cache.request(path, side);
+    if (t.state == ThumbnailCache::State::Pending) {
+        cache.waitForIdle(20000);
+        t = cache.request(path, side);
+    }
+    return t;
+}
+
+} // namespace
+
+class TestThumbnailCache : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void requestIsPendingThenReady();
+    void hitReturnsSameImage();
+    void fileChangeMakesEntryStale();
+    void failureRememberedUntilFileChanges();
+    void invalidateAndClear();
+    void memoryBudgetHolds();
+    void oldestRequestsGivenUpWhenFarBehind();
+    void freedesktopNamesAndKeys();
+    void freedesktopThumbnailReused();
+    void freedesktopThumbnailWithOtherTimeIgnored();
+    void freedesktopStoreThatCannotWriteKeepsTheOldOne();
+};
+
+void TestThumbnailCache::requestIsPendingThenReady()
+{
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, QStringLiteral("jpeg_4000x1000.jpg"));
+    ThumbnailCache::Options options;
+    options.freedesktopRoot = dir.filePath(QStringLiteral("thumbs"));
+    ThumbnailCache cache(options);
+    QSignalSpy ready(&cache, &ThumbnailCache::thumbnailReady);
+    QCOMPARE(cache.request(path, 160).state, ThumbnailCache::State::Pending);
+    QCOMPARE(cache.request(path, 160).state, ThumbnailCache::State::Pending); // not queued twice
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 20000);
+    QCOMPARE(ready.at(0).at(0).toString(), path);
+    QCOMPARE(ready.at(0).at(1).toInt(), 160);
+    const ThumbnailCache::Thumbnail t = cache.request(path, 160);
+    QCOMPARE(t.state, ThumbnailCache::State::Ready);
+    QCOMPARE(t.fullSize, QSize(4000, 1000));
+    QCOMPARE(t.depth, 24);
+    QCOMPARE(t.image.size(), QSize(160, 40));
+    // Another side is another entry.
+    QCOMPARE(cache.request(path, 100).state, ThumbnailCache::State::Pending);
+    QCOMPARE(waitReady(cache, path, 100).image.size(), QSize(100, 25));
+    QCOMPARE(ready.size(), 2);
+}
+
+void TestThumbnailCache::hitReturnsSameImage()
+{
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, QStringLiteral("png_rgba32.png"));
+    ThumbnailCache::Options options;
+    options.useFreedesktopCache = false;
+    ThumbnailCache cache(options);
+    const ThumbnailCache::Thumbnail first = waitReady(cache, path, 160);
+    QCOMPARE(first.state, ThumbnailCache::State::Ready);
+    QCOMPARE(first.image.size(), QSize(53, 160));
+    QCOMPARE(first.depth, 32);
+    QSignalSpy ready(&cache, &ThumbnailCache::thumbnailReady);
+    const ThumbnailCache::Thumbnail again = cache.request(path, 160);
+    QCOMPARE(again.state, ThumbnailCache::State::Ready);
+    QCOMPARE(again.image.cacheKey(), first.image.cacheKey());
+    QVERIFY(!cache.waitForIdle(0) || ready.isEmpty());
+    QCOMPARE(ready.size(), 0);
+}
+
+void TestThumbnailCache::fileChangeMakesEntryStale()
+{
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, QStringLiteral("bmp_24bit.bmp"), QStringLiteral("photo.bmp"));
+    ThumbnailCache::Options options;
+    options.useFreedesktopCache = false;
+    ThumbnailCache cache(options);
+    QCOMPARE(waitReady(cache, path, 160).fullSize, QSize(100, 80));
+    // Same name, other picture, other time.
+    copyTo(dir, QStringLiteral("bmp_4bit.bmp"), QStringLiteral("photo.bmp"));
+    setModified(path, QDateTime::currentDateTime().addSecs(-3600));
+    QCOMPARE(cache.request(path, 160).state, ThumbnailCache::State::Pending);
+    const ThumbnailCache::Thumbnail fresh = waitReady(cache, path, 160);
+    QCOMPARE(fresh.fullSize, QSize(120, 160));
+    QCOMPARE(fresh.depth, 4);
+}
+
+void TestThumbnailCache::failureRememberedUntilFileChanges()
+{
+    QTemporaryDir dir;
+    const QString path =
+        copyTo(dir, QStringLiteral("broken_truncated.jpg"), QStringLiteral("x.jpg"));
+    ThumbnailCache::Options options;
+    options.freedesktopRoot = dir.filePath(QStringLiteral("thumbs"));
+    ThumbnailCache cache(options);
+    QSignalSpy ready(&cache, &ThumbnailCache::thumbnailReady);
+    QCOMPARE(waitReady(cache, path, 160).state, ThumbnailCache::State::Failed);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(cache.request(path, 160).state, ThumbnailCache::State::Failed); // no new decode
+    cache.waitForIdle(1000);
+    QCOMPARE(ready.size(), 1);
+    copyTo(dir, QStringLiteral("jpeg_data.jpe"), QStringLiteral("x.jpg"));
+    setModified(path, QDateTime::currentDateTime().addSecs(-60));
+    QCOMPARE(cache.request(path, 160).state, ThumbnailCache::State::Pending);
+    QCOMPARE(waitReady(cache, path, 160).state, ThumbnailCache::State::Ready);
+    // A missing file fails at once.
+    QCOMPARE(cache.request(dir.filePath(QStringLiteral("none.jpg")), 160).state,
+             ThumbnailCache::State::Failed);
+}
+
+void TestThumbnailCache::invalidateAndClear()
+{
+    QTemporaryDir dir;
+    const QString a = copyTo(dir, QStringLiteral("png_grey8.png"));
+    const QString b = copyTo(dir, QStringLiteral("png_rgb24.png"));
+    ThumbnailCache::Options options;
+    options.useFreedesktopCache = false;
+    ThumbnailCache cache(options);
+    waitReady(cache, a, 160);
+    waitReady(cache, a, 80);
+    waitReady(cache, b, 160);
+    cache.invalidate(a);
+    QCOMPARE(cache.request(a, 160).state, ThumbnailCache::State::Pending);
+    QCOMPARE(cache.request(a, 80).state, ThumbnailCache::State::Pending);
+    QCOMPARE(cache.request(b, 160).state, ThumbnailCache::State::Ready);
+    cache.clear();
+    QCOMPARE(cache.memoryUsedBytes(), 0);
+    QCOMPARE(cache.request(b, 160).state, ThumbnailCache::State::Pending);
+    QCOMPARE(waitReady(cache, b, 160).state, ThumbnailCache::State::Ready);
+}
+
+void TestThumbnailCache::memoryBudgetHolds()
+{
+    QTemporaryDir dir;
+    ThumbnailCache::Options options;
+    options.useFreedesktopCache = false;
+    options.memoryBudgetBytes = 200 * 1024; // a few 160-pixel thumbnails
+    ThumbnailCache cache(options);
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"),
+                        QStringLiteral("p%1.jpg").arg(i));
+    for (const QString& path : paths)
+        cache.request(path, 160);
+    QVERIFY(cache.waitForIdle(30000));
+    QVERIFY2(cache.memoryUsedBytes() <= options.memoryBudgetBytes,
+             qPrintable(QString::number(cache.memoryUsedBytes())));
+    QVERIFY(cache.memoryUsedBytes() > 0);
+    // Some stayed, the least recently used went.
+    int ready = 0;
+    for (const QString& path : paths)
+        ready += cache.request(path, 160).state == ThumbnailCache::State::Ready;
+    QVERIFY2(ready > 0 && ready < paths.size(), qPrintable(QString::number(ready)));
+}
+
+void TestThumbnailCache::oldestRequestsGivenUpWhenFarBehind()
+{
+    // A fast scroll over many rows: only the latest few hundred requests are decoded.
+    QTemporaryDir dir;
+    const QString source = copyTo(dir, QStringLiteral("png_1bit.png"));
+    QStringList paths;
+    for (int i = 0; i < 600; ++i) {
+        paths << dir.filePath(QStringLiteral("r%1.png").arg(i));
+        QFile::copy(source, paths.last());
+    }
+    ThumbnailCache::Options options;
+    options.useFreedesktopCache = false;
+    options.workers = 1;
+    ThumbnailCache cache(options);
+    QSignalSpy ready(&cache, &ThumbnailCache::thumbnailReady);
+    for (const QString& path : paths)
+        cache.request(path, 160);
+    QVERIFY(cache.waitForIdle(60000));
+    QVERIFY2(ready.size() >= 256 && ready.size() < 600, qPrintable(QString::number(ready.size())));
+    QCOMPARE(cache.request(paths.last(), 160).state, ThumbnailCache::State::Ready);
+    // A given-up row asked again is queued again.
+    QCOMPARE(cache.request(paths.first(), 160).state, ThumbnailCache::State::Pending);
+    QCOMPARE(waitReady(cache, paths.first(), 160).state, ThumbnailCache::State::Ready);
+}
+
+void TestThumbnailCache::freedesktopNamesAndKeys()
+{
+    // The worked example of the freedesktop thumbnail standard.
+    QCOMPARE(ThumbnailCache::freedesktopFileName(QStringLiteral("/home/jens/photos/me.png")),
+             QStringLiteral("c6ee772d9e49320e97ec29a7eb5b1697.png"));
+    QCOMPARE(FreedesktopThumbnails::uriOf(QStringLiteral("/tmp/a b/ü.jpg")),
+             QStringLiteral("file:///tmp/a%20b/%C3%BC.jpg"));
+
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"));
+    const QDateTime changed(QDate(2004, 3, 5), QTime(14, 7, 9));
+    setModified(path, changed);
+    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    ThumbnailCache::Options options;
+    options.freedesktopRoot = root;
+    ThumbnailCache cache(options);
+    // The small side first: a large thumbnail would serve it too.
+    QCOMPARE(waitReady(cache, path, 100).state, ThumbnailCache::State::Ready);
+    QCOMPARE(waitReady(cache, path, 160).state, ThumbnailCache::State::Ready);
+
+    for (const auto& [flavour, size] : {std::pair{QStringLiteral("large"), QSize(256, 192)},
+                                        std::pair{QStringLiteral("normal"), QSize(128, 96)}}) {
+        const QString file =
+            root + u'/' + flavour + u'/' + ThumbnailCache::freedesktopFileName(path);
+        const QImage png(file, "png");
+        QVERIFY2(!png.isNull(), qPrintable(file));
+        QCOMPARE(png.text(QStringLiteral("Thumb::URI")),
+                 QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        QCOMPARE(png.text(QStringLiteral("Thumb::MTime")),
+                 QString::number(changed.toSecsSinceEpoch()));
+        QCOMPARE(png.text(QStringLiteral("Thumb::Size")), QStringLiteral("153600"));
+        QCOMPARE(png.text(QStringLiteral("Thumb::Image::Width")), QStringLiteral("640"));
+        QCOMPARE(png.text(QStringLiteral("Thumb::Image::Height")), QStringLiteral("480"));
+        QVERIFY2(png.text(QStringLiteral("Description")).isEmpty(),
+                 "the JPEG comment must stay out");
+        QCOMPARE(png.size(), size);
+        QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+    }
+}
+
+void TestThumbnailCache::freedesktopThumbnailReused()
+{
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"));
+    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    // A file manager's thumbnail: plain green, so a reuse is visible.
+    QImage green(256, 192, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const FreedesktopThumbnails shared(root);
+    QVERIFY(shared.store(QStringLiteral("large"), path, QFileInfo(path).lastModified(), 153600,
+                         QSize(640, 480), green));
+    ThumbnailCache::Options options;
+    options.freedesktopRoot = root;
+    ThumbnailCache cache(options);
+    const ThumbnailCache::Thumbnail t = waitReady(cache, path, 160);
+    QCOMPARE(t.state, ThumbnailCache::State::Ready);
+    QCOMPARE(t.image.size(), QSize(160, 119)); // the fit rule truncates 119.99...
+    QCOMPARE(QColor(t.image.pixel(80, 60)), QColor(Qt::green));
+    QCOMPARE(t.fullSize, QSize(640, 480));
+    QCOMPARE(t.depth, 24); // from the picture's own header
+}
+
+void TestThumbnailCache::freedesktopThumbnailWithOtherTimeIgnored()
+{
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"));
+    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    QImage green(256, 192, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const FreedesktopThumbnails shared(root);
+    QVERIFY(shared.store(QStringLiteral("large"), path, QFileInfo(path).lastModified().addSecs(-10),
+                         153600, QSize(640, 480), green));
+    ThumbnailCache::Options options;
+    options.freedesktopRoot = root;
+    ThumbnailCache cache(options);
+    const ThumbnailCache::Thumbnail t = waitReady(cache, path, 160);
+    QCOMPARE(t.state, ThumbnailCache::State::Ready);
+    QVERIFY(QColor(t.image.pixel(80, 60)) != QColor(Qt::green));
+    // ... and the stale one was replaced by ours.
+    const FreedesktopThumbnails::Found found =
+        shared.find(path, QFileInfo(path).lastModified(), 160);
+    QVERIFY(!found.image.isNull());
+    QVERIFY(QColor(found.image.pixel(80, 60)) != QColor(Qt::green));
+}
+
+void TestThumbnailCache::freedesktopStoreThatCannotWriteKeepsTheOldOne()
+{
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"));
+    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    const QDateTime changed = QFileInfo(path).lastModified();
+    QImage green(256, 192, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const FreedesktopThumbnails shared(root);
+    QVERIFY(shared.store(QStringLiteral("large"), path, changed, 153600, QSize(640, 480), green));
+    const QString file = shared.thumbnailPath(QStringLiteral("large"), path);
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    // Noise that stays a PNG of a few KiB, more than the file size limit lets through.
+    QImage noise(48, 48, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xFF000000u);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool stored =
+        shared.store(QStringLiteral("large"), path, changed, 153600, QSize(640, 480), noise);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QVERIFY(old.size() < 1024);
+    QVERIFY2(!stored, "a thumbnail that could not be written is no success");
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), old);
+    QCOMPARE(QDir(root + QStringLiteral("/large")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(file).fileName()});
+}
+
+QTEST_MAIN(TestThumbnailCache)
+#include "tst_imaging_thumbnailcache.moc"

@@ -1,0 +1,214 @@
+// Replacing a file whole or not at all: the writer behind the set file, the Access copy and
+// the thumbnails.
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace lmx;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writePlain(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// A writer that dies between its write and its commit, as a killed process does.
+bool killedWriter(const QString& target)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        AtomicFile file(target);
+        ::_exit(file.open() && file.write("partial") ? 0 : 1); // no destructor runs
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+class TestAtomicFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void replaceKeepsModeAndLinks()
+    {
+        QTemporaryDir dir;
+        const QString real = dir.filePath(u"real.lmx"_qs);
+        writePlain(real, "old");
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), 0640) == 0);
+        const QString link = dir.filePath(u"link.lmx"_qs);
+        QVERIFY(QFile::link(real, link));
+
+        QVERIFY(AtomicFile::writeWhole(link, "new contents"));
+        QVERIFY2(QFileInfo(link).isSymLink(), "the link stays a link");
+        QCOMPARE(readAll(real), QByteArray("new contents"));
+        QCOMPARE(modeOf(real), 0640u);
+
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"thumb.png"_qs), "png", nullptr, 0600));
+        QCOMPARE(modeOf(dir.filePath(u"thumb.png"_qs)), 0600u);
+        QCOMPARE(entries(dir.path()),
+                 (QStringList{u"link.lmx"_qs, u"real.lmx"_qs, u"thumb.png"_qs}));
+    }
+
+    void failureLeavesTheTargetAndNoTemporary_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("small") << 3000;
+        QTest::newRow("large") << 300000;
+    }
+
+    void failureLeavesTheTargetAndNoTemporary()
+    {
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"set.lmx"_qs);
+        writePlain(target, "old contents");
+        const QByteArray chunk(size / 3, 'x');
+
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        AtomicFile file(target);
+        const bool opened = file.open();
+        bool written = opened;
+        for (int i = 0; i < 3 && written; ++i)
+            written = file.write(chunk);
+        const bool committed = written && file.commit();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        QVERIFY(opened);
+        QVERIFY(!written);
+        QVERIFY(!committed);
+        QCOMPARE(file.errorNumber(), EFBIG);
+        QVERIFY(!file.permissionDenied());
+        QVERIFY2(!file.commit(), "a failed file cannot be committed later");
+        QCOMPARE(readAll(target), QByteArray("old contents"));
+        QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_qs});
+    }
+
+    void unfinishedOrImpossibleWritesLeaveNothing()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"set.lmx"_qs);
+        writePlain(target, "old");
+        {
+            AtomicFile file(target);
+            QVERIFY(file.open());
+            QVERIFY(file.write("new"));
+            QCOMPARE(entries(dir.path()).size(), 2);
+        } // never committed
+        QCOMPARE(readAll(target), QByteArray("old"));
+        QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_qs});
+
+        QVERIFY(QDir(dir.path()).mkdir(u"folder.lmx"_qs));
+        int error = 0;
+        QVERIFY(!AtomicFile::writeWhole(dir.filePath(u"folder.lmx"_qs), "x", &error));
+        QCOMPARE(error, EISDIR);
+        QVERIFY(!AtomicFile::writeWhole(dir.filePath(u"no/such/dir.lmx"_qs), "x", &error));
+        QCOMPARE(error, ENOENT);
+        QCOMPARE(entries(dir.path()), (QStringList{u"folder.lmx"_qs, u"set.lmx"_qs}));
+    }
+
+    void aLivingWritersTemporaryIsNoLeftover()
+    {
+        // Two writers of one file: the first one's commit must not sweep the second one's
+        // temporary file away.
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"set.lmx"_qs);
+        AtomicFile slow(target);
+        QVERIFY(slow.open());
+        QVERIFY(slow.write("slow"));
+        const QStringList during = entries(dir.path());
+        QCOMPARE(during.size(), 1);
+        QVERIFY(AtomicFile::isTemporaryNameFor(u"set.lmx"_qs, during.first()));
+        QVERIFY(AtomicFile::writeWhole(target, "fast"));
+        QVERIFY(slow.commit());
+        QCOMPARE(readAll(target), QByteArray("slow"));
+        QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_qs});
+    }
+
+    void cacheDirectoriesAreSweptOncePerProcess()
+    {
+        QTemporaryDir dir;
+        QVERIFY(killedWriter(dir.filePath(u"a.png"_qs)));
+        QVERIFY(killedWriter(dir.filePath(u"b.png"_qs)));
+        writePlain(dir.filePath(u"c.png.backup"_qs), "mine");
+        QCOMPARE(entries(dir.path()).size(), 3);
+        const auto once = AtomicFile::Sweep::OncePerDirectory;
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"d.png"_qs), "d", nullptr, 0600, once));
+        QCOMPARE(entries(dir.path()), (QStringList{u"c.png.backup"_qs, u"d.png"_qs}));
+
+        QVERIFY(killedWriter(dir.filePath(u"a.png"_qs)));
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"e.png"_qs), "e", nullptr, 0600, once));
+        QCOMPARE(entries(dir.path()).size(), 4); // this directory was swept already
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"a.png"_qs), "a"));
+        QCOMPARE(entries(dir.path()),
+                 (QStringList{u"a.png"_qs, u"c.png.backup"_qs, u"d.png"_qs, u"e.png"_qs}));
+    }
+
+    void temporaryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ours");
+        QTemporaryDir dir;
+        AtomicFile file(dir.filePath(u"set.lmx"_qs));
+        file.open();
+        const QString made = entries(dir.path()).value(0);
+        QTest::newRow("one it made") << made << true;
+        QTest::newRow("for another file") << (u'x' + made) << false;
+        QTest::newRow("other check characters")
+            << (made.left(made.size() - 2) + (made.endsWith(u"aa") ? u"bb"_qs : u"aa"_qs)) << false;
+        QTest::newRow("a word of the same length") << u"set.lmx.backup"_qs << false;
+        QTest::newRow("too long") << (made + u'0') << false;
+        QTest::newRow("too short") << u"set.lmx.bak"_qs << false;
+        QTest::newRow("not letters or digits") << u"set.lmx.ab-c.d"_qs << false;
+        QTest::newRow("the file itself") << u"set.lmx"_qs << false;
+    }
+
+    void temporaryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, ours);
+        QCOMPARE(AtomicFile::isTemporaryNameFor(u"set.lmx"_qs, name), ours);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "tst_platform_atomicfile.moc"

@@ -1,0 +1,93 @@
+// Field 13 resolved to a file: separators, the current directory, the set file's folder.
+#include "platform/ImagePath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lmx;
+using namespace Qt::StringLiterals;
+
+class TestImagePath : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+    QString m_start;
+
+    void touch(const QString& relative)
+    {
+        const QString path = m_root.filePath(relative);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        // cwd/ is the current directory; moved/ holds a set file copied there with its pictures.
+        touch(QStringLiteral("cwd/here.jpg"));
+        touch(QStringLiteral("cwd/Images/both.jpg"));
+        touch(QStringLiteral("moved/Images/a.jpg"));
+        touch(QStringLiteral("moved/Images/both.jpg"));
+        touch(QStringLiteral("moved/Images/Sub/deep.png"));
+        touch(QStringLiteral("moved/odd\\name.jpg"));
+        m_start = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_root.filePath(QStringLiteral("cwd"))));
+    }
+    void cleanupTestCase() { QDir::setCurrent(m_start); }
+
+    void resolves_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("withSetFile");
+        QTest::addColumn<QString>("expected"); // below the root; "=" for the stored text itself
+
+        QTest::newRow("moved folder, backslashes")
+            << u"Images\\a.jpg"_s << true << u"moved/Images/a.jpg"_s;
+        QTest::newRow("moved folder, slashes")
+            << u"Images/a.jpg"_s << true << u"moved/Images/a.jpg"_s;
+        QTest::newRow("moved folder, two levels")
+            << u"Images\\Sub\\deep.png"_s << true << u"moved/Images/Sub/deep.png"_s;
+        QTest::newRow("no set file: current directory only")
+            << u"Images\\a.jpg"_s << false << u"cwd/Images/a.jpg"_s;
+        QTest::newRow("current directory first")
+            << u"Images\\both.jpg"_s << true << u"cwd/Images/both.jpg"_s;
+        QTest::newRow("found nowhere: below the current directory")
+            << u"Images\\gone.jpg"_s << true << u"cwd/Images/gone.jpg"_s;
+        QTest::newRow("plain name in the current directory")
+            << u"here.jpg"_s << true << u"cwd/here.jpg"_s;
+        QTest::newRow("a file named with a backslash")
+            << u"odd\\name.jpg"_s << true << u"moved/odd\\name.jpg"_s;
+        QTest::newRow("empty") << u""_s << true << u"="_s;
+    }
+    void resolves()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, withSetFile);
+        QFETCH(QString, expected);
+        const QString setFile =
+            withSetFile ? m_root.filePath(QStringLiteral("moved/set.lmx")) : QString();
+        const QString want = expected == u"=" ? stored : m_root.filePath(expected);
+        QCOMPARE(resolveImagePath(stored, setFile), want);
+    }
+
+    void absolutePathsStayWhereTheyPoint()
+    {
+        const QString setFile = m_root.filePath(QStringLiteral("moved/set.lmx"));
+        const QString a = m_root.filePath(QStringLiteral("moved/Images/a.jpg"));
+        QCOMPARE(resolveImagePath(a, setFile), a);
+        QString backslashed = a;
+        backslashed.replace(QStringLiteral("/Images/"), QStringLiteral("\\Images\\"));
+        QCOMPARE(resolveImagePath(backslashed, setFile), a);
+        // Missing absolute files are not looked for beside the set file.
+        const QString gone = m_root.filePath(QStringLiteral("elsewhere/a.jpg"));
+        QCOMPARE(resolveImagePath(gone, setFile), gone);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImagePath)
+#include "tst_platform_imagepath.moc"

@@ -1,0 +1,402 @@
+#include "document/CommandIds.h"
+#include "platform/Cp1251.h"
+#include "setops/CsvCommands.h"
+#include "setops/CsvDialogRequest.h"
+#include "setops/CsvExchange.h"
+#include "setops/CsvText.h"
+#include "support/TestProgram.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+using namespace lmx;
+using namespace lmx::test;
+
+namespace {
+
+using Fields = std::array<QString, kFieldCount>;
+
+Fields recordOf(const QStringList& values)
+{
+    Fields f;
+    for (qsizetype i = 0; i < values.size() && i < kFieldCount; ++i)
+        f[size_t(i)] = values.at(i);
+    return f;
+}
+
+Fields fieldsAt(const CRecordTable& set, qsizetype i)
+{
+    Fields f;
+    for (int c = 0; c < kFieldCount; ++c)
+        f[size_t(c)] = set.field(c, i);
+    return f;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The set's default field names as a header row, joined by `sep`.
+QByteArray defaultHeader(char sep)
+{
+    QStringList names;
+    const SetSettings settings = SetSettings::builtinDefaults();
+    for (int f = 0; f < kFieldCount; ++f)
+        names.append(settings.fieldName(f));
+    return names.join(QChar::fromLatin1(sep)).toUtf8();
+}
+
+} // namespace
+
+class TestCsv : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writeQuotesWhatSpreadsheetsNeed_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("plain") << u"Кот на крыше"_qs << u","_qs << u"Кот на крыше"_qs;
+        QTest::newRow("comma") << u"a,b"_qs << u","_qs << u"\"a,b\""_qs;
+        QTest::newRow("comma under semicolon") << u"a,b"_qs << u";"_qs << u"a,b"_qs;
+        QTest::newRow("semicolon") << u"a;b"_qs << u";"_qs << u"\"a;b\""_qs;
+        QTest::newRow("tab") << u"a\tb"_qs << u"tab"_qs << u"\"a\tb\""_qs;
+        QTest::newRow("quote") << u"19\" монитор"_qs << u","_qs << u"\"19\"\" монитор\""_qs;
+        QTest::newRow("CR LF") << u"стр1\r\nстр2"_qs << u";"_qs << u"\"стр1\r\nстр2\""_qs;
+        QTest::newRow("lone LF") << u"a\nb"_qs << u","_qs << u"\"a\nb\""_qs;
+        QTest::newRow("lone CR") << u"a\rb"_qs << u","_qs << u"\"a\rb\""_qs;
+        QTest::newRow("empty") << QString() << u","_qs << QString();
+    }
+
+    void writeQuotesWhatSpreadsheetsNeed()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, separator);
+        QFETCH(QString, written);
+        const csv::Separator sep = *csv::separatorFromName(separator);
+        CRecordTable set;
+        set.appendFields(recordOf({field, u"x"_qs}));
+        const QByteArray bytes = csv::write({u"Имя"_qs, u"Поле, 1"_qs}, set, sep);
+        const QString s = QString(QChar(char16_t(sep)));
+        const QString header =
+            u"Имя"_qs + s + (sep == csv::Separator::Comma ? u"\"Поле, 1\""_qs : u"Поле, 1"_qs);
+        const QString row = written + s + u"x"_qs + s.repeated(kFieldCount - 2);
+        QCOMPARE(bytes,
+                 QByteArray("\xEF\xBB\xBF") + (header + u"\r\n"_qs + row + u"\r\n"_qs).toUtf8());
+    }
+
+    void readsEncodingsAndSeparators_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("forced"); // empty: detected
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("separator");
+        const QByteArray utf8 = u"Кот;\"a,b\";x\r\nПёс;c;d\n"_qs.toUtf8();
+        QTest::newRow("UTF-8, semicolon")
+            << utf8 << QString() << int(csv::Encoding::Utf8) << u";"_qs;
+        QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF") + utf8 << QString()
+                             << int(csv::Encoding::Utf8) << u";"_qs;
+        QTest::newRow("cp1251") << cp1251::encodeLossy(u"Кот;\"a,b\";x\r\nПёс;c;d\n") << QString()
+                                << int(csv::Encoding::Cp1251) << u";"_qs;
+        QTest::newRow("tab") << u"Кот\t\"a,b\"\tx\nПёс\tc\td"_qs.toUtf8() << QString()
+                             << int(csv::Encoding::Utf8) << u"tab"_qs;
+        QTest::newRow("comma, quoted comma") << u"Кот,\"a,b\",x\r\nПёс,c,d\r\n"_qs.toUtf8()
+                                             << QString() << int(csv::Encoding::Utf8) << u","_qs;
+    }
+
+    // Every case holds the same two records: Кот | a,b | x and Пёс | c | d.
+    void readsEncodingsAndSeparators()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, forced);
+        QFETCH(int, encoding);
+        QFETCH(QString, separator);
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        std::optional<csv::Separator> sep;
+        if (!forced.isEmpty())
+            sep = csv::separatorFromName(forced);
+        const CsvImportPlan plan = planCsvImport(*doc, bytes, sep);
+        QVERIFY2(plan.ok(), qPrintable(plan.error));
+        QCOMPARE(int(plan.encoding), encoding);
+        QCOMPARE(plan.separator, *csv::separatorFromName(separator));
+        QVERIFY(!plan.hasHeader);
+        QCOMPARE(plan.records.size(), 2);
+        QCOMPARE(plan.records.at(0), recordOf({u"Кот"_qs, u"a,b"_qs, u"x"_qs}));
+        QCOMPARE(plan.records.at(1), recordOf({u"Пёс"_qs, u"c"_qs, u"d"_qs}));
+    }
+
+    // A comma-separated file read as semicolon-separated is one column per row.
+    void forcedSeparatorWins()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        const CsvImportPlan plan = planCsvImport(*doc, "a,b;c\n", csv::Separator::Semicolon);
+        QVERIFY(plan.ok());
+        QCOMPARE(plan.records, (QList<Fields>{recordOf({u"a,b"_qs, u"c"_qs})}));
+    }
+
+    void headerMapsColumnsByName()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        doc->settings().set(StrSetting::gsSelName3, u"Автор"_qs);
+        // Reordered, another case, blanks around, a column no field is named by.
+        const QByteArray bytes = u" автор ;Заметки;ИМЯ\r\nПетров;что-то;кот.jpg\r\n"_qs.toUtf8();
+        const CsvImportPlan plan = planCsvImport(*doc, bytes, std::nullopt);
+        QVERIFY2(plan.ok(), qPrintable(plan.error));
+        QVERIFY(plan.hasHeader);
+        QCOMPARE(plan.columnFields, (QList<int>{2, -1, 0}));
+        Fields expected;
+        expected[0] = u"кот.jpg"_qs;
+        expected[2] = u"Петров"_qs;
+        QCOMPARE(plan.records, QList<Fields>{expected});
+    }
+
+    void malformedFileNamesTheLineAndImportsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        // The quoted line break counts: the faulty row starts on line 4.
+        QTest::newRow("unterminated quote")
+            << (defaultHeader(',') + "\r\na,\"x\r\ny\",b\r\nc,\"never closed\r\nd\r\n")
+            << u"Строка 4: кавычка не закрыта."_qs;
+        QTest::newRow("more columns than the header")
+            << (defaultHeader(',').left(defaultHeader(',').indexOf(",Поле 2")) + "\na,b\n\nc,d,e\n")
+            << u"Строка 4: столбцов больше, чем в заголовке (2)."_qs;
+        QTest::newRow("more columns than fields, no header")
+            << QByteArray("a\n1,2,3,4,5,6,7,8,9,10,11,12,13,14\n")
+            << u"Строка 2: столбцов больше, чем полей в наборе (13)."_qs;
+    }
+
+    void malformedFileNamesTheLineAndImportsNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        doc->finalSet().appendFields(recordOf({u"old"_qs}));
+        const QString path = program.path(u"bad.csv"_qs);
+        QVERIFY(writeFile(path, bytes));
+        QVERIFY(!importFromCsv(*doc, path));
+        QCOMPARE(
+            ui.messageTexts(),
+            QStringList{u"Файл %1 повреждён.\n%2\nДанные не импортированы."_qs.arg(path, message)});
+        QCOMPARE(doc->finalSet().recordCount(), 1);
+        QVERIFY(!doc->isUndoAvailable());
+        QVERIFY(!doc->IsModified());
+    }
+
+    void importAddsRecordsLikeTheAccessImport()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        doc->finalSet().appendFields(recordOf({u"old"_qs}));
+        const QString path = program.path(u"in.csv"_qs);
+        // No header, so by position; the second row gives its own date entered.
+        QVERIFY(writeFile(path, "a.jpg,f1\nb.jpg,,,,,,,,,,,01.02.2003,/p/b.jpg\n"));
+        QVERIFY(importFromCsv(*doc, path));
+        QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messageTexts().join(u'|')));
+        const CRecordTable& set = doc->finalSet();
+        QCOMPARE(set.recordCount(), 3);
+        QCOMPARE(fieldsAt(set, 1), [] {
+            Fields f = recordOf({u"a.jpg"_qs, u"f1"_qs});
+            f[FieldDateEntered] = u"15.03.2024"_qs;
+            return f;
+        }());
+        QCOMPARE(set.field(FieldDateEntered, 2), u"01.02.2003"_qs);
+        QCOMPARE(set.field(FieldImageFile, 2), u"/p/b.jpg"_qs);
+        QVERIFY(doc->IsModified());
+        QCOMPARE(doc->undoPrompt(), u"Отменить импорт данных из CSV?"_qs);
+        ui.answer(Answer::Yes);
+        doc->OnUndoLastAction();
+        QCOMPARE(doc->finalSet().recordCount(), 1);
+    }
+
+    // A file with no column for field 1 names the records as the Access import does.
+    void missingNameColumnIsNumbered()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        const QString path = program.path(u"in.csv"_qs);
+        QVERIFY(writeFile(path, "\xEF\xBB\xBFПоле 1\r\nx\r\ny\r\n"));
+        QVERIFY(importFromCsv(*doc, path));
+        QCOMPARE(doc->finalSet().column(FieldName), (QStringList{u"Импорт 1"_qs, u"Импорт 2"_qs}));
+        QCOMPARE(doc->finalSet().column(FieldUser1), (QStringList{u"x"_qs, u"y"_qs}));
+    }
+
+    void importIsRefusedUnderAFilterAndStopsAtTheLimit()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        for (int i = 0; i < kRecordLimit - 2; ++i)
+            doc->finalSet().appendFields(recordOf({QString::number(i)}));
+        const QString path = program.path(u"in.csv"_qs);
+        QVERIFY(writeFile(path, "a\nb\nc\nd\n"));
+
+        doc->setFilterActive(true);
+        QVERIFY(!importFromCsv(*doc, path));
+        QCOMPARE(doc->finalSet().recordCount(), kRecordLimit - 2);
+        QVERIFY(!doc->isUndoAvailable());
+        doc->setFilterActive(false);
+
+        QVERIFY(importFromCsv(*doc, path));
+        QCOMPARE(doc->finalSet().recordCount(), kRecordLimit);
+        QCOMPARE(doc->finalSet().field(FieldName, kRecordLimit - 1), u"b"_qs);
+        QCOMPARE(ui.messageTexts(), QStringList{u"Импортировано 2 записей из 4: набор не может "
+                                                u"содержать более 30000 изображений."_qs});
+    }
+
+    void exportWritesTheShownRecordsWhole()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        doc->fullSet().appendFields(recordOf({u"a"_qs}));
+        doc->fullSet().appendFields(recordOf({u"b"_qs}));
+        doc->finalSet().appendFields(recordOf({u"b"_qs}));
+        doc->setFilterActive(true);
+        const QString path = program.path(u"out.csv"_qs);
+        QVERIFY(exportToCsv(*doc, path, csv::Separator::Tab));
+        QCOMPARE(readFile(path), QByteArray("\xEF\xBB\xBF") + defaultHeader('\t') + "\r\nb" +
+                                     QByteArray(kFieldCount - 1, '\t') + "\r\n");
+
+        // A write that fails half-way (a full disk) leaves the earlier file and says so.
+        doc->finalSet().appendFields(recordOf({u"c"_qs}));
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 40;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = exportToCsv(*doc, path, csv::Separator::Tab);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!written);
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY(ui.messages.at(0).text.startsWith(u"Не удалось записать файл %1:\n"_qs.arg(path)));
+        QCOMPARE(readFile(path).count('\n'), 2);
+        QCOMPARE(QDir(program.dir.path()).entryList({u"out.csv*"_qs}, QDir::Files | QDir::Hidden),
+                 (QStringList{u"out.csv"_qs}));
+    }
+
+    // The commands run their dialog, ask again for a missing file, then import or export.
+    void commandsRunTheirDialog()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto doc = program.newDocument(ui);
+        QVERIFY(!handleCsvCommand(*doc, cmd::ImportAccess));
+        QCOMPARE(csvCommandEnabled(*doc, cmd::ExportCsv), std::optional(false));
+        QVERIFY(handleCsvCommand(*doc, cmd::ExportCsv)); // nothing to write: no dialog
+        QVERIFY(ui.dialogNames.isEmpty());
+
+        const QString in = program.path(u"in.csv"_qs);
+        QVERIFY(writeFile(in, "a.jpg;x\nb.jpg;y\n"));
+        QStringList offeredNames;
+        ui.onDialog([](DialogRequest&) { return true; }); // OK with no file
+        ui.onDialog([&](DialogRequest& r) {
+            auto& request = static_cast<CsvDialogRequest&>(r);
+            offeredNames = request.fieldNames;
+            request.path = in;
+            return true;
+        });
+        QVERIFY(handleCsvCommand(*doc, cmd::ImportCsv));
+        QCOMPARE(ui.dialogNames, (QStringList{u"CsvImport"_qs, u"CsvImport"_qs}));
+        QCOMPARE(ui.messageTexts(), QStringList{CsvDialogRequest::noFileMessage()});
+        QCOMPARE(offeredNames.value(1), u"Поле 1"_qs);
+        QCOMPARE(doc->finalSet().column(FieldUser1), (QStringList{u"x"_qs, u"y"_qs}));
+
+        const QString out = program.path(u"out.csv"_qs);
+        ui.onDialog([&](DialogRequest& r) {
+            auto& request = static_cast<CsvDialogRequest&>(r);
+            if (request.separator != csv::Separator::Semicolon)
+                return false;
+            request.path = out;
+            request.separator = csv::Separator::Comma;
+            return true;
+        });
+        QVERIFY(handleCsvCommand(*doc, cmd::ExportCsv));
+        QCOMPARE(ui.dialogNames.last(), u"CsvExport"_qs);
+        QVERIFY(readFile(out).contains("\r\nb.jpg,y,"));
+
+        doc->setFilterActive(true);
+        QCOMPARE(csvCommandEnabled(*doc, cmd::ImportCsv), std::optional(false));
+        QVERIFY(handleCsvCommand(*doc, cmd::ImportCsv));
+        QCOMPARE(ui.dialogNames.size(), 3);
+        QVERIFY(ui.unexpected.isEmpty());
+    }
+
+    void roundTripOfRandomRecords_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("comma") << u","_qs;
+        QTest::newRow("semicolon") << u";"_qs;
+        QTest::newRow("tab") << u"tab"_qs;
+    }
+
+    void roundTripOfRandomRecords()
+    {
+        QFETCH(QString, separator);
+        const csv::Separator sep = *csv::separatorFromName(separator);
+        QRandomGenerator random(20240315 + int(sep));
+        const QString alphabet =
+            u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВЯЁ abcXYZ019\",;\t\r\n'|\\"_qs;
+        auto randomText = [&](int maxLength) {
+            QString s;
+            const int length = random.bounded(maxLength + 1);
+            for (int i = 0; i < length; ++i)
+                s.append(alphabet.at(random.bounded(int(alphabet.size()))));
+            return s;
+        };
+        TestProgram program;
+        ScriptedUserInterface ui;
+        auto source = program.newDocument(ui);
+        // A header name with a separator and a quote in it must still be found.
+        source->settings().set(StrSetting::gsSelName2, u"Автор, \"псевдоним\""_qs);
+        QList<Fields> written;
+        for (int r = 0; r < 300; ++r) {
+            Fields f;
+            for (int c = 0; c < kFieldCount; ++c)
+                f[size_t(c)] = randomText(c == FieldUser10 ? 60 : 12);
+            f[FieldDateEntered] = u"%1.01.2020"_qs.arg(r % 28 + 1, 2, 10, QChar(u'0'));
+            source->finalSet().appendFields(f);
+            written.append(f);
+        }
+        const QString path = program.path(u"round.csv"_qs);
+        QVERIFY(exportToCsv(*source, path, sep));
+
+        auto target = program.newDocument(ui);
+        target->settings() = source->settings();
+        QVERIFY(importFromCsv(*target, path));
+        QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messageTexts().join(u'|')));
+        QCOMPARE(target->finalSet().recordCount(), written.size());
+        for (qsizetype r = 0; r < written.size(); ++r)
+            QCOMPARE(fieldsAt(target->finalSet(), r), written.at(r));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsv)
+#include "tst_setops_csv.moc"

@@ -1,0 +1,311 @@
+#include "SetOpsTestSupport.h"
+#include "document/CommandIds.h"
+#include "setops/FieldReadings.h"
+#include "setops/SortOrder.h"
+#include "setops/SortRequest.h"
+#include "support/TestProgram.h"
+
+#include <QTest>
+
+using namespace lmx;
+using namespace lmx::test;
+
+class TestSort : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void documentedCases_data();
+    void documentedCases();
+    void matchesInsertionSortOnRandomKeys_data();
+    void matchesInsertionSortOnRandomKeys();
+    void sortCommandFlow();
+    void sortCommandRefusesSmallSets();
+    void sortUnderFilterKeepsFullSetOrder();
+    void moveRecord_data();
+    void moveRecord();
+    void manualKeys();
+};
+
+namespace {
+
+SortChoice choiceOf(int kind, bool descending = false, bool caseSensitive = false)
+{
+    SortChoice c;
+    c.kind = kind;
+    c.descending = descending;
+    c.caseSensitive = caseSensitive;
+    return c;
+}
+
+QStringList ordered(const QStringList& keys, const QList<qsizetype>& order)
+{
+    QStringList out;
+    for (qsizetype i : order)
+        out.append(keys.at(i));
+    return out;
+}
+
+} // namespace
+
+void TestSort::documentedCases_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QList<qsizetype>>("expected");
+    const QStringList bAa{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a")};
+    QTest::newRow("text without case keeps equal keys")
+        << bAa << 0 << false << false << QList<qsizetype>{1, 2, 0};
+    QTest::newRow("text with case: capitals first")
+        << bAa << 0 << false << true << QList<qsizetype>{1, 2, 0};
+    QTest::newRow("text descending keeps equal keys in order")
+        << bAa << 0 << true << false << QList<qsizetype>{0, 1, 2};
+    QTest::newRow("numbers: empty and letters read 0")
+        << QStringList{QStringLiteral("10"), QStringLiteral("9"), QString(), QStringLiteral("x")}
+        << 1 << false << false << QList<qsizetype>{2, 3, 1, 0};
+    QTest::newRow("comma ends the number")
+        << QStringList{QStringLiteral("3.4"), QStringLiteral("3,5")} << 1 << false << false
+        << QList<qsizetype>{1, 0};
+    QTest::newRow("undated text stays behind")
+        << QStringList{QStringLiteral("05.03.2005"), QStringLiteral("01.01.2004"),
+                       QStringLiteral("нет")}
+        << 2 << false << false << QList<qsizetype>{1, 0, 2};
+    // The insertion walks past an undated record, so a later date is inserted after it.
+    QTest::newRow("undated record in the middle")
+        << QStringList{QStringLiteral("01.01.2004"), QStringLiteral("нет"),
+                       QStringLiteral("01.01.2005"), QStringLiteral("01.01.2003")}
+        << 2 << false << false << QList<qsizetype>{3, 0, 1, 2};
+    QTest::newRow("dates descending")
+        << QStringList{QStringLiteral("01.01.2004"), QStringLiteral("x"),
+                       QStringLiteral("01.01.2006"), QStringLiteral("01.01.2005")}
+        << 2 << true << false << QList<qsizetype>{2, 3, 0, 1};
+}
+
+void TestSort::documentedCases()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, kind);
+    QFETCH(bool, descending);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QList<qsizetype>, expected);
+    const DateReader dates;
+    const SortChoice choice = choiceOf(kind, descending, caseSensitive);
+    QCOMPARE(sortPermutation(keys, choice, dates), expected);
+    QCOMPARE(referenceInsertionSort(keys, choice, dates), expected);
+}
+
+void TestSort::matchesInsertionSortOnRandomKeys_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::newRow("text no case asc") << 0 << false << false;
+    QTest::newRow("text no case desc") << 0 << true << false;
+    QTest::newRow("text case asc") << 0 << false << true;
+    QTest::newRow("text case desc") << 0 << true << true;
+    QTest::newRow("number asc") << 1 << false << false;
+    QTest::newRow("number desc") << 1 << true << false;
+    QTest::newRow("date asc") << 2 << false << false;
+    QTest::newRow("date desc") << 2 << true << false;
+}
+
+void TestSort::matchesInsertionSortOnRandomKeys()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, descending);
+    QFETCH(bool, caseSensitive);
+    const QStringList letters{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
+                              QStringLiteral("_"), QStringLiteral("я"), QStringLiteral("Я"),
+                              QStringLiteral("ё"), QStringLiteral("Ё"), QStringLiteral(" "),
+                              QStringLiteral("1"), QStringLiteral("€"), QStringLiteral("é")};
+    const QStringList numbers{QString(),
+                              QStringLiteral("x"),
+                              QStringLiteral("1"),
+                              QStringLiteral("01"),
+                              QStringLiteral("1.0"),
+                              QStringLiteral("-2"),
+                              QStringLiteral("3,5"),
+                              QStringLiteral("1e2"),
+                              QStringLiteral(" 7 "),
+                              QStringLiteral("0x10"),
+                              QStringLiteral("+.5"),
+                              QStringLiteral("1e999"),
+                              QStringLiteral("-0")};
+    const QStringList dateTexts{QString(),
+                                QStringLiteral("нет"),
+                                QStringLiteral("31.02.2005"),
+                                QStringLiteral("01.01.2004"),
+                                QStringLiteral("1.1.04"),
+                                QStringLiteral("2004-01-01"),
+                                QStringLiteral("02.01.2004"),
+                                QStringLiteral("01.01.2004 10:00"),
+                                QStringLiteral("5 марта 2005"),
+                                QStringLiteral("05.03.2005"),
+                                QStringLiteral("31.12.1999")};
+    const DateReader dates;
+    const SortChoice choice = choiceOf(kind, descending, caseSensitive);
+    QRandomGenerator random(20240315u +
+                            static_cast<quint32>(kind * 4 + descending * 2 + caseSensitive));
+    for (int round = 0; round < 300; ++round) {
+        QStringList keys;
+        const int n = random.bounded(0, 40);
+        for (int i = 0; i < n; ++i) {
+            if (kind == 0) {
+                QString s;
+                const int length = random.bounded(0, 4);
+                // Odd rounds mix in a character outside the code page.
+                for (int k = 0; k < length; ++k)
+                    s += pick(random, round % 2 ? letters : letters.mid(0, letters.size() - 1));
+                keys.append(s);
+            } else {
+                keys.append(pick(random, kind == 1 ? numbers : dateTexts));
+            }
+        }
+        const QList<qsizetype> expected = referenceInsertionSort(keys, choice, dates);
+        const QList<qsizetype> actual = sortPermutation(keys, choice, dates);
+        QVERIFY2(actual == expected,
+                 qPrintable(QStringLiteral("keys [%1]: got [%2], want [%3]")
+                                .arg(keys.join(u'|'), ordered(keys, actual).join(u'|'),
+                                     ordered(keys, expected).join(u'|'))));
+    }
+}
+
+void TestSort::sortCommandFlow()
+{
+    TestProgram program;
+    ScriptedUserInterface ui;
+    auto doc = program.newDocument(ui);
+    addRecordsWith(*doc, 2, {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")});
+    doc->SetModifiedFlag(false);
+    ui.onDialog([](DialogRequest& r) {
+        auto& request = dynamic_cast<SortRequest&>(r);
+        if (request.fieldNames.size() != kFieldCount ||
+            request.fieldNames.at(2) != QStringLiteral("Поле 2"))
+            return false;
+        request.choice.field = 2;
+        request.choice.descending = 1;
+        return true;
+    });
+    QVERIFY(OnSort(*doc));
+    QVERIFY2(ui.unexpected.isEmpty(), qPrintable(ui.unexpected));
+    QCOMPARE(columnOf(doc->finalSet(), 2),
+             (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+    QCOMPARE(columnOf(doc->finalSet(), kIndexKeyColumn),
+             (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+    QCOMPARE(doc->sortChoice().field, 2);
+    QVERIFY(doc->IsModified());
+    QCOMPARE(doc->undoPrompt(), QStringLiteral("Отменить сортировку?"));
+    QCOMPARE(ui.waitDepth, 0);
+
+    // The dialog opens with the last choice; undo gives back the old order.
+    int shownField = -1;
+    ui.onDialog([&](DialogRequest& r) {
+        shownField = dynamic_cast<SortRequest&>(r).choice.field;
+        return false;
+    });
+    QVERIFY2(!OnSort(*doc), "cancel sorts nothing");
+    QCOMPARE(shownField, 2);
+    ui.answer(Answer::Yes);
+    doc->OnUndoLastAction();
+    QCOMPARE(columnOf(doc->finalSet(), 2),
+             (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")}));
+}
+
+void TestSort::sortCommandRefusesSmallSets()
+{
+    TestProgram program;
+    ScriptedUserInterface ui;
+    auto doc = program.newDocument(ui);
+    addRecordsWith(*doc, 0, {QStringLiteral("only")});
+    QVERIFY(!OnSort(*doc));
+    QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Нет изображений для сортировки!")});
+    QVERIFY(ui.dialogNames.isEmpty());
+    QVERIFY(!doc->isUndoAvailable());
+}
+
+void TestSort::sortUnderFilterKeepsFullSetOrder()
+{
+    TestProgram program;
+    ScriptedUserInterface ui;
+    auto doc = program.newDocument(ui);
+    addRecordsWith(
+        *doc, 2,
+        {QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")});
+    doc->SetModifiedFlag(false);
+    doc->fullSet().copyFrom(doc->finalSet());
+    CRecordTable shown;
+    shown.appendRecord(doc->fullSet(), 0);
+    shown.appendRecord(doc->fullSet(), 2);
+    doc->finalSet().copyFrom(shown);
+    doc->setFilterActive(true);
+    ui.onDialog([](DialogRequest& r) {
+        dynamic_cast<SortRequest&>(r).choice.field = 2;
+        return true;
+    });
+    QVERIFY(OnSort(*doc));
+    QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
+    QCOMPARE(columnOf(doc->finalSet(), kIndexKeyColumn),
+             (QStringList{QStringLiteral("2"), QStringLiteral("0")}));
+    QVERIFY2(!doc->IsModified(), "a sort under a filter changes only the order shown");
+    QCOMPARE(doc->undoSnapshotB(), doc->fullSet());
+    QCOMPARE(columnOf(doc->fullSet(), 2), (QStringList{QStringLiteral("d"), QStringLiteral("c"),
+                                                       QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+void TestSort::moveRecord_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("to");
+    QTest::newRow("home") << 2 << 0 << 0;
+    QTest::newRow("end") << 2 << 100 << 4;
+    QTest::newRow("page down past the end") << 1 << 10 << 4;
+    QTest::newRow("page up past the start") << 3 << -10 << 0;
+    QTest::newRow("up at the top") << 0 << -1 << 0;
+    QTest::newRow("down at the bottom") << 4 << 1 << 4;
+    QTest::newRow("down") << 1 << 1 << 2;
+    QTest::newRow("up") << 3 << -1 << 2;
+}
+
+void TestSort::moveRecord()
+{
+    QFETCH(int, from);
+    QFETCH(int, offset);
+    QFETCH(int, to);
+    TestProgram program;
+    ScriptedUserInterface ui;
+    auto doc = program.newDocument(ui);
+    QStringList names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                      QStringLiteral("d"), QStringLiteral("e")};
+    addRecordsWith(*doc, 1, names);
+    const QString movedKey = doc->finalSet().indexKey(from);
+    QCOMPARE(MoveRecord(*doc, from, offset), qsizetype(to));
+    names.move(from, to);
+    QCOMPARE(columnOf(doc->finalSet(), 1), names);
+    QCOMPARE(doc->finalSet().indexKey(to), movedKey);
+    QVERIFY(doc->IsModified());
+    QCOMPARE(doc->undoPrompt(), QStringLiteral("Отменить последнее действие ручной сортировки?"));
+}
+
+void TestSort::manualKeys()
+{
+    TestProgram program;
+    ScriptedUserInterface ui;
+    auto doc = program.newDocument(ui);
+    addRecordsWith(*doc, 1, {QStringLiteral("a")});
+    QCOMPARE(OnManualSortKey(*doc, 0, Qt::Key_Down), std::optional<qsizetype>(0));
+    QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Нет изображений для сортировки!")});
+    QCOMPARE(OnManualSortKey(*doc, 0, Qt::Key_A), std::nullopt);
+    addRecordsWith(*doc, 1, {QStringLiteral("b"), QStringLiteral("c")});
+    QCOMPARE(OnManualSortKey(*doc, 0, Qt::Key_End), std::optional<qsizetype>(2));
+    QCOMPARE(OnManualSortKey(*doc, 2, Qt::Key_PageUp), std::optional<qsizetype>(0));
+    QCOMPARE(OnManualSortKey(*doc, 0, Qt::Key_Down), std::optional<qsizetype>(1));
+    QCOMPARE(OnManualSortKey(*doc, 1, Qt::Key_Home), std::optional<qsizetype>(0));
+    QCOMPARE(OnManualSortKey(*doc, 0, Qt::Key_PageDown), std::optional<qsizetype>(2));
+    QCOMPARE(OnManualSortKey(*doc, 2, Qt::Key_Up), std::optional<qsizetype>(1));
+}
+
+QTEST_GUILESS_MAIN(TestSort)
+#include "tst_setops_sort.moc"

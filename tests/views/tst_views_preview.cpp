@@ -1,0 +1,130 @@
+// The print preview: pages drawn on demand, navigation, zoom, closing; a set of 1500 sheets.
+#include "printing/ContactSheet.h"
+#include "views/CSheetPreview.h"
+
+#include <QAction>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace lmx;
+
+namespace {
+
+std::shared_ptr<const ContactSheet> sheetOf(int records, bool footer = false)
+{
+    SetSettings s = SetSettings::builtinDefaults();
+    s.set(IntSetting::giPrAdv2, footer ? 1 : 0);
+    CRecordTable t;
+    const QString picture =
+        qEnvironmentVariable("LUMAREX_FIXTURES") + QStringLiteral("/images/jpeg_rgb_640x480.jpg");
+    for (int i = 1; i <= records; ++i) {
+        std::array<QString, kFieldCount> f;
+        f[0] = QStringLiteral("img%1.jpg").arg(i);
+        f[12] = picture;
+        t.appendFields(f);
+    }
+    return std::make_shared<ContactSheet>(s, t, false);
+}
+
+QPageLayout a4()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+}
+
+// The share of dark pixels in the middle of the preview's first page: pictures were drawn.
+bool pageHasPictures(CSheetPreview& preview)
+{
+    const QImage shot =
+        preview.findChild<QWidget*>(QStringLiteral("previewPages"))->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3)
+            dark += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+    return dark > 20;
+}
+
+} // namespace
+
+class TestSheetPreview : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void navigationAndZoom()
+    {
+        CSheetPreview preview(sheetOf(45, true), a4());
+        QSignalSpy status(&preview, &CSheetPreview::statusTextChanged);
+        QSignalSpy closed(&preview, &CSheetPreview::closeRequested);
+        QSignalSpy print(&preview, &CSheetPreview::printRequested);
+        preview.resize(900, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QTRY_VERIFY(preview.isPageShown(1));
+        QVERIFY(pageHasPictures(preview));
+        QCOMPARE(preview.pageCount(), 3);
+        QCOMPARE(preview.statusText(), QStringLiteral("Страница 1"));
+        QVERIFY(!preview.action(QStringLiteral("previous"))->isEnabled());
+        QVERIFY(!preview.action(QStringLiteral("zoomOut"))->isEnabled());
+
+        preview.action(QStringLiteral("next"))->trigger();
+        QCOMPARE(preview.currentPage(), 2);
+        QCOMPARE(status.last().value(0).toString(), QStringLiteral("Страница 2"));
+        QTRY_VERIFY(preview.isPageShown(2));
+
+        preview.action(QStringLiteral("pages"))->trigger();
+        QCOMPARE(preview.action(QStringLiteral("pages"))->text(), QStringLiteral("Одна страница"));
+        QCOMPARE(preview.statusText(), QStringLiteral("Страницы 2-3"));
+        QTRY_VERIFY(preview.isPageShown(2) && preview.isPageShown(3));
+        QVERIFY(!preview.action(QStringLiteral("next"))->isEnabled());
+        preview.action(QStringLiteral("previous"))->trigger();
+        QCOMPARE(preview.currentPage(), 1);
+
+        // Zoom: fitted, the screen's own size, twice that; one page while zoomed.
+        preview.action(QStringLiteral("zoomIn"))->trigger();
+        QCOMPARE(preview.zoom(), CSheetPreview::Zoom::Actual);
+        QCOMPARE(preview.statusText(), QStringLiteral("Страница 1"));
+        QVERIFY(!preview.action(QStringLiteral("pages"))->isEnabled());
+        preview.action(QStringLiteral("zoomIn"))->trigger();
+        QCOMPARE(preview.zoom(), CSheetPreview::Zoom::Double);
+        QVERIFY(!preview.action(QStringLiteral("zoomIn"))->isEnabled());
+        QTRY_VERIFY(preview.isPageShown(1));
+        preview.action(QStringLiteral("zoomOut"))->trigger();
+        preview.action(QStringLiteral("zoomOut"))->trigger();
+        QCOMPARE(preview.zoom(), CSheetPreview::Zoom::Fit);
+
+        // Keys: End, Home, Page Down; Esc asks to close, like "Закрыть".
+        QWidget* pages = preview.findChild<QWidget*>(QStringLiteral("previewPages"));
+        pages->setFocus();
+        QTest::keyClick(pages, Qt::Key_End);
+        QCOMPARE(preview.currentPage(), 3);
+        QCOMPARE(preview.statusText(), QStringLiteral("Страница 3")); // no page 4 beside it
+        QTest::keyClick(pages, Qt::Key_Home);
+        QCOMPARE(preview.currentPage(), 1);
+        QTest::keyClick(pages, Qt::Key_Escape);
+        QCOMPARE(closed.size(), 1);
+        preview.action(QStringLiteral("close"))->trigger();
+        QCOMPARE(closed.size(), 2);
+        preview.action(QStringLiteral("print"))->trigger();
+        QCOMPARE(print.size(), 1);
+    }
+
+    void fifteenHundredSheets()
+    {
+        CSheetPreview preview(sheetOf(30000), a4());
+        preview.resize(800, 600);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.pageCount(), 1500);
+        QTRY_VERIFY(preview.isPageShown(1));
+        preview.setPage(1500);
+        QCOMPARE(preview.statusText(), QStringLiteral("Страница 1500"));
+        QTRY_VERIFY(preview.isPageShown(1500));
+        QVERIFY(pageHasPictures(preview));
+        QVERIFY(!preview.isPageShown(1));
+    }
+};
+
+QTEST_MAIN(TestSheetPreview)
+#include "tst_views_preview.moc"
