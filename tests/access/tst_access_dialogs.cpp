@@ -2,6 +2,7 @@
 #include "dialogs/CDataExport.h"
 #include "dialogs/CDataImport.h"
 #include "dialogs/DialogRegistry.h"
+#include "support/WindowsLeft.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,6 +15,7 @@ class TestAccessDialogs : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void okKeepsTheDialogOpenOnAnEmptyBox_data()
     {
         QTest::addColumn<bool>("isExport");

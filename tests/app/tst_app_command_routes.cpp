@@ -11,6 +11,7 @@
 #include "setops/CsvCommands.h"
 #include "setops/FromDirRequest.h"
 #include "setops/SetOpsCommands.h"
+#include "support/WindowsLeft.h"
 #include "views/CLumarexView.h"
 #include "views/CPredvView.h"
 
@@ -128,6 +129,7 @@ class TestCommandRoutes : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     // Every command of the menus and keys, in each context the enabled rules tell apart: the
     // command is enabled exactly when a layer on the route takes it and its rule allows it,
     // and the layer that takes it is the one named for it.

@@ -2,6 +2,7 @@
 #include "app/CChildFrame.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "support/WindowsLeft.h"
 #include "views/CPaneView.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ class TestEditingCommands : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void dialogsOpenFromTheProgram();
 };
 

@@ -4,6 +4,7 @@
 #include "app/CChildFrame.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "support/WindowsLeft.h"
 #include "views/CSetView.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ class TestFileCommands : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     // Space in either pane opens the current picture through the desktop's opener.
     void spaceOpensCurrentPicture()
     {

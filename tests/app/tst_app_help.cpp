@@ -8,6 +8,7 @@
 #include "app/HelpMode.h"
 #include "dialogs/CMyAbout.h"
 #include "document/CommandIds.h"
+#include "support/WindowsLeft.h"
 #include "views/CSetView.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void initTestCase() { qputenv("LUMAREX_MANUAL_DIR", manualDir().toUtf8()); }
 
     void everyLinkResolves()

@@ -3,6 +3,7 @@
 #include "app/CChildFrame.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "support/WindowsLeft.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -85,6 +86,7 @@ class TestMenus : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void setWindowMenuTopLevel()
     {
         AppFixture f;

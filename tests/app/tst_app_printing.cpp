@@ -6,6 +6,7 @@
 #include "app/PrintController.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "support/WindowsLeft.h"
 #include "views/CSheetPreview.h"
 
 #include <QAction>
@@ -53,6 +54,7 @@ class TestPrinting : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void nothingToPrint()
     {
         AppFixture f;

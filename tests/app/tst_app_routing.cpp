@@ -5,6 +5,7 @@
 #include "app/WidgetUserInterface.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "support/WindowsLeft.h"
 #include "views/CSetView.h"
 
 #include <QAbstractButton>
@@ -86,6 +87,7 @@ class TestRouting : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     // Redraws address the document's first two views: those of its first window.
     void redrawRequests_data()
     {

@@ -9,6 +9,7 @@
 #include "document/CommandIds.h"
 #include "document/SettingsTable.h"
 #include "platform/ProfileStore.h"
+#include "support/WindowsLeft.h"
 #include "views/CSetView.h"
 
 #include <QComboBox>
@@ -108,6 +109,7 @@ class TestShell : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     // Qt's own buttons speak the desktop's language (the tests run in ru_RU).
     void qtTextsFollowTheLocale()
     {

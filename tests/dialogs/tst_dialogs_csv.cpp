@@ -2,6 +2,7 @@
 #include "dialogs/CCsvImport.h"
 #include "dialogs/DialogRegistry.h"
 #include "document/SetSettings.h"
+#include "support/WindowsLeft.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -51,6 +52,7 @@ class TestCsvDialogs : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void bothDialogsAreRegistered()
     {
         QVERIFY(DialogRegistry::instance().find(u"CsvImport"_qs));

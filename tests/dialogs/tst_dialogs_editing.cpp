@@ -6,6 +6,7 @@
 #include "dialogs/DialogRegistry.h"
 #include "dialogs/MultiLineEdit.h"
 #include "dialogs/PreviewSquare.h"
+#include "support/WindowsLeft.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -131,6 +132,7 @@ void TestEditingDialogs::init()
 void TestEditingDialogs::cleanup()
 {
     ValueExchange::setMessageHandler(std::move(m_previous));
+    lmx::test::verifyNoWindowsLeft();
 }
 
 void TestEditingDialogs::everyDialogIsRegistered()

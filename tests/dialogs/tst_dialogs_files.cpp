@@ -9,6 +9,7 @@
 #include "setops/ChooseDirectoryRequest.h"
 #include "setops/FileOperations.h"
 #include "setops/ProgressRequest.h"
+#include "support/WindowsLeft.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,6 +70,7 @@ class TestFileDialogs : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void everyDialogIsRegistered()
     {
         for (const QString& name :

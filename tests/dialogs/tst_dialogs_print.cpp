@@ -4,6 +4,7 @@
 #include "dialogs/DialogRegistry.h"
 #include "document/PrintSettingsCommands.h"
 #include "support/TestProgram.h"
+#include "support/WindowsLeft.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -54,7 +55,11 @@ private Q_SLOTS:
         m_previous = ValueExchange::setMessageHandler(
             [this](QWidget*, const QString& text) { m_messages.append(text); });
     }
-    void cleanup() { ValueExchange::setMessageHandler(std::move(m_previous)); }
+    void cleanup()
+    {
+        ValueExchange::setMessageHandler(std::move(m_previous));
+        lmx::test::verifyNoWindowsLeft();
+    }
 
     void registered()
     {

@@ -6,6 +6,7 @@
 #include "dialogs/CSort.h"
 #include "dialogs/DialogRegistry.h"
 #include "setops/ImportImageRequest.h"
+#include "support/WindowsLeft.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@ class TestSetOpsDialogs : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void everyDialogIsRegistered();
     void sortCaseOnlyForText();
     void filterRefillsOperatorsAndChecksEmptyValue_data();

@@ -1,5 +1,6 @@
 #include "dialogs/MultiLineEdit.h"
 #include "dialogs/ValueExchange.h"
+#include "support/WindowsLeft.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,6 +92,7 @@ void TestValueExchange::init()
 void TestValueExchange::cleanup()
 {
     ValueExchange::setMessageHandler(std::move(m_previous));
+    lmx::test::verifyNoWindowsLeft();
 }
 
 void TestValueExchange::typingAndPastingStopAtLimit_data()

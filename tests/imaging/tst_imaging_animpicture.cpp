@@ -1,6 +1,7 @@
 // The animation window: still pictures, load failures, the wait after each frame, disposal,
 // and stopping.
 #include "support/TestProgram.h"
+#include "support/WindowsLeft.h"
 #include "views/CAnimPictureWnd.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ class TestAnimPicture : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void stillPictures_data();
     void stillPictures();
     void failedLoadsLeaveWindowEmpty_data();

@@ -5,6 +5,7 @@
 #include "setops/DragRecord.h"
 #include "setops/FilterRequest.h"
 #include "setops/RenameRequest.h"
+#include "support/WindowsLeft.h"
 #include "views/CAnimPictureWnd.h"
 #include "views/CacheThumbnailSource.h"
 
@@ -146,6 +147,7 @@ void TestPanes::cleanup()
 {
     m_thumbs.reset();
     m_program.reset();
+    lmx::test::verifyNoWindowsLeft();
 }
 
 void TestPanes::finalRowsAtKnownPixels()

@@ -1,5 +1,6 @@
 // The print preview: pages drawn on demand, navigation, zoom, closing; a set of 1500 sheets.
 #include "printing/ContactSheet.h"
+#include "support/WindowsLeft.h"
 #include "views/CSheetPreview.h"
 
 #include <QAction>
@@ -52,6 +53,7 @@ class TestSheetPreview : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void navigationAndZoom()
     {
         CSheetPreview preview(sheetOf(45, true), a4());

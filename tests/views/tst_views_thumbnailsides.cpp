@@ -1,5 +1,6 @@
 #include "PaneFixture.h"
 #include "imaging/ThumbnailCache.h"
+#include "support/WindowsLeft.h"
 #include "views/CacheThumbnailSource.h"
 
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@ class TestThumbnailSides : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void oldSideIsDroppedWhenNoPaneUsesIt();
 };
 
