@@ -4,6 +4,7 @@
 #include "access/AccessError.h"
 #include "access/AccessTableReader.h"
 #include "document/CommandIds.h"
+#include "support/DocumentFixture.h"
 
 #include <QTest>
 
@@ -49,9 +50,8 @@ class TestAccessCommands : public QObject
 private Q_SLOTS:
     void importAppendsNumberedRecordsInOneUndoPoint()
     {
-        test::TestProgram program;
-        test::ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        test::DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         fill(*doc, 5);
         const QString db = test::fixturePath(u"access/import.mdb"_qs);
         ui.onDialog(answerWith(db, u"Ten"_qs));
@@ -90,9 +90,8 @@ private Q_SLOTS:
 
     void importTakesTheFirstTenColumns()
     {
-        test::TestProgram program;
-        test::ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        test::DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QVERIFY(importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_qs), u"People"_qs));
         QCOMPARE(doc->finalSet().recordCount(), 4);
         QCOMPARE(doc->finalSet().field(1, 0), u"1"_qs);
@@ -114,9 +113,8 @@ private Q_SLOTS:
     {
         QFETCH(int, existing);
         QFETCH(int, imported);
-        test::TestProgram program;
-        test::ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        test::DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         fill(*doc, existing);
         QVERIFY(importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_qs), u"Big"_qs));
         QCOMPARE(doc->finalSet().recordCount(), qsizetype(existing + imported));
@@ -140,9 +138,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(QString, table);
-        test::TestProgram program;
-        test::ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        test::DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         fill(*doc, 2);
         const CRecordTable before = doc->finalSet();
         ui.onDialog(answerWith(test::fixturePath(u"access/"_qs + file), table));
@@ -156,9 +153,8 @@ private Q_SLOTS:
 
     void dialogsValidateAndShareThePath()
     {
-        test::TestProgram program;
-        test::ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        test::DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         fill(*doc, 1);
         QTemporaryDir dir;
         const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
@@ -188,9 +184,8 @@ private Q_SLOTS:
 
     void exportWritesTheShownRecordsAndLeavesTheSet()
     {
-        test::TestProgram program;
-        test::ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        test::DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         fill(*doc, 4);
         doc->finalSet().setField(5, 1, QString()); // user field 5 of record 2
         // Filtered: the final set shows records 2 and 4 of the full set.
@@ -226,9 +221,8 @@ private Q_SLOTS:
 
     void refusedExportShowsTheConnectionMessage()
     {
-        test::TestProgram program;
-        test::ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        test::DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         fill(*doc, 3);
         QTemporaryDir dir;
         const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
@@ -243,9 +237,8 @@ private Q_SLOTS:
     // Records a key of the table turned away are counted for the user, the others go in.
     void exportTellsOfRecordsTheKeyRefused()
     {
-        test::TestProgram program;
-        test::ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        test::DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         fill(*doc, 3);
         doc->finalSet().setField(FieldName, 2, u"P1.JPG"_qs); // the key of record 1 again
         QTemporaryDir dir;
@@ -265,9 +258,8 @@ private Q_SLOTS:
 
     void commandsOutsideTheExchangeAreNotHandled()
     {
-        test::TestProgram program;
-        test::ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        test::DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QVERIFY(!handleAccessCommand(*doc, cmd::ImportAccess + 2));
         // Disabled commands do nothing: import under a filter, export of an empty set.
         doc->setFilterActive(true);

@@ -1,4 +1,3 @@
-#include "DocumentBuilders.h"
 #include "document/AdditionalSettingsRequest.h"
 #include "document/CommandIds.h"
 #include "document/EditAllRequest.h"
@@ -10,6 +9,7 @@
 #include "platform/InvalidArgument.h"
 #include "platform/ProfileStore.h"
 #include "setops/Filter.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "DocumentBuilders.h"
 #include "document/CommandIds.h"
 #include "document/FinalSetChange.h"
 #include "platform/CommandGuard.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QRandomGenerator>
@@ -16,9 +16,8 @@ class TestLifecycle : public QObject
 private Q_SLOTS:
     void newDocumentState()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QVERIFY(doc->finalSet().isEmpty());
         QVERIFY(doc->preliminarySet().isEmpty());
         QVERIFY(!doc->IsModified());
@@ -34,9 +33,8 @@ private Q_SLOTS:
 
     void reindex()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->Reindex(); // empty: nothing, no message
         addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs});
         QCOMPARE(column(doc->finalSet(), kIndexKeyColumn),
@@ -56,9 +54,8 @@ private Q_SLOTS:
 
     void reindexKeysEveryRecordOfALargeSet()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->finalSet().column(0) = QStringList(33000, u"n"_qs);
         for (int c = 1; c < kColumnCount; ++c)
             doc->finalSet().column(c) = QStringList(33000, QString());
@@ -70,9 +67,8 @@ private Q_SLOTS:
 
     void writeBackAndRemoveUnfilteredChangeNothing()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs, u"b"_qs});
         const CRecordTable before = doc->finalSet();
         doc->WriteBackRecord(1);
@@ -84,9 +80,8 @@ private Q_SLOTS:
     void writeBackUnderFilterMatchesLinearScan()
     {
         // The keyed write-back must act on the same record a scan from the top finds.
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QStringList names;
         for (int i = 0; i < 3000; ++i)
             names.append(u"r%1"_qs.arg(i));
@@ -119,9 +114,8 @@ private Q_SLOTS:
 
     void removeUnderFilterTakesFirstMatch()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs});
         filterTo(*doc, {1, 3});
         doc->fullSet().setIndexKey(0, u"3"_qs); // a duplicate key ahead of the real one
@@ -135,9 +129,8 @@ private Q_SLOTS:
 
     void changeProtocolClosingSteps()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs, u"b"_qs});
         {
             FinalSetChange change(*doc, u"удаление изображения"_qs);
@@ -183,9 +176,8 @@ private Q_SLOTS:
         QFETCH(QString, ending);
         QFETCH(bool, undoAvailable);
         QFETCH(bool, modified);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs});
         doc->RecordUndoPoint(u"earlier"_qs);
         addRecords(*doc, {u"b"_qs});
@@ -218,9 +210,8 @@ private Q_SLOTS:
 
     void invalidIndexAbandonsTheCommand()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs});
         const bool ok = runGuarded(ui, [&] { doc->SetFieldValue(0, 5, u"x"_qs); });
         QVERIFY(!ok);
@@ -229,9 +220,8 @@ private Q_SLOTS:
 
     void manualSortModeSwitch()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs, u"b"_qs});
         doc->SetModifiedFlag(false);
         doc->OnManualSortOn();

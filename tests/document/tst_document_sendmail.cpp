@@ -1,6 +1,7 @@
 // Sending the set by mail: what is attached, the temporary copy and the current directory.
 #include "document/SendMail.h"
 #include "platform/DesktopShell.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
@@ -56,9 +57,8 @@ private Q_SLOTS:
     // A set never saved goes as a copy of its state; the document stays as it was.
     void unsavedSetGoesAsCopy()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->setTitle(QStringLiteral("Lumarex1"));
         addRecord(*doc, QStringLiteral("кот.jpg"));
         doc->SetModifiedFlag(true);
@@ -92,9 +92,8 @@ private Q_SLOTS:
     void savedSetGoesAsItsFile()
     {
         QFETCH(bool, modified);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecord(*doc, QStringLiteral("a.jpg"));
         const QString saved = program.path(QStringLiteral("набор.lmx"));
         QVERIFY(doc->OnSaveDocument(saved));
@@ -116,9 +115,8 @@ private Q_SLOTS:
 
     void currentDirectoryRestoredAndFailureReported()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->setTitle(QStringLiteral("Lumarex2"));
         const QString before = QDir::currentPath();
         RecordingMail mail;
@@ -133,9 +131,8 @@ private Q_SLOTS:
 
     void staleCopiesGoFreshOnesStay()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->setTitle(QStringLiteral("Lumarex3"));
         RecordingMail mail;
         const QString scratch = program.path(QStringLiteral("mail"));

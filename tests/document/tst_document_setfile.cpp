@@ -1,5 +1,5 @@
-#include "DocumentBuilders.h"
 #include "document/SetFileArchive.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
@@ -79,9 +79,8 @@ class TestSetFile : public QObject
 private Q_SLOTS:
     void emptySetIs474Bytes()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const QByteArray bytes = saveBytes(*doc);
         QCOMPARE(bytes.size(), 474);
         QCOMPARE(bytes.left(4), QByteArray("\xa0\x00\x00\x00", 4));
@@ -92,9 +91,8 @@ private Q_SLOTS:
 
     void itemOrderOfTheHeader()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         // Give every int setting a distinct value, then check where a few land.
         for (int i = 0; i < kIntSettingCount; ++i)
             doc->settings().set(static_cast<IntSetting>(i), 1000 + i);
@@ -129,9 +127,8 @@ private Q_SLOTS:
         const QByteArray reference = readFile(
             QStringLiteral(LUMAREX_SOURCE_DIR "/tests/document/reference/header-items.lmx"));
         QCOMPARE(reference.size(), 702);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         for (int i = 0; i < kIntSettingCount; ++i) {
             const auto s = static_cast<IntSetting>(i);
             doc->settings().set(s, distinctValue(settingName(s)));
@@ -180,9 +177,8 @@ private Q_SLOTS:
 
     void roundTripKeepsEverything()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         fillRichSet(*doc);
         const QString path = program.path(u"rich.lmx"_qs);
         QVERIFY(doc->OnSaveDocument(path));
@@ -207,9 +203,8 @@ private Q_SLOTS:
 
     void longStringPrefixes()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs});
         doc->finalSet().setField(12, 0, QString(300, u'x'));
         QByteArray bytes = saveBytes(*doc);
@@ -222,9 +217,8 @@ private Q_SLOTS:
 
     void manyRecordsUseTheLongCountPrefix()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         for (int c = 0; c < kColumnCount; ++c)
             doc->finalSet().column(c) = QStringList(70000, QString());
         const QByteArray bytes = saveBytes(*doc);
@@ -239,9 +233,8 @@ private Q_SLOTS:
 
     void filteredSetSavesTheWholeCatalogue()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QStringList names;
         for (int i = 0; i < 10; ++i)
             names.append(u"n%1"_qs.arg(i));
@@ -273,9 +266,8 @@ private Q_SLOTS:
 
     void everyTruncationFails()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         fillRichSet(*doc);
         doc->finalSet().setField(10, 1, u"short"_qs);
         const QByteArray bytes = saveBytes(*doc);
@@ -301,18 +293,16 @@ private Q_SLOTS:
     void malformedFilesReportUnexpectedFormat()
     {
         QFETCH(QString, file);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QVERIFY(!doc->OnOpenDocument(file));
         QCOMPARE(ui.messageTexts(), QStringList{u"Unexpected file format."_qs});
     }
 
     void trailingBytesAreIgnored()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs});
         const QString path = program.path(u"t.lmx"_qs);
         writeFile(path, saveBytes(*doc) + QByteArray("\xff\xff\xff junk", 9));
@@ -324,9 +314,8 @@ private Q_SLOTS:
     void columnsOfDifferentCountsArePadded()
     {
         // Column 1 holds 2 records, column 2 three, the others one: column 1 decides.
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QByteArray bytes = saveBytes(*doc);
         bytes.chop(26);
         QByteArray cols;
@@ -359,9 +348,8 @@ private Q_SLOTS:
         QFETCH(int, first);
         QFETCH(int, others);
         QFETCH(bool, opens);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QByteArray bytes = saveBytes(*doc);
         bytes.chop(26);
         ArchiveWriter w(bytes);
@@ -383,9 +371,8 @@ private Q_SLOTS:
 
     void missingFileIsReported()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const QString path = program.path(u"nothing.lmx"_qs);
         QVERIFY(!doc->OnOpenDocument(path));
         QCOMPARE(ui.messageTexts(),
@@ -404,9 +391,8 @@ private Q_SLOTS:
     void failedSaveKeepsTheOldFileAndTheModifiedMark()
     {
         QFETCH(int, records);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"old"_qs});
         const QString path = program.path(u"keep.lmx"_qs);
         QVERIFY(doc->OnSaveDocument(path));
@@ -443,9 +429,8 @@ private Q_SLOTS:
 
     void saveIntoMissingDirectoryFails()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->SetModifiedFlag(true);
         QVERIFY(!doc->OnSaveDocument(program.path(u"no/such/dir/x.lmx"_qs)));
         QCOMPARE(ui.messages.size(), 1);

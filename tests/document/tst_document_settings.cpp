@@ -1,5 +1,6 @@
 #include "document/CLumarexDoc.h"
 #include "document/SetSettings.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QSettings>
@@ -79,9 +80,8 @@ private Q_SLOTS:
 
     void saveDefaultsAnsweredNoWritesNothing()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->settings().set(IntSetting::giView1, 500);
         ui.answer(Answer::No);
         doc->OnSaveDefaults();
@@ -96,9 +96,8 @@ private Q_SLOTS:
 
     void saveDefaultsWritesEverySettingAndReachesNewSets()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->settings().set(IntSetting::giView1, 500);
         doc->settings().set(IntSetting::giSelView3, 7);       // normalised on the way out
         doc->settings().set(IntSetting::giView10, 3);         // not normalised

@@ -1,6 +1,6 @@
-#include "DocumentBuilders.h"
 #include "document/CommandIds.h"
 #include "document/FinalSetChange.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QTest>
@@ -14,9 +14,8 @@ class TestUndo : public QObject
 private Q_SLOTS:
     void undoOfDeleteAll()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"c"_qs, u"a"_qs, u"b"_qs});
         {
             FinalSetChange change(*doc, u"очистку итогового набора"_qs);
@@ -51,9 +50,8 @@ private Q_SLOTS:
 
     void undoOfFirstAdditionShowsZero()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         {
             FinalSetChange change(*doc, u"добавление изображения"_qs);
             addRecords(*doc, {u"a"_qs});
@@ -68,9 +66,8 @@ private Q_SLOTS:
 
     void undoRepaintsOnlyTheFinalPaneWhenPreliminaryHasPictures()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->preliminarySet().column(0).append(u"p.jpg"_qs);
         doc->RecordUndoPoint(u"удаление изображения"_qs);
         ui.answer(Answer::Yes);
@@ -80,9 +77,8 @@ private Q_SLOTS:
 
     void deleteUnderFilterThenUndoRestoresBothSets()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs});
         filterTo(*doc, {1, 2});
         {
@@ -100,9 +96,8 @@ private Q_SLOTS:
 
     void editUnderFilterRemoveFilterThenUndo()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs});
         filterTo(*doc, {2});
         {
@@ -120,9 +115,8 @@ private Q_SLOTS:
 
     void recordUndoPointTakesSnapshots()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_qs});
         doc->RecordUndoPoint(u"вставку из буфера"_qs);
         QCOMPARE(doc->undoPrompt(), u"Отменить вставку из буфера?"_qs);

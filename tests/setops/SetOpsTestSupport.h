@@ -3,24 +3,12 @@
 #include "document/CLumarexDoc.h"
 #include "setops/FieldReadings.h"
 #include "setops/SortOrder.h"
+#include "support/DocumentFixture.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
 
 namespace lmx::test {
-
-// Appends records whose field `field` takes the given values (field 1 "r<i>" otherwise);
-// re-indexes.
-inline void addRecordsWith(CLumarexDoc& doc, int field, const QStringList& values)
-{
-    for (const QString& value : values) {
-        std::array<QString, kFieldCount> f;
-        f[0] = QStringLiteral("r%1").arg(doc.finalSet().recordCount());
-        f[field] = value;
-        doc.finalSet().appendFields(f);
-    }
-    doc.Reindex();
-}
 
 inline QStringList columnOf(const CRecordTable& t, int c)
 {

@@ -36,12 +36,8 @@ private Q_SLOTS:
 
 namespace {
 
-struct Fixture
+struct Fixture : DocumentFixture
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    std::unique_ptr<CLumarexDoc> doc = program.newDocument(ui);
-
     void entries(const QStringList& names, const QString& directory = QStringLiteral("/pics/"))
     {
         doc->currentDirectory() = directory;

@@ -4,6 +4,7 @@
 #include "setops/CsvDialogRequest.h"
 #include "setops/CsvExchange.h"
 #include "setops/CsvText.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QFile>
@@ -126,9 +127,8 @@ private Q_SLOTS:
         QFETCH(QString, forced);
         QFETCH(int, encoding);
         QFETCH(QString, separator);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         std::optional<csv::Separator> sep;
         if (!forced.isEmpty())
             sep = csv::separatorFromName(forced);
@@ -145,9 +145,8 @@ private Q_SLOTS:
     // A comma-separated file read as semicolon-separated is one column per row.
     void forcedSeparatorWins()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const CsvImportPlan plan = planCsvImport(*doc, "a,b;c\n", csv::Separator::Semicolon);
         QVERIFY(plan.ok());
         QCOMPARE(plan.records, (QList<Fields>{recordOf({u"a,b"_qs, u"c"_qs})}));
@@ -155,9 +154,8 @@ private Q_SLOTS:
 
     void headerMapsColumnsByName()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->settings().set(StrSetting::gsSelName3, u"Автор"_qs);
         // Reordered, another case, blanks around, a column no field is named by.
         const QByteArray bytes = u" автор ;Заметки;ИМЯ\r\nПетров;что-то;кот.jpg\r\n"_qs.toUtf8();
@@ -191,9 +189,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->finalSet().appendFields(recordOf({u"old"_qs}));
         const QString path = program.path(u"bad.csv"_qs);
         QVERIFY(writeFile(path, bytes));
@@ -208,9 +205,8 @@ private Q_SLOTS:
 
     void importAddsRecordsLikeTheAccessImport()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->finalSet().appendFields(recordOf({u"old"_qs}));
         const QString path = program.path(u"in.csv"_qs);
         // No header, so by position; the second row gives its own date entered.
@@ -236,9 +232,8 @@ private Q_SLOTS:
     // A file with no column for field 1 names the records as the Access import does.
     void missingNameColumnIsNumbered()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const QString path = program.path(u"in.csv"_qs);
         QVERIFY(writeFile(path, "\xEF\xBB\xBFПоле 1\r\nx\r\ny\r\n"));
         QVERIFY(importFromCsv(*doc, path));
@@ -248,9 +243,8 @@ private Q_SLOTS:
 
     void importIsRefusedUnderAFilterAndStopsAtTheLimit()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         for (int i = 0; i < kRecordLimit - 2; ++i)
             doc->finalSet().appendFields(recordOf({QString::number(i)}));
         const QString path = program.path(u"in.csv"_qs);
@@ -271,9 +265,8 @@ private Q_SLOTS:
 
     void exportWritesTheShownRecordsWhole()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->fullSet().appendFields(recordOf({u"a"_qs}));
         doc->fullSet().appendFields(recordOf({u"b"_qs}));
         doc->finalSet().appendFields(recordOf({u"b"_qs}));
@@ -305,9 +298,8 @@ private Q_SLOTS:
     // The commands run their dialog, ask again for a missing file, then import or export.
     void commandsRunTheirDialog()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QVERIFY(!handleCsvCommand(*doc, cmd::ImportAccess));
         QCOMPARE(csvCommandEnabled(*doc, cmd::ExportCsv), std::optional(false));
         QVERIFY(handleCsvCommand(*doc, cmd::ExportCsv)); // nothing to write: no dialog
@@ -371,9 +363,8 @@ private Q_SLOTS:
                 s.append(alphabet.at(random.bounded(int(alphabet.size()))));
             return s;
         };
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto source = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, source] = fixture;
         // A header name with a separator and a quote in it must still be found.
         source->settings().set(StrSetting::gsSelName2, u"Автор, \"псевдоним\""_qs);
         QList<Fields> written;

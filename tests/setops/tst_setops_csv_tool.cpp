@@ -1,4 +1,5 @@
 // lumarex-tool export-csv and import-csv over real set files.
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 #include "support/ToolRunner.h"
 
@@ -15,9 +16,8 @@ using Fields = std::array<QString, kFieldCount>;
 
 QList<Fields> recordsOf(const QString& path)
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     if (!doc->OnOpenDocument(path))
         return {};
     QList<Fields> records;
@@ -32,9 +32,8 @@ QList<Fields> recordsOf(const QString& path)
 
 QString writeSet(const QString& path, const QList<Fields>& records)
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     for (const Fields& f : records)
         doc->finalSet().appendFields(f);
     doc->Reindex();

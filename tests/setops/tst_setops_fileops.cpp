@@ -6,6 +6,7 @@
 #include "setops/FileOperations.h"
 #include "setops/ProgressRequest.h"
 #include "setops/RenameRequest.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
@@ -157,9 +158,8 @@ private Q_SLOTS:
     void renameMovesFileAndImage()
     {
         QFETCH(bool, finalPane);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const QString cat = program.path(QStringLiteral("cat.jpg"));
         writeFile(cat, "CAT");
         CRecordTable& set = finalPane ? doc->finalSet() : doc->preliminarySet();
@@ -189,9 +189,8 @@ private Q_SLOTS:
 
     void unchangedNameDoesNothing()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const QString cat = program.path(QStringLiteral("cat.jpg"));
         writeFile(cat, "CAT");
         addImage(doc->finalSet(), QStringLiteral("cat.jpg"), cat);
@@ -207,9 +206,8 @@ private Q_SLOTS:
     // follows the file.
     void proposalForEditedNameKeepsFile()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const QString cat = program.path(QStringLiteral("cat.jpg"));
         writeFile(cat, "CAT");
         addImage(doc->finalSet(), QStringLiteral("Мой кот"), cat);
@@ -222,9 +220,8 @@ private Q_SLOTS:
 
     void copyKeepsOriginal()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const QString cat = program.path(QStringLiteral("cat.jpg"));
         writeFile(cat, "CAT");
         const QDateTime changed(QDate(2020, 5, 17), QTime(8, 0));
@@ -257,9 +254,8 @@ private Q_SLOTS:
     void existingTargetRefused()
     {
         QFETCH(bool, copy);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const QString cat = program.path(QStringLiteral("cat.jpg"));
         const QString dog = program.path(QStringLiteral("dog.jpg"));
         writeFile(cat, "CAT");
@@ -295,9 +291,8 @@ private Q_SLOTS:
     // A catalogue made on Windows: the stored form keeps its backslashes and stays relative.
     void relativeBackslashPath()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QVERIFY(QDir(program.dir.path()).mkdir(QStringLiteral("Images")));
         writeFile(program.path(QStringLiteral("Images/cat.jpg")), "CAT");
         addImage(doc->finalSet(), QStringLiteral("cat.jpg"), QStringLiteral("Images\\cat.jpg"));
@@ -314,9 +309,8 @@ private Q_SLOTS:
     // Under a filter the whole catalogue learns the new file, so removing the filter keeps it.
     void renameUnderFilterReachesFullSet()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         writeFile(program.path(QStringLiteral("a.jpg")), "A");
         writeFile(program.path(QStringLiteral("b.jpg")), "B");
         addImage(doc->finalSet(), QStringLiteral("a.jpg"), program.path(QStringLiteral("a.jpg")));
@@ -383,9 +377,8 @@ private Q_SLOTS:
     // already in the target is kept and its source listed.
     void copyAllListsFailures()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const QDir dir(program.dir.path());
         QVERIFY(dir.mkdir(QStringLiteral("src")) && dir.mkdir(QStringLiteral("dst")));
         const auto src = [&](const char* n) {
@@ -425,9 +418,8 @@ private Q_SLOTS:
     // Cancel stops after the current file: what was copied stays, nothing untried is listed.
     void copyAllCancelled()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QVERIFY(QDir(program.dir.path()).mkdir(QStringLiteral("dst")));
         addImage(doc->finalSet(), QStringLiteral("a.jpg"),
                  program.path(QStringLiteral("nope.jpg")));
@@ -447,9 +439,8 @@ private Q_SLOTS:
 
     void copyAllRefusals()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         for (int i = 0; i <= kRecordLimit; ++i)
             addImage(doc->finalSet(), QStringLiteral("x.jpg"), QStringLiteral("/x.jpg"));
         CopyFilesToDirectory(*doc);

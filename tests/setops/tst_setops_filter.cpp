@@ -9,6 +9,7 @@
 #include "setops/SortOrder.h"
 #include "setops/SortRequest.h"
 #include "setops/WholeField.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QTest>
@@ -138,9 +139,8 @@ void TestFilter::passes()
 
 void TestFilter::setFilterKeepsPassingRecordsInOrder()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(
         *doc, 2,
         {QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("9")});
@@ -169,9 +169,8 @@ void TestFilter::setFilterKeepsPassingRecordsInOrder()
 
 void TestFilter::nothingPassesLeavesEmptyFilteredSet()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 2, {QStringLiteral("a"), QStringLiteral("b")});
     scriptFilter(ui, condition(0, 4, QStringLiteral("zzz")));
     QVERIFY(OnSetFilter(*doc));
@@ -186,9 +185,8 @@ void TestFilter::nothingPassesLeavesEmptyFilteredSet()
 
 void TestFilter::secondFilterAppliesToAllRecords()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(
         *doc, 2,
         {QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("a2"), QStringLiteral("b2")});
@@ -203,9 +201,8 @@ void TestFilter::secondFilterAppliesToAllRecords()
 
 void TestFilter::sortUnderFilterThenRemoveGivesFullOrder()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     const QStringList values{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("d"),
                              QStringLiteral("b")};
     addRecordsWith(*doc, 2, values);
@@ -224,9 +221,8 @@ void TestFilter::sortUnderFilterThenRemoveGivesFullOrder()
 
 void TestFilter::editUnderFilterReachesWholeSet()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 2, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")});
     scriptFilter(ui, condition(0, 4, QStringLiteral("a")));
     QVERIFY(OnSetFilter(*doc));
@@ -246,9 +242,8 @@ void TestFilter::editUnderFilterReachesWholeSet()
 
 void TestFilter::filterMakesEarlierUndoImpossible()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 2, {QStringLiteral("a")});
     doc->RecordUndoPoint(QStringLiteral("правка"));
     QVERIFY(doc->isUndoAvailable());
@@ -259,9 +254,8 @@ void TestFilter::filterMakesEarlierUndoImpossible()
 
 void TestFilter::emptySetIsRefused()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     QVERIFY(!OnSetFilter(*doc));
     QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Нет изображений для фильтрации!")});
     QVERIFY(ui.dialogNames.isEmpty());
@@ -269,9 +263,8 @@ void TestFilter::emptySetIsRefused()
 
 void TestFilter::numberValueIsStoredTrimmed()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 2, {QStringLiteral("5")});
     scriptFilter(ui, condition(1, 0, QStringLiteral("  5 ")));
     QVERIFY(OnSetFilter(*doc));
@@ -281,9 +274,8 @@ void TestFilter::numberValueIsStoredTrimmed()
 
 void TestFilter::removeWithoutFilter()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 2, {QStringLiteral("a")});
     QVERIFY(!RemoveFilter(*doc));
     QCOMPARE(doc->finalSet().recordCount(), qsizetype(1));
@@ -299,9 +291,8 @@ void TestFilter::largeSetKeepsRecordsApartUnderFilter()
     // Past 32001 records every record must still be told apart from every other: fill, edit,
     // delete and undo under a filter reach exactly the records shown.
     constexpr int kCount = 33000;
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     for (int i = 0; i < kCount; ++i) {
         std::array<QString, kFieldCount> f;
         for (int c = 0; c < kFieldCount; ++c)

@@ -1,5 +1,6 @@
 // lumarex-tool relink: a set whose pictures moved, set right without a window.
 #include "imaging/FreedesktopThumbnails.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 #include "support/ToolRunner.h"
 
@@ -35,9 +36,8 @@ QString make(const QTemporaryDir& dir, const QString& relative, int bytes)
 
 QStringList pictureFields(const QString& setPath)
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     if (!doc->OnOpenDocument(setPath))
         return {QStringLiteral("<cannot open>")};
     return doc->finalSet().column(FieldImageFile);
@@ -60,9 +60,8 @@ void TestRelinkTool::changesPrintedAndWritten()
     QVERIFY(FreedesktopThumbnails().store(QStringLiteral("normal"), oldSame, QDateTime(), 9,
                                           QSize(8, 8), thumb));
 
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     for (const QString& stored :
          {QStringLiteral("/old/place/A.JPG"), oldSame, QStringLiteral("/old/place/dup.jpg"),
           QStringLiteral("/old/place/gone.jpg")}) {

@@ -3,6 +3,7 @@
 #include "setops/FromDirRequest.h"
 #include "setops/Reform.h"
 #include "setops/Scan.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
@@ -94,9 +95,8 @@ void TestScan::scanEntersPicturesInOrder()
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.png")),
                         dir.filePath(QStringLiteral("link.png"))));
 
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     const QString before = QDir::currentPath();
     QVERIFY(scanChosenDirectory(*doc, tmp.path()));
     QCOMPARE(QDir::currentPath(), before);
@@ -119,9 +119,8 @@ void TestScan::additionalExtensionIsUpperCasedAfterComparison()
     QDir dir(tmp.path());
     touch(dir, QStringLiteral("scanrle"));
     touch(dir, QStringLiteral("a.jpg"));
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     doc->settings().set(StrSetting::gsDop1, QStringLiteral("rle"));
     QVERIFY(scanChosenDirectory(*doc, tmp.path()));
     QCOMPARE(columnOf(doc->preliminarySet(), FieldName),
@@ -146,9 +145,8 @@ void TestScan::unlistableDirectory_data()
 void TestScan::unlistableDirectory()
 {
     QFETCH(QString, directory);
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     AppendPreliminaryEntry(*doc, QStringLiteral("old.jpg"), QStringLiteral("/old/old.jpg"));
     QVERIFY(!scanChosenDirectory(*doc, directory));
     QVERIFY(doc->preliminarySet().isEmpty());
@@ -173,9 +171,8 @@ void TestScan::sortMatchesOneByOneInsertion()
                 name += pick(random, pieces);
             arrival.append(name + QStringLiteral(".jpg"));
         }
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         for (const QString& name : std::as_const(arrival))
             InsertPreliminaryEntry(*doc, name, u'/' + name);
         QStringList sorted = arrival;
@@ -193,9 +190,8 @@ void TestScan::moreThanLimitKeepsAllAndWarnsOnce()
     QDir dir(tmp.path());
     for (int i = 0; i <= kRecordLimit; ++i)
         touch(dir, QStringLiteral("%1.jpg").arg(i));
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     QVERIFY(scanChosenDirectory(*doc, tmp.path()));
     QCOMPARE(doc->preliminarySet().recordCount(), qsizetype(kRecordLimit + 1));
     QCOMPARE(ui.messageTexts(),
@@ -205,9 +201,8 @@ void TestScan::moreThanLimitKeepsAllAndWarnsOnce()
 
 void TestScan::clearPreliminary()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     doc->currentDirectory() = QStringLiteral("/pics/");
     AppendPreliminaryEntry(*doc, QStringLiteral("a.jpg"), QStringLiteral("/pics/a.jpg"));
     ClearPreliminary(*doc);
@@ -221,9 +216,8 @@ void TestScan::clearPreliminary()
 
 void TestScan::reformAppendsListedNames()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     doc->currentDirectory() = QStringLiteral("/old/");
     QString shownDirectory, shownExtension;
     ui.onDialog([&](DialogRequest& r) {
@@ -246,9 +240,8 @@ void TestScan::reformAppendsListedNames()
 
 void TestScan::reformCancelKeepsEverything()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     doc->currentDirectory() = QStringLiteral("/old/");
     AppendPreliminaryEntry(*doc, QStringLiteral("a.jpg"), QStringLiteral("/old/a.jpg"));
     ui.onDialog([](DialogRequest& r) {

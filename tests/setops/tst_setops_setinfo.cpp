@@ -3,6 +3,7 @@
 #include "setops/RightInfoRequest.h"
 #include "setops/SetInformation.h"
 #include "setops/SetSummary.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QFile>
@@ -83,9 +84,8 @@ private Q_SLOTS:
 
     void preliminaryDialogTexts()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         LeftInfoRequest seen;
         ui.onDialog(capture(&seen));
         ShowPreliminaryInformation(*doc);
@@ -111,9 +111,8 @@ private Q_SLOTS:
 
     void finalDialogStates()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         addImage(doc->finalSet(), program.path(QStringLiteral("none.jpg")));
         RightInfoRequest seen;
         ui.onDialog(capture(&seen));
@@ -138,9 +137,8 @@ private Q_SLOTS:
 
     void commentStoredOnlyOnOkWhenChanged()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         doc->comment() = QStringLiteral("старый");
         RightInfoRequest seen;
         const auto edit = [](RightInfoRequest& r) { r.comment = QStringLiteral("новый"); };

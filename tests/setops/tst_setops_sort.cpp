@@ -3,6 +3,7 @@
 #include "setops/FieldReadings.h"
 #include "setops/SortOrder.h"
 #include "setops/SortRequest.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QTest>
@@ -174,9 +175,8 @@ void TestSort::matchesInsertionSortOnRandomKeys()
 
 void TestSort::sortCommandFlow()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 2, {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")});
     doc->SetModifiedFlag(false);
     ui.onDialog([](DialogRequest& r) {
@@ -215,9 +215,8 @@ void TestSort::sortCommandFlow()
 
 void TestSort::sortCommandRefusesSmallSets()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 0, {QStringLiteral("only")});
     QVERIFY(!OnSort(*doc));
     QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Нет изображений для сортировки!")});
@@ -227,9 +226,8 @@ void TestSort::sortCommandRefusesSmallSets()
 
 void TestSort::sortUnderFilterKeepsFullSetOrder()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(
         *doc, 2,
         {QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")});
@@ -274,9 +272,8 @@ void TestSort::moveRecord()
     QFETCH(int, from);
     QFETCH(int, offset);
     QFETCH(int, to);
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     QStringList names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                       QStringLiteral("d"), QStringLiteral("e")};
     addRecordsWith(*doc, 1, names);
@@ -291,9 +288,8 @@ void TestSort::moveRecord()
 
 void TestSort::manualKeys()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 1, {QStringLiteral("a")});
     QCOMPARE(OnManualSortKey(*doc, 0, Qt::Key_Down), std::optional<qsizetype>(0));
     QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Нет изображений для сортировки!")});

@@ -3,6 +3,7 @@
 #include "setops/SortOrder.h"
 #include "support/TestProgram.h"
 
+#include "support/DocumentFixture.h"
 #include "support/ToolRunner.h"
 #include <QDir>
 
@@ -37,9 +38,8 @@ Run tool(const QStringList& args)
 
 QString writeSet(const QTemporaryDir& dir, const QStringList& values)
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 3, values);
     doc->settings().set(StrSetting::gsSelName4, QStringLiteral("Сорт"));
     const QString path = dir.filePath(QStringLiteral("in.lmx"));
@@ -50,9 +50,8 @@ QString writeSet(const QTemporaryDir& dir, const QStringList& values)
 
 QStringList readColumn(const QString& path, int field, QString* name4 = nullptr)
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     if (!doc->OnOpenDocument(path))
         return {QStringLiteral("<unreadable>")};
     if (name4)

@@ -5,6 +5,7 @@
 #include "setops/ImageBuffer.h"
 #include "setops/PasteDataRequest.h"
 #include "setops/WholeField.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QTest>
@@ -32,16 +33,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-void filterTo(CLumarexDoc& doc, const QList<int>& shown)
-{
-    doc.fullSet().copyFrom(doc.finalSet());
-    CRecordTable shownSet;
-    for (int i : shown)
-        shownSet.appendRecord(doc.fullSet(), i);
-    doc.finalSet().copyFrom(shownSet);
-    doc.setFilterActive(true);
-}
 
 void fillRecords(CLumarexDoc& doc, int count)
 {
@@ -73,9 +64,8 @@ void TestWholeField::emptySetIsRefused()
     QFETCH(QString, message);
     static constexpr bool (*kOperations[])(CLumarexDoc&) = {
         CopyFieldData, DeleteFieldData, FillField, CopyToBuffer, PasteFromBuffer};
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     QVERIFY(!kOperations[operation](*doc));
     QCOMPARE(ui.messageTexts(), QStringList{message});
     QVERIFY(ui.dialogNames.isEmpty());
@@ -85,9 +75,8 @@ void TestWholeField::emptySetIsRefused()
 
 void TestWholeField::copyNameIntoPath()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     fillRecords(*doc, 3);
     ui.onDialog([](DialogRequest& r) {
         auto& request = dynamic_cast<CopyDataRequest&>(r);
@@ -105,9 +94,8 @@ void TestWholeField::copyNameIntoPath()
 
 void TestWholeField::copyRemembersChoiceAndRefusesSameField()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     fillRecords(*doc, 2);
     QList<std::pair<int, int>> shown;
     auto dialog = [&](int source, int target, bool ok) {
@@ -131,9 +119,8 @@ void TestWholeField::copyRemembersChoiceAndRefusesSameField()
 
 void TestWholeField::clearUserField10Only()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     fillRecords(*doc, 2);
     const CRecordTable before = doc->finalSet();
     QStringList offered;
@@ -156,9 +143,8 @@ void TestWholeField::clearUserField10Only()
 
 void TestWholeField::fillDateEnteredAndUndo()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     fillRecords(*doc, 3);
     const CRecordTable before = doc->finalSet();
     ui.onDialog([](DialogRequest& r) {
@@ -186,9 +172,8 @@ void TestWholeField::fillDateEnteredAndUndo()
 
 void TestWholeField::fillUnderFilterWritesBackShownRecords()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     fillRecords(*doc, 10);
     filterTo(*doc, {7, 2, 5});
     ui.onDialog([](DialogRequest& r) {
@@ -210,9 +195,8 @@ void TestWholeField::fillUnderRandomFilterMatchesLinearWriteBack()
 {
     QRandomGenerator random(99);
     for (int round = 0; round < 50; ++round) {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const int n = random.bounded(1, 40);
         fillRecords(*doc, n);
         // Deletions under an earlier filter leave gaps in the keys.
@@ -278,9 +262,8 @@ void TestWholeField::bufferCopyAndPasteBetweenDocuments()
 
 void TestWholeField::bufferUnderFilterAndLimit()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     fillRecords(*doc, 10);
     filterTo(*doc, {3, 8});
     QVERIFY(CopyToBuffer(*doc));
@@ -313,9 +296,8 @@ void TestWholeField::pasteAtTheLimit()
 {
     QFETCH(int, before);
     QFETCH(bool, warned);
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto source = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, source] = fixture;
     fillRecords(*source, 2);
     QVERIFY(CopyToBuffer(*source));
     auto doc = program.newDocument(ui);
