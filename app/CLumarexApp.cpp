@@ -12,6 +12,8 @@
 #include "app/SingleInstance.h"
 #include "app/WidgetUserInterface.h"
 #include "dialogs/CMyAbout.h"
+#include "dialogs/DialogFit.h"
+#include "dialogs/DialogFolders.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "document/SendMail.h"
@@ -75,12 +77,26 @@ CLumarexApp::CLumarexApp(Options options)
     m_helpMode = std::make_unique<HelpMode>([this](const QString& topic) { openHelpTopic(topic); });
     if (!m_options.panes.preliminary || !m_options.panes.final)
         m_options.panes = PaneFactory::standard(m_viewServices);
+
+    // File dialogs open where the user is and remember their folders in the profile.
+    DialogFolders& folders = DialogFolders::instance();
+    folders.setStore(m_store.get());
+    folders.setPlaces([this] {
+        DialogFolders::Places places;
+        if (const CChildFrame* frame = m_mainFrame ? m_mainFrame->activeChildFrame() : nullptr) {
+            places.setFile = frame->document().pathName();
+            places.preliminaryDirectory = frame->document().currentDirectory();
+        }
+        return places;
+    });
 }
 
 CLumarexApp::~CLumarexApp()
 {
     // Windows first: their panes read the documents while they go.
     m_closingWithoutPrompt = true;
+    DialogFolders::instance().setPlaces({});
+    DialogFolders::instance().setStore(nullptr);
     m_helpMode.reset();
     m_mainFrame.reset();
     m_sets.clear();
@@ -397,6 +413,7 @@ std::span<const CommandEntry<CLumarexApp>> CLumarexApp::commandTable()
         E{cmd::About,
           [](CLumarexApp& a, int) {
               CMyAbout box(a.m_mainFrame.get());
+              fitToTitleAndContent(box);
               box.exec();
           },
           nullptr, "CLumarexApp::OnAppAbout"},

@@ -1,5 +1,7 @@
 #include "app/ShellServices.h"
 
+#include "dialogs/DialogFolders.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -70,8 +72,12 @@ Answer ShellServices::showMessage(QWidget* parent, const QString& text, Buttons 
 
 QString ShellServices::openFileName(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                        fileFilter() + QStringLiteral(";;All Files (*)"));
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({fileFilter(), QStringLiteral("All Files (*)")});
+    DialogFolders& folders = DialogFolders::instance();
+    folders.prepare(dialog, FolderKind::SetFile);
+    return folders.exec(dialog, FolderKind::SetFile);
 }
 
 QString ShellServices::saveFileName(QWidget* parent, const QString& suggestedPath)
@@ -81,16 +87,15 @@ QString ShellServices::saveFileName(QWidget* parent, const QString& suggestedPat
     QFileDialog dialog(parent, QString(), QString(), fileFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("lmx"));
-    if (!suggestedPath.isEmpty())
-        dialog.selectFile(suggestedPath);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    // A saved set offers its own folder; a new one's bare title goes where set files went last.
+    DialogFolders& folders = DialogFolders::instance();
+    folders.prepare(dialog, FolderKind::SetFile, suggestedPath);
+    return folders.exec(dialog, FolderKind::SetFile);
 }
 
 QString ShellServices::existingDirectory(QWidget* parent, const QString& title)
 {
-    return QFileDialog::getExistingDirectory(parent, title);
+    return DialogFolders::instance().chooseDirectory(parent, title, FolderKind::PictureDirectory);
 }
 
 int ShellServices::screenWidth() const

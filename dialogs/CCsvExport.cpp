@@ -1,5 +1,7 @@
 #include "dialogs/CCsvExport.h"
 
+#include "dialogs/DialogFolders.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -17,14 +19,14 @@ CCsvExport::CCsvExport(const CsvDialogRequest& request, QWidget* parent) : QDial
 {
     setWindowTitle(QStringLiteral("Экспорт данных в CSV"));
     chooseFile = [](QWidget* owner, const QString& current) {
-        QFileDialog dialog(owner, QStringLiteral("Выбор файла CSV"), current);
+        QFileDialog dialog(owner, QStringLiteral("Выбор файла CSV"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("csv"));
         dialog.setNameFilters(
             {QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*)")});
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+        DialogFolders& folders = DialogFolders::instance();
+        folders.prepare(dialog, FolderKind::CsvFile, current);
+        return folders.exec(dialog, FolderKind::CsvFile);
     };
     showNotice = [](QWidget* owner, const QString& text) {
         QMessageBox::warning(owner, QStringLiteral("Lumarex"), text);

@@ -1,5 +1,6 @@
 #include "dialogs/CCsvImport.h"
 
+#include "dialogs/DialogFolders.h"
 #include "setops/CsvExchange.h"
 #include "setops/CsvText.h"
 
@@ -41,13 +42,13 @@ CCsvImport::CCsvImport(const CsvDialogRequest& request, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Импорт данных из CSV"));
     chooseFile = [](QWidget* owner, const QString& current) {
-        QFileDialog dialog(owner, QStringLiteral("Выбор файла CSV"), current);
+        QFileDialog dialog(owner, QStringLiteral("Выбор файла CSV"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(
             {QStringLiteral("Файлы CSV (*.csv *.txt)"), QStringLiteral("Все файлы (*)")});
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+        DialogFolders& folders = DialogFolders::instance();
+        folders.prepare(dialog, FolderKind::CsvFile, current);
+        return folders.exec(dialog, FolderKind::CsvFile);
     };
     showNotice = [](QWidget* owner, const QString& text) {
         QMessageBox::warning(owner, QStringLiteral("Lumarex"), text);

@@ -1,5 +1,7 @@
 #include "dialogs/CDataImport.h"
 
+#include "dialogs/DialogFolders.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -31,13 +33,13 @@ CDataImport::CDataImport(const AccessDialogRequest& request, const Texts& texts,
 {
     setWindowTitle(texts.title);
     chooseFile = [](QWidget* owner, const QString& current) {
-        QFileDialog dialog(owner, QStringLiteral("Выбор файла базы данных"), current);
+        QFileDialog dialog(owner, QStringLiteral("Выбор файла базы данных"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(
             {QStringLiteral("Базы данных MS Access (*.mdb)"), QStringLiteral("Все файлы (*.*)")});
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+        DialogFolders& folders = DialogFolders::instance();
+        folders.prepare(dialog, FolderKind::AccessDatabase, current);
+        return folders.exec(dialog, FolderKind::AccessDatabase);
     };
     showNotice = [](QWidget* owner, const QString& text) {
         QMessageBox::warning(owner, QStringLiteral("Lumarex"), text);

@@ -1,7 +1,9 @@
 #include "dialogs/CEditSel.h"
 
+#include "dialogs/DialogFolders.h"
 #include "dialogs/DialogNotice.h"
 #include "dialogs/PreviewSquare.h"
+#include "platform/ImagePath.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -109,14 +111,17 @@ CEditSel::CEditSel(const EditSelRequest& request, QWidget* parent)
     // Loaded once, from field 13 as the dialog opens; "..." does not reload it.
     m_preview->load(request.fields[kFieldCount - 1], request.setFilePath);
 
-    m_chooseFile = [](QWidget* owner) {
+    m_chooseFile = [this, setFile = request.setFilePath](QWidget* owner) {
         QFileDialog dialog(owner, QStringLiteral("Выбор файла изображения"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(QStringLiteral("Все файлы изображений (*)"));
         dialog.setOption(QFileDialog::ReadOnly, false);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
+        // Where the record's picture is now, as the panes find it.
+        const QString stored = static_cast<QLineEdit*>(m_rows.box(kFieldCount - 1))->text();
+        DialogFolders& folders = DialogFolders::instance();
+        folders.prepare(dialog, FolderKind::Picture,
+                        stored.trimmed().isEmpty() ? QString() : resolveImagePath(stored, setFile));
+        return folders.exec(dialog, FolderKind::Picture);
     };
 }
 

@@ -1,12 +1,12 @@
 #include "dialogs/CFromDir.h"
 
+#include "dialogs/DialogFolders.h"
 #include "dialogs/DialogNotice.h"
 #include "imaging/FitIntoSquare.h"
 #include "platform/Cp1251.h"
 #include "setops/Scan.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,10 +57,10 @@ CFromDir::CFromDir(const FromDirRequest& request, QWidget* parent)
     QDialogButtonBox* buttons = makeOkCancelButtons(this);
     buttons->setGeometry(10, 300, 380, 32);
 
-    m_chooseFolder = [](QWidget* owner) {
-        return QFileDialog::getExistingDirectory(
-            owner, QStringLiteral("Выберите директорию с изображениями:"), QString(),
-            QFileDialog::ShowDirsOnly);
+    m_chooseFolder = [this](QWidget* owner) {
+        return DialogFolders::instance().chooseDirectory(
+            owner, QStringLiteral("Выберите директорию с изображениями:"),
+            FolderKind::PictureDirectory, m_directoryEdit->text().trimmed());
     };
     connect(buttons, &QDialogButtonBox::accepted, this, &CFromDir::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -114,8 +114,14 @@ QRect CFromDir::previewRect() const
 {
     if (m_preview.isEmpty() || m_list->count() == 0)
         return {};
-    return FitIntoSquare(m_preview.width(), m_preview.height(), kPreviewSide, kPreviewLeft,
+    return FitIntoSquare(m_preview.width(), m_preview.height(), kPreviewSide, previewLeft(),
                          kPreviewTop);
+}
+
+int CFromDir::previewLeft() const
+{
+    // The square moves right when the list widens for its names.
+    return m_noImage->x() - 1;
 }
 
 bool CFromDir::isNoImageShown() const
@@ -129,7 +135,7 @@ void CFromDir::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(QPen(Qt::white, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(kPreviewLeft, kPreviewTop, kPreviewSide - 1, kPreviewSide - 1);
+    painter.drawRect(previewLeft(), kPreviewTop, kPreviewSide - 1, kPreviewSide - 1);
     const QRect target = previewRect();
     if (!target.isEmpty())
         m_preview.draw(painter, target, QRect(0, 0, m_preview.width(), m_preview.height()));

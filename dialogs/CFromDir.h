@@ -36,6 +36,8 @@ public:
     // Where the preview is drawn now (empty when none is).
     QRect previewRect() const;
     bool isNoImageShown() const;
+    // The left edge of the preview square.
+    int previewLeft() const;
 
     static constexpr int kPreviewLeft = 190;
     static constexpr int kPreviewTop = 90;

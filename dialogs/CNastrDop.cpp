@@ -1,12 +1,12 @@
 #include "dialogs/CNastrDop.h"
 
+#include "dialogs/DialogFolders.h"
 #include "dialogs/DialogNotice.h"
 #include "document/SettingsTable.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -145,9 +145,9 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     setTabOrder(extension, ahead);
 
     m_chooseFolder = [](QWidget* owner) {
-        return QFileDialog::getExistingDirectory(
+        return DialogFolders::instance().chooseDirectory(
             owner, QStringLiteral("Выберите директорию, которая должна стать текущей:"),
-            QDir::currentPath(), QFileDialog::ShowDirsOnly);
+            FolderKind::WorkingDirectory);
     };
 }
 

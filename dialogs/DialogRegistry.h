@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/DialogFit.h"
 #include "platform/UserInterface.h"
 
 #include <QDialog>
@@ -37,6 +38,7 @@ public:
         add(dialogName, [](DialogRequest& r, QWidget* parent) {
             auto& request = static_cast<Request&>(r);
             Dialog dialog(request, parent);
+            fitToTitleAndContent(dialog);
             if (dialog.exec() != QDialog::Accepted)
                 return false;
             dialog.store(request);
@@ -48,6 +50,9 @@ public:
         auto it = m_runners.constFind(dialogName);
         return it == m_runners.cend() ? nullptr : &it.value();
     }
+
+    // The names of every dialog registered, in no particular order.
+    QStringList names() const { return m_runners.keys(); }
 
     // Every dialog of the program.
     static DialogRegistry& instance();

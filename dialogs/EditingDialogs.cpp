@@ -18,6 +18,7 @@ void registerEditingDialogs(DialogRegistry& registry)
     registry.add(AdditionalSettingsRequest::name(), [](DialogRequest& r, QWidget* parent) {
         auto& request = static_cast<AdditionalSettingsRequest&>(r);
         CNastrDop dialog(request, parent);
+        fitToTitleAndContent(dialog);
         const bool ok = dialog.exec() == QDialog::Accepted;
         if (ok)
             dialog.store(request);

@@ -2,12 +2,12 @@
 #include "dialogs/CLeftInfo.h"
 #include "dialogs/CMyRename.h"
 #include "dialogs/CRightInfo.h"
+#include "dialogs/DialogFolders.h"
 #include "dialogs/DialogRegistry.h"
 #include "setops/ChooseDirectoryRequest.h"
 #include "setops/ProgressRequest.h"
 
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -34,6 +34,7 @@ bool runProgress(ProgressRequest& request, QWidget* parent)
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(0);
     dialog.setMinimumWidth(420);
+    fitToTitleAndContent(dialog);
 
     QThread* worker = QThread::create([&] {
         for (qsizetype i = 0; i < total && !cancelled.load(); ++i) {
@@ -73,7 +74,8 @@ void registerFileDialogs(DialogRegistry& registry)
     registry.addModal<CRightInfo, RightInfoRequest>();
     registry.add(ChooseDirectoryRequest::name(), [](DialogRequest& r, QWidget* parent) {
         auto& request = static_cast<ChooseDirectoryRequest&>(r);
-        const QString chosen = QFileDialog::getExistingDirectory(parent, request.title);
+        const QString chosen = DialogFolders::instance().chooseDirectory(parent, request.title,
+                                                                         FolderKind::TargetFolder);
         if (chosen.isEmpty())
             return false;
         request.directory = chosen;

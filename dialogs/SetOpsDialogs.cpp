@@ -4,6 +4,7 @@
 #include "dialogs/CFromDir.h"
 #include "dialogs/CPasteData.h"
 #include "dialogs/CSort.h"
+#include "dialogs/DialogFolders.h"
 #include "dialogs/DialogRegistry.h"
 #include "setops/ImportImageRequest.h"
 
@@ -23,8 +24,12 @@ void registerSetOpsDialogs(DialogRegistry& registry)
     registry.addModal<CFromDir, FromDirRequest>();
     registry.add(ImportImageRequest::name(), [](DialogRequest& r, QWidget* parent) {
         auto& request = static_cast<ImportImageRequest&>(r);
-        const QString path =
-            QFileDialog::getOpenFileName(parent, request.title, QString(), request.filterText);
+        QFileDialog dialog(parent, request.title);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(request.filterText);
+        DialogFolders& folders = DialogFolders::instance();
+        folders.prepare(dialog, FolderKind::Picture, request.path);
+        const QString path = folders.exec(dialog, FolderKind::Picture);
         if (path.isEmpty())
             return false;
         request.path = path;
