@@ -5,6 +5,7 @@
 #include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "app/WidgetUserInterface.h"
+#include "dialogs/StartFolder.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "document/SettingsTable.h"
@@ -13,6 +14,7 @@
 #include "views/CSetView.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -110,6 +112,47 @@ class TestShell : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { lmx::test::verifyNoWindowsLeft(); }
+
+    // The desktop's dialogs of the running program open where its active set is, and what
+    // they chose is kept in the profile.
+    void fileDialogsOpenWhereTheActiveSetIs()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        const QString pics = f.path(QStringLiteral("pics"));
+        QVERIFY(QDir().mkpath(pics));
+        CLumarexDoc& doc = *f.app->documents().first();
+        doc.currentDirectory() = pics + u'/';
+        ShellServices services;
+        QString seen, offered;
+        const auto inspectNext = [&seen, &offered] {
+            QTimer::singleShot(0, [&seen, &offered] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                seen = dialog->directory().absolutePath();
+                const QStringList selected = dialog->selectedFiles();
+                offered = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
+                if (dialog->acceptMode() == QFileDialog::AcceptOpen) {
+                    QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+                    return;
+                }
+                dialog->reject();
+            });
+        };
+        // The directory bar's "...": the preliminary set's directory, chosen as it opens.
+        inspectNext();
+        QCOMPARE(services.existingDirectory(nullptr, QStringLiteral("Выберите директорию")), pics);
+        QCOMPARE(seen, pics);
+        QCOMPARE(ProfileStore(f.profile())
+                     .readString(rememberedFolderName(FolderKind::PictureDirectory)),
+                 pics);
+        // Save As of a set never saved: its title in that directory, not the working one.
+        inspectNext();
+        QVERIFY(services.saveFileName(nullptr, QStringLiteral("Lumarex1.lmx")).isEmpty());
+        QCOMPARE(seen, pics);
+        QCOMPARE(offered, QStringLiteral("Lumarex1.lmx"));
+    }
     // Qt's own buttons speak the desktop's language (the tests run in ru_RU).
     void qtTextsFollowTheLocale()
     {
