@@ -4,10 +4,8 @@
 #include "access/AccessCommands.h"
 #include "access/JetTableAppender.h"
 #include "document/CLumarexDoc.h"
-#include "document/ProgramContext.h"
-#include "platform/Clock.h"
-#include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
+#include "support/DocumentFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,13 +36,8 @@ QString fixture(const char* name)
            QStringLiteral("/access/") + QString::fromLatin1(name);
 }
 
-struct Program
+struct Program : test::TestProgram
 {
-    QTemporaryDir dir;
-    SystemClock clock;
-    ProfileStore store{dir.filePath(QStringLiteral("p.conf"))};
-    ProgramDefaults defaults;
-    ProgramContext context{clock, defaults, store, {}};
     NullUi ui;
 };
 

@@ -6,18 +6,15 @@
 #include "document/CLumarexDoc.h"
 #include "document/EditAllRequest.h"
 #include "document/EditingCommands.h"
-#include "document/ProgramContext.h"
-#include "platform/Clock.h"
-#include "platform/ProfileStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "support/DocumentFixture.h"
 #include "support/NullUserInterface.h"
 
 #include <benchmark/benchmark.h>
@@ -71,24 +68,17 @@ public:
     }
 };
 
-struct Document
+struct Document : test::BasicDocumentFixture<TimingUserInterface>
 {
-    QTemporaryDir dir;
-    SystemClock clock;
-    ProfileStore store{dir.filePath(QStringLiteral("p.conf"))};
-    ProgramDefaults defaults;
-    ProgramContext context{clock, defaults, store, {}};
-    TimingUserInterface ui;
-    CLumarexDoc doc{context, ui};
 
     explicit Document(bool filtered)
     {
-        fill(doc.finalSet());
-        doc.Reindex();
+        fill(doc->finalSet());
+        doc->Reindex();
         if (filtered) {
             // Every record shown under a filter: the write-back touches all of them.
-            doc.fullSet().copyFrom(doc.finalSet());
-            doc.setFilterActive(true);
+            doc->fullSet().copyFrom(doc->finalSet());
+            doc->setFilterActive(true);
         }
     }
 };
@@ -98,7 +88,7 @@ void editAll(benchmark::State& state, bool filtered, bool measureOpen)
     Document d(filtered);
     for (auto _ : state) {
         d.ui.clock.start();
-        if (!OnEditAll(d.doc)) {
+        if (!OnEditAll(*d.doc)) {
             state.SkipWithError("the dialog did not end with OK");
             return;
         }
@@ -106,7 +96,7 @@ void editAll(benchmark::State& state, bool filtered, bool measureOpen)
         const qint64 span = measureOpen ? d.ui.shownAt : end - d.ui.okAt;
         state.SetIterationTime(double(span) / 1e9);
     }
-    state.counters["records"] = double(d.doc.finalSet().recordCount());
+    state.counters["records"] = double(d.doc->finalSet().recordCount());
 }
 
 void BM_EditAllOpenUntilShown(benchmark::State& state)

@@ -4,16 +4,13 @@
 // undo snapshot.
 #include "document/CLumarexDoc.h"
 #include "document/FinalSetChange.h"
-#include "document/ProgramContext.h"
 #include "document/SetFileArchive.h"
-#include "platform/Clock.h"
 #include "platform/Cp1251.h"
-#include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
+#include "support/DocumentFixture.h"
 #include "support/NullUserInterface.h"
 
 #include <benchmark/benchmark.h>
@@ -32,21 +29,17 @@ using NullUi = test::NullUserInterface;
 
 struct Fixture
 {
-    QTemporaryDir dir;
-    SystemClock clock;
-    ProfileStore store{dir.filePath(QStringLiteral("p.conf"))};
-    ProgramDefaults defaults;
-    ProgramContext context{clock, defaults, store, {}};
+    test::TestProgram program;
     NullUi ui;
 
     QString pathFor(int records) const
     {
-        return dir.filePath(QStringLiteral("set%1.lmx").arg(records));
+        return program.path(QStringLiteral("set%1.lmx").arg(records));
     }
 
     std::unique_ptr<CLumarexDoc> makeDocument(int records)
     {
-        auto doc = std::make_unique<CLumarexDoc>(context, ui);
+        auto doc = program.newDocument(ui);
         const QString cyr = QStringLiteral("Снимок из архива №");
         const QString lat = QStringLiteral("photo_archive_item_");
         for (int r = 0; r < records; ++r) {
@@ -248,7 +241,7 @@ void BM_Load(benchmark::State& state)
     ensureFile(records);
     Fixture& fx = fixture();
     for (auto _ : state) {
-        CLumarexDoc doc(fx.context, fx.ui);
+        CLumarexDoc doc(fx.program.context, fx.ui);
         const bool ok = doc.OnOpenDocument(fx.pathFor(records));
         benchmark::DoNotOptimize(ok);
     }
@@ -281,7 +274,7 @@ void BM_Save(benchmark::State& state)
 {
     const int records = int(state.range(0));
     auto doc = fixture().makeDocument(records);
-    const QString path = fixture().dir.filePath(QStringLiteral("save.lmx"));
+    const QString path = fixture().program.path(QStringLiteral("save.lmx"));
     for (auto _ : state) {
         const bool ok = doc->OnSaveDocument(path);
         benchmark::DoNotOptimize(ok);
@@ -294,9 +287,9 @@ void BM_SaveOpened(benchmark::State& state)
 {
     const int records = int(state.range(0));
     ensureFile(records);
-    CLumarexDoc doc(fixture().context, fixture().ui);
+    CLumarexDoc doc(fixture().program.context, fixture().ui);
     doc.OnOpenDocument(fixture().pathFor(records));
-    const QString path = fixture().dir.filePath(QStringLiteral("save-opened.lmx"));
+    const QString path = fixture().program.path(QStringLiteral("save-opened.lmx"));
     for (auto _ : state) {
         const bool ok = doc.OnSaveDocument(path);
         benchmark::DoNotOptimize(ok);
@@ -309,7 +302,7 @@ void BM_Save_PlainWriter(benchmark::State& state)
     const bool sync = state.range(1) != 0;
     ensureFile(records);
     const PlainSet s = plainParse(rawRead(fixture().pathFor(records)));
-    const QString path = fixture().dir.filePath(QStringLiteral("plain.lmx"));
+    const QString path = fixture().program.path(QStringLiteral("plain.lmx"));
     for (auto _ : state) {
         const std::string bytes = plainWrite(s);
         rawWrite(path, bytes.data(), bytes.size(), sync);
@@ -321,7 +314,7 @@ void BM_Save_RawWrite(benchmark::State& state)
     const int records = int(state.range(0));
     ensureFile(records);
     const std::string bytes = rawRead(fixture().pathFor(records));
-    const QString path = fixture().dir.filePath(QStringLiteral("raw.lmx"));
+    const QString path = fixture().program.path(QStringLiteral("raw.lmx"));
     for (auto _ : state)
         rawWrite(path, bytes.data(), bytes.size());
 }
@@ -333,7 +326,7 @@ void BM_SerializeLoadOnly(benchmark::State& state)
     ensureFile(records);
     const QByteArray bytes = fileBytes(fixture().pathFor(records));
     for (auto _ : state) {
-        CLumarexDoc doc(fixture().context, fixture().ui);
+        CLumarexDoc doc(fixture().program.context, fixture().ui);
         SetFileArchive ar = SetFileArchive::forLoading(bytes);
         doc.Serialize(ar);
         benchmark::DoNotOptimize(ar.failed());
@@ -367,7 +360,7 @@ void BM_Memory(benchmark::State& state)
     Fixture& fx = fixture();
     for (auto _ : state) {
         const size_t base = heapInUse();
-        auto doc = std::make_unique<CLumarexDoc>(fx.context, fx.ui);
+        auto doc = fx.program.newDocument(fx.ui);
         doc->OnOpenDocument(fx.pathFor(records));
         const size_t loaded = heapInUse();
         doc->RecordUndoPoint(QStringLiteral("удаление данных"));

@@ -4,11 +4,9 @@
 // child process of its own, so that its peak memory is its own; the anchors run in the same
 // session on the same files.
 #include "document/CLumarexDoc.h"
-#include "document/ProgramContext.h"
-#include "platform/Clock.h"
-#include "platform/ProfileStore.h"
 #include "printing/ContactSheet.h"
 #include "printing/SheetPrinting.h"
+#include "support/DocumentFixture.h"
 #include "support/NullUserInterface.h"
 #include "views/CSheetPreview.h"
 
@@ -339,12 +337,8 @@ void BM_DecodeFloor(benchmark::State& state)
 
 void writeSetFile()
 {
-    SystemClock clock;
-    ProfileStore store(poolDir() + QStringLiteral("/bench.conf"));
-    ProgramDefaults defaults;
-    ProgramContext context{clock, defaults, store, {}};
-    test::NullUserInterface ui;
-    CLumarexDoc doc(context, ui);
+    test::BasicDocumentFixture<test::NullUserInterface> fixture;
+    CLumarexDoc& doc = *fixture.doc;
     doc.finalSet() = records(1500);
     doc.Reindex();
     g_setFile = poolDir() + QStringLiteral("/photos1500.lmx");

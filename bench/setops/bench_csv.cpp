@@ -2,18 +2,14 @@
 // the export against writing its bytes through the same atomic writer (and through a plain
 // QFile), the import against reading the same bytes (and reading and decoding them).
 #include "document/CLumarexDoc.h"
-#include "document/ProgramContext.h"
-#include "document/ProgramDefaults.h"
 #include "platform/AtomicFile.h"
-#include "platform/Clock.h"
-#include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
 #include "setops/CsvExchange.h"
 #include "setops/SetOpsSupport.h"
+#include "support/DocumentFixture.h"
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -33,16 +29,9 @@ public:
     void setWaitCursor(bool) override {}
 };
 
-struct Fixture
+struct Fixture : test::BasicDocumentFixture<BenchUi>
 {
-    QTemporaryDir dir;
-    SystemClock clock;
-    ProfileStore store{dir.filePath(QStringLiteral("bench.conf"))};
-    ProgramDefaults defaults;
-    ProgramContext context{clock, defaults, store, {}};
-    BenchUi ui;
-    CLumarexDoc doc{context, ui};
-    QString csvPath = dir.filePath(QStringLiteral("set.csv"));
+    QString csvPath = program.path(QStringLiteral("set.csv"));
     QByteArray bytes;
 
     Fixture()
@@ -61,11 +50,11 @@ struct Fixture
                 f[size_t(c)] = words[random.bounded(6)] + u' ' + words[random.bounded(6)];
             f[FieldDateEntered] = QStringLiteral("15.03.2024");
             f[FieldImageFile] = QStringLiteral("/home/user/Фото/2024/IMG_%1.jpg").arg(i);
-            doc.finalSet().appendFields(f);
+            doc->finalSet().appendFields(f);
         }
-        doc.Reindex();
+        doc->Reindex();
         bytes =
-            csv::write(setops_detail::fieldNames(doc), doc.finalSet(), csv::Separator::Semicolon);
+            csv::write(setops_detail::fieldNames(*doc), doc->finalSet(), csv::Separator::Semicolon);
         if (!AtomicFile::writeWhole(csvPath, bytes))
             qFatal("cannot write the benchmark's file");
     }
@@ -80,16 +69,16 @@ Fixture& fixture()
 void BM_CsvExport(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QString out = f.dir.filePath(QStringLiteral("out.csv"));
+    const QString out = f.program.path(QStringLiteral("out.csv"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(exportToCsv(f.doc, out, csv::Separator::Semicolon));
+        benchmark::DoNotOptimize(exportToCsv(*f.doc, out, csv::Separator::Semicolon));
     state.counters["bytes"] = double(f.bytes.size());
 }
 
 void BM_CsvExportBaseline_AtomicWrite(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QString out = f.dir.filePath(QStringLiteral("out.csv"));
+    const QString out = f.program.path(QStringLiteral("out.csv"));
     for (auto _ : state)
         benchmark::DoNotOptimize(AtomicFile::writeWhole(out, f.bytes));
 }
@@ -97,7 +86,7 @@ void BM_CsvExportBaseline_AtomicWrite(benchmark::State& state)
 void BM_CsvExportBaseline_PlainWrite(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QString out = f.dir.filePath(QStringLiteral("plain.csv"));
+    const QString out = f.program.path(QStringLiteral("plain.csv"));
     for (auto _ : state) {
         QFile file(out);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -110,7 +99,7 @@ void BM_CsvImport(benchmark::State& state)
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
-        auto doc = std::make_unique<CLumarexDoc>(f.context, f.ui);
+        auto doc = f.program.newDocument(f.ui);
         state.ResumeTiming();
         benchmark::DoNotOptimize(importFromCsv(*doc, f.csvPath));
         if (doc->finalSet().recordCount() != kCount)

@@ -1,10 +1,8 @@
 // Finding moved pictures: 30000 records whose files are gone, searched for in a tree of
 // 100000 files, against walking that tree alone.
 #include "document/CLumarexDoc.h"
-#include "document/ProgramContext.h"
-#include "platform/Clock.h"
-#include "platform/ProfileStore.h"
 #include "setops/MovedImages.h"
+#include "support/DocumentFixture.h"
 #include "support/NullUserInterface.h"
 
 #include <QDir>
@@ -22,16 +20,9 @@ constexpr int kFiles = 100000;
 constexpr int kRecords = 30000;
 constexpr int kPerFolder = 100;
 
-struct Tree
+struct Tree : test::BasicDocumentFixture<test::NullUserInterface>
 {
     QTemporaryDir dir;
-    QTemporaryDir profile;
-    SystemClock clock;
-    ProfileStore store{profile.filePath(QStringLiteral("p.conf"))};
-    ProgramDefaults defaults;
-    ProgramContext context{clock, defaults, store, {}};
-    test::NullUserInterface ui;
-    std::unique_ptr<CLumarexDoc> doc = std::make_unique<CLumarexDoc>(context, ui);
     Tree()
     {
         for (int i = 0; i < kFiles; ++i) {

@@ -4,10 +4,7 @@
 // one-by-one insertion; the filters against copying the set; the write-back under a filter
 // against the documented linear search.
 #include "document/CLumarexDoc.h"
-#include "document/ProgramContext.h"
-#include "platform/Clock.h"
 #include "platform/Cp1251.h"
-#include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
 #include "setops/Adding.h"
 #include "setops/FieldReadings.h"
@@ -17,12 +14,12 @@
 #include "setops/Scan.h"
 #include "setops/SortOrder.h"
 #include "setops/WholeField.h"
+#include "support/DocumentFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -60,13 +57,9 @@ public:
 
 struct Fixture
 {
-    QTemporaryDir dir;
-    SystemClock clock;
-    ProfileStore store{dir.filePath(QStringLiteral("p.conf"))};
-    ProgramDefaults defaults;
-    ProgramContext context{clock, defaults, store, {}};
+    test::TestProgram program;
     BenchUi ui;
-    QString pictures = dir.filePath(QStringLiteral("pictures"));
+    QString pictures = program.path(QStringLiteral("pictures"));
 
     Fixture()
     {
@@ -92,7 +85,7 @@ struct Fixture
     // reading as such.
     std::unique_ptr<CLumarexDoc> makeDocument(int records = kCount)
     {
-        auto doc = std::make_unique<CLumarexDoc>(context, ui);
+        auto doc = program.newDocument(ui);
         QRandomGenerator random(2);
         for (int r = 0; r < records; ++r) {
             std::array<QString, kFieldCount> f;
@@ -129,7 +122,7 @@ std::string kindLabel(std::int64_t kind)
 void BM_Scan(benchmark::State& state)
 {
     Fixture& f = fixture();
-    auto doc = std::make_unique<CLumarexDoc>(f.context, f.ui);
+    auto doc = f.program.newDocument(f.ui);
     for (auto _ : state) {
         scanChosenDirectory(*doc, f.pictures);
         benchmark::DoNotOptimize(doc->preliminarySet().recordCount());
@@ -192,7 +185,7 @@ void BM_AddAllBaseline_NoDuplicateTest(benchmark::State& state)
         state.ResumeTiming();
         doc->RecordUndoPoint(QStringLiteral("добавление изображений"));
         const CRecordTable& entries = doc->preliminarySet();
-        const QString today = f.clock.today().toString(QStringLiteral("dd.MM.yyyy"));
+        const QString today = f.program.clock.today().toString(QStringLiteral("dd.MM.yyyy"));
         for (qsizetype i = 0; i < entries.recordCount(); ++i) {
             std::array<QString, kFieldCount> fields = entries.fields(i);
             fields[FieldDateEntered] = today;

@@ -3,10 +3,7 @@
 // until all 6 rows show their pictures, against decoding the same 6 files at full size (what
 // a repaint that decodes every visible file costs) in the same run.
 #include "document/CLumarexDoc.h"
-#include "document/ProgramContext.h"
 #include "imaging/ThumbnailCache.h"
-#include "platform/Clock.h"
-#include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
 #include "views/CPredvView.h"
 #include "views/CacheThumbnailSource.h"
@@ -19,6 +16,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "support/DocumentFixture.h"
 #include "support/NullUserInterface.h"
 
 #include <benchmark/benchmark.h>
@@ -66,15 +64,8 @@ struct Files
 };
 
 // One pane as the child frame shows it, 6 rows high, over 30000 entries naming the 6 files.
-struct Pane
+struct Pane : test::BasicDocumentFixture<NullUi>
 {
-    QTemporaryDir dir;
-    SystemClock clock;
-    ProfileStore store{dir.filePath(QStringLiteral("p.conf"))};
-    ProgramDefaults defaults;
-    ProgramContext context{clock, defaults, store, {}};
-    NullUi ui;
-    CLumarexDoc doc{context, ui};
     std::unique_ptr<ThumbnailCache> cache;
     std::unique_ptr<CacheThumbnailSource> source;
     ViewServices services;
@@ -88,7 +79,7 @@ struct Pane
             const QString& path = paths[i % kVisibleRows];
             f[FieldName] = path.section(u'/', -1);
             f[FieldImageFile] = path;
-            doc.preliminarySet().appendFields(f);
+            doc->preliminarySet().appendFields(f);
         }
         resetCache();
     }
@@ -104,7 +95,7 @@ struct Pane
         cache = std::make_unique<ThumbnailCache>(options);
         source = std::make_unique<CacheThumbnailSource>(*cache);
         services.thumbnails = source.get();
-        view = std::make_unique<CPredvView>(doc, services);
+        view = std::make_unique<CPredvView>(*doc, services);
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->resize(600, kVisibleRows * 170 - 10);
