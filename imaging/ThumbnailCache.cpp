@@ -6,6 +6,7 @@
 
 #include <QCache>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <deque>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -140,10 +142,14 @@ Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 si
     return out;
 }
 
-// Background threads give way to the panes' decodes: a nicer CPU share and the idle I/O
-// class, both per thread on Linux. Set once per thread; an unprivileged thread could not undo
-// it, which is why background work has a pool of its own.
-void lowerThisThreadsPriority()
+} // namespace
+
+// The idle policy rather than a nice value: even at nice 19 fifteen busy background threads
+// take a third of the CPU from five decodes of the screen sharing the machine with them
+// (measured); idle-policy threads run only on what nothing else wants. The nice value stays
+// as the fallback where the policy is refused. Set once per thread: an unprivileged thread
+// cannot take it back, which is why background work has a pool of its own.
+void ThumbnailCache::lowerThreadPriorityForBackground()
 {
     thread_local bool lowered = false;
     if (lowered)
@@ -151,12 +157,16 @@ void lowerThisThreadsPriority()
     lowered = true;
     const auto tid = id_t(::syscall(SYS_gettid));
     ::setpriority(PRIO_PROCESS, tid, 10);
+    sched_param idle{};
+    ::sched_setscheduler(0, SCHED_IDLE, &idle); // 0: this thread
 #ifdef SYS_ioprio_set
     constexpr int kWhoProcess = 1;
     constexpr int kClassIdle = 3;
     ::syscall(SYS_ioprio_set, kWhoProcess, int(tid), kClassIdle << 13);
 #endif
 }
+
+namespace {
 
 enum class AheadOutcome { Made, AlreadyMade, Failed, Skipped };
 
@@ -406,9 +416,16 @@ void ThumbnailCache::dropSide(int side)
 
 bool ThumbnailCache::waitForIdle(int msecs)
 {
-    const bool idle = m_impl->pool.waitForDone(msecs);
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    return idle;
+    // A result delivered may start the next picture ahead: wait until a round starts nothing.
+    const QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(msecs));
+    for (;;) {
+        if (!m_impl->pool.waitForDone(int(deadline.remainingTime())) ||
+            !m_impl->aheadPool.waitForDone(int(deadline.remainingTime())))
+            return false;
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (m_impl->aheadInFlight == 0 && m_impl->pool.activeThreadCount() == 0)
+            return true;
+    }
 }
 
 void ThumbnailCache::prefetch(int group, quint64 listId, const QStringList& paths, int side,
@@ -424,7 +441,10 @@ void ThumbnailCache::prefetch(int group, quint64 listId, const QStringList& path
     Impl::AheadList& list = m_impl->ahead[size_t(group)];
     const QString flavour = FreedesktopThumbnails::flavourFor(side);
     const int flavourSide = FreedesktopThumbnails::flavourSide(flavour);
-    if (flavour.isEmpty() || paths.isEmpty()) {
+    if (paths.isEmpty()) {
+        if (list.id == listId)
+            list = {}; // its pane's set went; a list that replaced it stays
+    } else if (flavour.isEmpty()) {
         list = {}; // nothing the shared cache could hold
     } else if (list.id == listId && list.flavourSide == flavourSide &&
                list.sourceSize == paths.size()) {
@@ -521,7 +541,7 @@ void ThumbnailCache::pumpAhead()
         QPointer<ThumbnailCache> self(this);
         impl.aheadPool.start([self, path, flavourSide, knownFailure, shared, decoder, group,
                               generation] {
-            lowerThisThreadsPriority();
+            lowerThreadPriorityForBackground();
             const AheadResult r = makeAhead(path, flavourSide, knownFailure, shared, decoder);
             QMetaObject::invokeMethod(
                 self.data(),

@@ -33,12 +33,12 @@ namespace lmx {
 // managers and this program share them.
 //
 // Ahead of the user, prefetch() makes the freedesktop thumbnails of whole lists of pictures:
-// only while no request waits, in a pool of its own whose threads run at a lower CPU and I/O
-// priority, so that the kernel serves the panes' decodes first. Group 0 (the preliminary set)
-// goes before group 1 (the final set). A new list for a group replaces the old one at once:
-// queued work is dropped, running decodes finish unseen. A list is only paths; nothing made
-// in the background stays in memory. A picture that failed is not tried again until the
-// file changes.
+// only while no request waits, in a pool of its own whose threads run at the idle CPU policy
+// and in the idle I/O class, so that the kernel serves the panes' decodes first. Group 0 (the
+// preliminary set) goes before group 1 (the final set). A new list for a group replaces the old one
+// at once: queued work is dropped, running decodes finish unseen. A list is only paths; nothing
+// made in the background stays in memory. A picture that failed is not tried again until the file
+// changes.
 class ThumbnailCache : public QObject
 {
     Q_OBJECT
@@ -72,7 +72,8 @@ public:
     Thumbnail request(const QString& path, int side);
 
     // The list of group 0 or 1 to make ahead, from startAt on and then from its beginning.
-    // The same list again (same listId and side) only moves where the work goes on.
+    // The same list again (same listId and side) only moves where the work goes on; no paths
+    // under the current listId drop the list.
     void prefetch(int group, quint64 listId, const QStringList& paths, int side,
                   qsizetype startAt = 0);
     void setPrefetchEnabled(bool on);
@@ -90,8 +91,12 @@ public:
     // Drop every entry of one side and forget its queued requests: no pane shows it any more.
     void dropSide(int side);
 
-    // Tests and benchmarks: wait until no decode is queued or running (true) or the time ran out.
+    // Tests and benchmarks: wait until no decode is queued or running, for the panes or ahead,
+    // and the results are delivered (true), or the time ran out. Lists made ahead count until
+    // they are through, unless the work ahead is switched off meanwhile.
     bool waitForIdle(int msecs);
+    // What each background thread does first; benchmarks give their floors the same.
+    static void lowerThreadPriorityForBackground();
     qint64 memoryUsedBytes() const;
 
     // freedesktop file name of a path: md5 of its file:// URI in lower-case hex, ".png".

@@ -154,6 +154,8 @@ private:
 
     void paintRows(QPainter& painter);
     void handAhead(qsizetype first, qsizetype end);
+    bool aheadIsCurrent() const;
+    void dropStaleAhead();
     void paintEmptySet(QPainter& painter);
     void readGeometry();
     void clearPreview();
@@ -171,6 +173,7 @@ private:
         QString lastField;
         qsizetype startAt = -1;
         int scrollValue = 0;
+        bool upward = false;
     } m_ahead;
     ViewServices& m_services;
     CPaneView* m_other = nullptr;

@@ -27,7 +27,8 @@ public:
     // A file was renamed or replaced: its thumbnails are out of date.
     virtual void forget(const QString& path) { Q_UNUSED(path); }
     // Every picture of a pane's set, to be made ahead of the user (group 0 the preliminary
-    // set, 1 the final set); listId names the list, startAt where the user is heading.
+    // set, 1 the final set); listId names the list, startAt where the user is heading. No
+    // paths: the list handed under listId is of no use any more.
     virtual void makeAhead(int group, quint64 listId, const QStringList& paths, int side,
                            qsizetype startAt)
     {

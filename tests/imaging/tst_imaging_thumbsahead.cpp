@@ -130,6 +130,16 @@ private Q_SLOTS:
         QCOMPARE(progress.last(), QVariantList({2, 2}));
     }
 
+    // Waiting until idle covers the work ahead: the whole list is through when it returns.
+    void waitingUntilIdleCoversTheWorkAhead()
+    {
+        Fixture f(kFolder);
+        f.cache->prefetch(0, 1, f.paths(kFolder), 128);
+        QVERIFY(f.cache->waitForIdle(20000));
+        QCOMPARE(f.cache->prefetchDone(), 5);
+        QCOMPARE(f.decoder.seen(), kFolder);
+    }
+
     void aVisibleRequestGoesFirst()
     {
         Fixture f(kFolder + QStringList{u"v.jpg"_s});
@@ -159,6 +169,22 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(f.decoder.seen(), QStringList({u"a1.jpg"_s, u"b1.jpg"_s, u"b2.jpg"_s}));
         QCOMPARE(f.cache->prefetchTotal(), 2);
+    }
+
+    // A pane whose set went drops its own list, not one that replaced it meanwhile.
+    void anEmptyListDropsOnlyItsOwn()
+    {
+        Fixture f(kFolder);
+        f.decoder.held = u"a1.jpg"_s;
+        f.cache->prefetch(0, 1, f.paths(kFolder), 128);
+        f.decoder.entered.acquire();
+        f.cache->prefetch(0, 9, {}, 128);
+        QCOMPARE(f.cache->prefetchTotal(), 5);
+        f.cache->prefetch(0, 1, {}, 128);
+        QCOMPARE(f.cache->prefetchTotal(), 0);
+        f.decoder.release.release();
+        QVERIFY(f.cache->waitForIdle(20000));
+        QCOMPARE(f.decoder.seen(), QStringList{u"a1.jpg"_s});
     }
 
     void theFinalSetComesAfterThePreliminarySet()
