@@ -36,8 +36,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace lmx;
@@ -114,21 +112,6 @@ QStringList makeFolder(const QString& dir, const char* format, const char* suffi
     return names;
 }
 
-// The same lowering the cache applies to its background threads, so that floor and ours get
-// the same share of a busy machine.
-void lowerThisThreadsPriority()
-{
-    thread_local bool lowered = false;
-    if (lowered)
-        return;
-    lowered = true;
-    const auto tid = id_t(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, tid, 10);
-#ifdef SYS_ioprio_set
-    ::syscall(SYS_ioprio_set, 1, int(tid), 3 << 13);
-#endif
-}
-
 qsizetype countFiles(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files).size();
@@ -172,7 +155,8 @@ double floorSeconds(const QStringList& paths, int workers, const QString& root, 
     timer.start();
     for (const QString& path : paths) {
         pool.start([&, path] {
-            lowerThisThreadsPriority();
+            // The cache's background lowering, so floor and ours get one share of a busy machine.
+            ThumbnailCache::lowerThreadPriorityForBackground();
             const ImageDecoder::Result r =
                 ImageDecoder::decodeFile(path, flavourSide, ImageDecoder::kThumbnailBudgetBytes);
             bool ok = r.ok();
@@ -263,7 +247,7 @@ double firstScreenMs(ThumbnailCache& cache, const QStringList& visible)
 
 void screenCase(const QString& dir, const QString& work)
 {
-    constexpr int kRounds = 7;
+    const int kRounds = std::max(1, envInt("LMX_AHEAD_SCREEN_ROUNDS", 15));
     // Large enough that the last folder is still being made when the new one is chosen.
     const QStringList folder = makeFolder(dir, "jpeg", "jpg", 8, 3000, 1);
     std::printf("\nfirst screen: %d visible thumbnails of a new folder, median of %d rounds; "

@@ -2,6 +2,10 @@
 // (created here): a scroll step with every thumbnail cached, and the time from a cold cache
 // until all 6 rows show their pictures, against decoding the same 6 files at full size (what
 // a repaint that decodes every visible file costs) in the same run.
+// With work ahead: the cached scroll step while another folder is being made ahead on every
+// core, against the same step with nothing running; and a folder of 3000 distinct names
+// scrolled from top to bottom a screen at a time after it was made ahead, every step's frame
+// and the time until its 6 rows show, with no decode allowed.
 #include "document/CLumarexDoc.h"
 #include "imaging/ThumbnailCache.h"
 #include "platform/UserInterface.h"
@@ -10,6 +14,7 @@
 #include "views/ViewServices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QPainter>
@@ -21,9 +26,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace lmx;
 
@@ -33,6 +43,8 @@ using NullUi = test::NullUserInterface;
 
 constexpr int kVisibleRows = 6;
 constexpr int kEntries = 30000;
+// Every screen of the 3000-picture folder once.
+constexpr int kPicturesPerScrollRun = 3000 / kVisibleRows - 1;
 
 struct Files
 {
@@ -66,17 +78,18 @@ struct Files
 // One pane as the child frame shows it, 6 rows high, over 30000 entries naming the 6 files.
 struct Pane : test::BasicDocumentFixture<NullUi>
 {
+    std::atomic_int decodes{0}; // by the cache's workers
     std::unique_ptr<ThumbnailCache> cache;
     std::unique_ptr<CacheThumbnailSource> source;
     ViewServices services;
     std::unique_ptr<CPredvView> view;
 
-    Pane()
+    // Entries naming `paths` in turn.
+    explicit Pane(const QStringList& paths = Files::instance().paths, int entries = kEntries)
     {
-        const QStringList& paths = Files::instance().paths;
-        for (int i = 0; i < kEntries; ++i) {
+        for (int i = 0; i < entries; ++i) {
             std::array<QString, kFieldCount> f;
-            const QString& path = paths[i % kVisibleRows];
+            const QString& path = paths[i % paths.size()];
             f[FieldName] = path.section(u'/', -1);
             f[FieldImageFile] = path;
             doc->preliminarySet().appendFields(f);
@@ -85,13 +98,18 @@ struct Pane : test::BasicDocumentFixture<NullUi>
     }
 
     // A new cache, with a new pane connected to it.
-    void resetCache()
+    void resetCache(const QString& sharedRoot = QString())
     {
         view.reset();
         source.reset();
         ThumbnailCache::Options options;
-        options.workers = 2;
-        options.useFreedesktopCache = false;
+        options.workers = sharedRoot.isEmpty() ? 2 : ThumbnailCache::defaultWorkers();
+        options.useFreedesktopCache = !sharedRoot.isEmpty();
+        options.freedesktopRoot = sharedRoot;
+        options.decoder = [this](const QString& path, int side) {
+            decodes.fetch_add(1);
+            return ImageDecoder::decodeFile(path, side, ImageDecoder::kThumbnailBudgetBytes);
+        };
         cache = std::make_unique<ThumbnailCache>(options);
         source = std::make_unique<CacheThumbnailSource>(*cache);
         services.thumbnails = source.get();
@@ -100,6 +118,18 @@ struct Pane : test::BasicDocumentFixture<NullUi>
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->resize(600, kVisibleRows * 170 - 10);
         view->show(); // painted first by the caller: no decode starts before it
+    }
+
+    // Rows first .. first + 6 all drawn from a thumbnail (or failed): nothing waits.
+    bool screenReady(qsizetype first)
+    {
+        const CRecordTable& set = doc->preliminarySet();
+        for (qsizetype i = first; i < std::min(first + kVisibleRows, set.recordCount()); ++i) {
+            if (cache->request(set.field(FieldImageFile, i), 160).state ==
+                ThumbnailCache::State::Pending)
+                return false;
+        }
+        return true;
     }
 
     bool allReady()
@@ -166,6 +196,131 @@ void BM_FullDecodeOfSixFiles(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullDecodeOfSixFiles)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// `count` new names (hard links) for the 6 files: each is a picture of its own to the caches.
+QStringList namesFor(const QString& dir, int count)
+{
+    const QStringList& files = Files::instance().paths;
+    QDir().mkpath(dir);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1/IMG_%2.jpg").arg(dir).arg(i, 5, 10, QChar(u'0'));
+        if (::link(QFile::encodeName(files[i % files.size()]).constData(),
+                   QFile::encodeName(name).constData()) != 0)
+            qFatal("cannot link %s", qPrintable(name));
+        names << name;
+    }
+    return names;
+}
+
+void frameCounters(benchmark::State& state, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["max_ms"] = ms.back();
+}
+
+// The cached scroll step's frame (a repaint of 6 rows, all in memory), with another folder
+// being made ahead on every core (argument 1) or nothing running (0).
+void BM_FrameWhileAhead(benchmark::State& state)
+{
+    const bool ahead = state.range(0) != 0;
+    QTemporaryDir work;
+    Pane pane;
+    pane.resetCache(work.filePath(QStringLiteral("thumbnails")));
+    pane.view->viewport()->repaint();
+    while (!pane.allReady())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The pane handed its own set (6 files): let that finish, then give the other folder.
+    pane.cache->waitForIdle(120000);
+    const QStringList other = namesFor(work.filePath(QStringLiteral("other")), 3000);
+    if (ahead) {
+        pane.cache->prefetch(1, 1, other, 160);
+        QElapsedTimer warm;
+        warm.start();
+        while (warm.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QScrollBar* bar = pane.view->verticalScrollBar();
+    std::vector<double> frames;
+    int position = 0;
+    for (auto _ : state) {
+        position = (position + 1) % 20000;
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(position);
+        pane.view->viewport()->repaint();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds * 1e3);
+        // Results of the work ahead come in between frames, as in the program's event loop.
+        QApplication::processEvents();
+    }
+    if (ahead && pane.cache->prefetchDone() >= pane.cache->prefetchTotal())
+        state.SkipWithError("the work ahead ended before the frames did: make the folder larger");
+    frameCounters(state, frames);
+    state.counters["made_ahead"] = pane.cache->prefetchDone();
+    pane.cache->setPrefetchEnabled(false);
+    pane.cache->waitForIdle(120000);
+}
+BENCHMARK(BM_FrameWhileAhead)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
+
+// A folder of 3000 names made ahead by the pane's own hand-over, then scrolled from top to
+// bottom a screen at a time: the frame of each step, and the time until its 6 rows show (read
+// from the shared cache, never decoded).
+void BM_ScrollFolderAfterAhead(benchmark::State& state)
+{
+    constexpr int kPictures = 3000;
+    QTemporaryDir work;
+    Pane pane(namesFor(work.filePath(QStringLiteral("folder")), kPictures), kPictures);
+    pane.resetCache(work.filePath(QStringLiteral("thumbnails")));
+    pane.view->viewport()->repaint();
+    while (!pane.screenReady(0) || pane.cache->prefetchTotal() == 0 ||
+           pane.cache->prefetchDone() < pane.cache->prefetchTotal()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        pane.view->viewport()->repaint();
+    }
+    // Only the first screen is in memory: every later step comes from the shared cache.
+    pane.cache->waitForIdle(120000);
+    const int decodedAhead = pane.decodes.load();
+    QScrollBar* bar = pane.view->verticalScrollBar();
+    const int units = pane.view->scrollUnitsPerImage();
+    std::vector<double> frames, screens;
+    qsizetype first = 0;
+    for (auto _ : state) {
+        first += kVisibleRows;
+        if (first + kVisibleRows > kPictures)
+            first = 0;
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(int(first) * units);
+        pane.view->viewport()->repaint();
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+        while (!pane.screenReady(first))
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        pane.view->viewport()->repaint();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        screens.push_back(seconds * 1e3);
+    }
+    if (pane.decodes.load() != decodedAhead)
+        state.SkipWithError("a step decoded a picture: it was not served from the cache");
+    frameCounters(state, frames);
+    std::sort(screens.begin(), screens.end());
+    state.counters["screen_median_ms"] = screens[screens.size() / 2];
+    state.counters["screen_max_ms"] = screens.back();
+    state.counters["made_ahead"] = decodedAhead;
+}
+BENCHMARK(BM_ScrollFolderAfterAhead)
+    ->UseManualTime()
+    ->Iterations(kPicturesPerScrollRun)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
