@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdio>
 
 namespace lmx {
 namespace {
@@ -102,10 +103,23 @@ CLumarexApp::~CLumarexApp()
     m_sets.clear();
 }
 
-bool CLumarexApp::InitInstance(const QStringList& arguments)
+bool CLumarexApp::InitInstance(const QStringList& givenArguments)
 {
-    // A running program takes the files; this launch ends before showing anything.
-    if (m_options.singleInstance) {
+    QStringList arguments = givenArguments;
+    const bool print = !arguments.isEmpty() && (arguments.first() == QStringLiteral("--print") ||
+                                                arguments.first() == QStringLiteral("-p"));
+    if (print) {
+        arguments.removeFirst();
+        if (arguments.isEmpty()) {
+            std::fputs("usage: lumarex [--print|-p] [SET.lmx...]\n", stderr);
+            m_exitCode = 2;
+            return false;
+        }
+    }
+
+    // A running program takes the files; this launch ends before showing anything. A print
+    // from the desktop is a run of its own, which leaves the user's windows alone.
+    if (m_options.singleInstance && !print) {
         m_instance = std::make_unique<SingleInstance>(m_options.instanceName.isEmpty()
                                                           ? SingleInstance::defaultServerName()
                                                           : m_options.instanceName);
@@ -125,8 +139,13 @@ bool CLumarexApp::InitInstance(const QStringList& arguments)
     m_defaults.load(*m_store);
 
     m_mainFrame = std::make_unique<CMainFrame>(*this);
+    m_mainFrame->printing().preparePrinter = m_options.preparePrinter;
     showThumbnailProgress();
 
+    if (print) {
+        m_exitCode = printFromShell(arguments) ? 0 : 1;
+        return false;
+    }
     if (arguments.isEmpty()) {
         if (!OnFileNew())
             return false;
@@ -172,6 +191,27 @@ void CLumarexApp::openHandedFiles(const QStringList& paths)
     }
 }
 
+// Each set is opened, printed with command 57608 and closed again; the main window stays
+// hidden and every failure has its message box.
+bool CLumarexApp::printFromShell(const QStringList& paths)
+{
+    bool all = true;
+    for (const QString& path : paths) {
+        CLumarexDoc* doc = OpenDocumentFile(path);
+        if (!doc) {
+            all = false;
+            continue;
+        }
+        if (const QList<CChildFrame*> frames = framesOf(*doc); !frames.isEmpty())
+            m_mainFrame->mdiArea()->setActiveSubWindow(frames.first());
+        m_mainFrame->printing().setLastPrintSucceeded(false);
+        m_mainFrame->routeCommand(cmd::PrintDirect);
+        all = m_mainFrame->printing().lastPrintSucceeded() && all;
+        closeFramesOf(*doc);
+    }
+    return all;
+}
+
 // --- sets and their windows
 
 CLumarexApp::OpenSet& CLumarexApp::createSet()
@@ -215,6 +255,9 @@ void CLumarexApp::OnFileOpen()
 
 CLumarexDoc* CLumarexApp::OpenDocumentFile(const QString& path)
 {
+    // A file dropped or handed over while the preview is shown is to be seen at once.
+    if (m_mainFrame && m_mainFrame->printing().isPreviewShown())
+        m_mainFrame->printing().closePreview();
     for (const auto& open : m_sets) {
         if (!open->doc->pathName().isEmpty() && samePath(open->doc->pathName(), path)) {
             const QList<CChildFrame*> frames = open->ui->frames();

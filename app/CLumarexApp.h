@@ -12,9 +12,12 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QPrinter;
 
 namespace lmx {
 
@@ -49,13 +52,17 @@ public:
         // Hand a file to a running program and answer later launches.
         bool singleInstance = true;
         QString instanceName;
+        // Runs on the program's printer when it is made; null: the system's default printer.
+        std::function<void(QPrinter&)> preparePrinter;
     };
 
     explicit CLumarexApp(Options options);
     ~CLumarexApp() override;
 
-    // Start-up; false when the program is to end at once (see handedOver()).
+    // Start-up; false when the program is to end at once with exitCode(). "--print FILE..."
+    // (or "-p") prints each set on the printer without showing a window, and ends.
     bool InitInstance(const QStringList& arguments);
+    int exitCode() const { return m_handedOver ? 0 : m_exitCode; }
     // Writes the directory history and the recent-file list back.
     void ExitInstance();
     // True when InitInstance gave its files to a running program.
@@ -129,6 +136,7 @@ private:
     void updateTitles(const CLumarexDoc& doc);
     void closeFramesOf(CLumarexDoc& doc);
     void openHandedFiles(const QStringList& paths);
+    bool printFromShell(const QStringList& paths);
 
     Options m_options;
     std::unique_ptr<ShellServices> m_ownServices;
@@ -149,6 +157,7 @@ private:
     int m_untitledCount = 0;
     bool m_closingWithoutPrompt = false;
     bool m_handedOver = false;
+    int m_exitCode = 1;
 };
 
 } // namespace lmx

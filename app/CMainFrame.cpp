@@ -290,7 +290,9 @@ void CMainFrame::addChildFrame(CChildFrame* frame)
 
 CChildFrame* CMainFrame::activeChildFrame() const
 {
-    return qobject_cast<CChildFrame*>(m_mdi->activeSubWindow());
+    // The set window stays the active one while the program itself is not: behind a dialog
+    // that has just closed, in the background, or with the frame hidden for a desktop print.
+    return qobject_cast<CChildFrame*>(m_mdi->currentSubWindow());
 }
 
 QList<CChildFrame*> CMainFrame::childFrames() const

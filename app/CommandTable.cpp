@@ -57,6 +57,9 @@ QList<CommandInfo> buildTable()
              QStringLiteral("document-print-preview"), QStringLiteral("print-preview")),
         make(PrintSetup, QStringLiteral("Настройка печати..."),
              QStringLiteral("Change the printer and printing options\nPrint Setup")),
+        // No menu item: the desktop's "print" verb of a set file runs it (lumarex --print).
+        make(PrintDirect, QString(),
+             QStringLiteral("Print the active document using current options\nQuick Print")),
         make(SendMail, QStringLiteral("Отправить..."),
              QStringLiteral("Send the active document through electronic mail (without "
                             "images)\nSend Mail")),

@@ -38,7 +38,8 @@ QString HelpManual::commandTopic(int command)
         QHash<int, QString> p;
         for (int id : {New, Open, Close, Save, SaveAs, ImportImage, SendMail, Exit})
             p.insert(id, QStringLiteral("file.html"));
-        for (int id : {Print, PrintPreview, PrintSetup, PrintLayout, AdvancedPrintSettings})
+        for (int id :
+             {Print, PrintDirect, PrintPreview, PrintSetup, PrintLayout, AdvancedPrintSettings})
             p.insert(id, QStringLiteral("printing.html"));
         for (int id : {ReformFromDirectory, AddSelected, AddAll, OpenPreliminaryExternally,
                        RenamePreliminaryFile, ClearPreliminary, PreliminaryInfo})

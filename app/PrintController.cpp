@@ -11,10 +11,10 @@
 #include "views/CSheetPreview.h"
 
 #include <QMdiArea>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QToolBar>
 
 namespace lmx {
@@ -30,9 +30,12 @@ PrintController::PrintController(CMainFrame& frame) : QObject(&frame), m_frame(f
                           QAbstractPrintDialog::PrintShowPageSize);
         return dialog.exec() == QDialog::Accepted;
     };
-    runPageSetupDialog = [](QPrinter& printer, QWidget* parent) {
-        QPageSetupDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+    runPrintSetupDialog = [this](QPrinter& printer, QWidget* parent) {
+        CPrintSetup dialog(availablePrinters(), choiceOf(printer), parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        applyChoice(printer, dialog.choice());
+        return true;
     };
 }
 
@@ -42,10 +45,16 @@ QPrinter& PrintController::printer()
 {
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Without any printer QPrinter writes a PDF, which then needs a file.
+        const QPrinterInfo system = QPrinterInfo::defaultPrinter();
+        if (!system.isNull())
+            m_printer->setPrinterName(system.printerName());
         // The sheet is placed from the paper's corner (sheetOriginOnPage).
         m_printer->setFullPage(true);
         m_printer->setPageSize(QPageSize(QPageSize::A4));
         m_printer->setCreator(QStringLiteral("Lumarex"));
+        if (preparePrinter)
+            preparePrinter(*m_printer);
     }
     return *m_printer;
 }
@@ -77,33 +86,81 @@ std::shared_ptr<const ContactSheet> PrintController::sheetFor(const CLumarexDoc&
                                                 doc.pathName());
 }
 
+QList<PrintSetupPrinter> PrintController::systemPrinters()
+{
+    QList<PrintSetupPrinter> printers;
+    const QString defaultName = QPrinterInfo::defaultPrinterName();
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+        PrintSetupPrinter p;
+        p.name = info.printerName();
+        p.description = info.description().isEmpty() ? info.makeAndModel() : info.description();
+        p.location = info.location();
+        p.isDefault = info.isDefault() || p.name == defaultName;
+        p.pageSizes = info.supportedPageSizes();
+        p.defaultPageSize = info.defaultPageSize();
+        printers.append(p);
+    }
+    return printers;
+}
+
+PrintSetupChoice PrintController::choiceOf(const QPrinter& printer)
+{
+    PrintSetupChoice c;
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        c.printerName = printer.printerName();
+    else
+        c.outputFile = printer.outputFileName();
+    c.pageSize = printer.pageLayout().pageSize();
+    c.orientation = printer.pageLayout().orientation();
+    return c;
+}
+
+void PrintController::applyChoice(QPrinter& printer, const PrintSetupChoice& choice)
+{
+    if (choice.printerName.isEmpty()) {
+        printer.setPrinterName(QString());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(choice.outputFile);
+    } else {
+        printer.setOutputFileName(QString());
+        printer.setPrinterName(choice.printerName);
+    }
+    printer.setPageSize(choice.pageSize);
+    printer.setPageOrientation(choice.orientation);
+}
+
 void PrintController::OnFilePrintSetup()
 {
-    runPageSetupDialog(printer(), &m_frame);
+    runPrintSetupDialog(printer(), &m_frame);
     refreshPreview();
 }
 
-void PrintController::OnFilePrint(CLumarexDoc& doc, bool withDialog)
+bool PrintController::OnFilePrint(CLumarexDoc& doc, bool withDialog)
 {
+    m_lastPrinted = false;
     if (isPreviewShown())
         closePreview();
     const std::shared_ptr<const ContactSheet> sheet = sheetFor(doc);
     if (!sheet->hasSomethingToPrint()) {
         doc.ui().notify(ContactSheet::nothingToPrintMessage(), MessageIcon::Warning);
-        return;
+        return false;
     }
     QPrinter& p = printer();
     if (withDialog) {
         p.setFromTo(0, 0);
         p.setPrintRange(QPrinter::AllPages);
         if (!runPrintDialog(p, sheet->pageCount(), &m_frame))
-            return;
+            return false;
         // The orientation may have been changed in the dialog.
         const std::shared_ptr<const ContactSheet> chosen = sheetFor(doc);
-        printSheet(*chosen, doc);
-        return;
+        m_lastPrinted = printSheet(*chosen, doc);
+        return m_lastPrinted;
     }
-    printSheet(*sheet, doc);
+    // A page range belongs to one run of the print dialog, not to the printer.
+    p.setPrintRange(QPrinter::AllPages);
+    p.setFromTo(0, 0);
+    m_lastPrinted = printSheet(*sheet, doc);
+    return m_lastPrinted;
 }
 
 bool PrintController::printSheet(const ContactSheet& sheet, CLumarexDoc& doc)
@@ -111,7 +168,8 @@ bool PrintController::printSheet(const ContactSheet& sheet, CLumarexDoc& doc)
     QPrinter& p = printer();
     if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty()) {
         doc.ui().notify(QStringLiteral("No printer is installed. Choose \"Print to File\" in the "
-                                       "print dialog to write the sheets into a PDF file."),
+                                       "print dialog or in the print setup to write the sheets "
+                                       "into a PDF file."),
                         MessageIcon::Warning);
         return false;
     }

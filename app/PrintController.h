@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "dialogs/CPrintSetup.h"
 #include "views/CSheetPreview.h"
 
 #include <functional>
@@ -31,10 +32,13 @@ public:
 
     QPrinter& printer();
 
-    // Command 57606: page size, orientation and printer.
+    // Command 57606: printer (or a PDF file), paper size and orientation, kept for the run.
     void OnFilePrintSetup();
-    // Commands 57607 (with the print dialog: range, copies, print to a file) and 57608.
-    void OnFilePrint(CLumarexDoc& doc, bool withDialog = true);
+    // Commands 57607 (with the print dialog: range, copies, print to a file) and 57608 (the
+    // printer as the setup left it, the system's default at first). True when printed.
+    bool OnFilePrint(CLumarexDoc& doc, bool withDialog = true);
+    bool lastPrintSucceeded() const { return m_lastPrinted; }
+    void setLastPrintSucceeded(bool printed) { m_lastPrinted = printed; }
     // Command 57609.
     void OnFilePrintPreview(CLumarexDoc& doc);
 
@@ -47,13 +51,22 @@ public:
     // The commands that stay available while the preview is shown.
     static bool availableDuringPreview(int command);
 
-    // Tests replace the modal dialogs of the toolkit; each returns true on OK.
+    // The printers of the print system, the default marked.
+    static QList<PrintSetupPrinter> systemPrinters();
+    static PrintSetupChoice choiceOf(const QPrinter& printer);
+    static void applyChoice(QPrinter& printer, const PrintSetupChoice& choice);
+
+    // Tests replace the modal dialogs and the print system; each dialog returns true on OK.
     std::function<bool(QPrinter& printer, int pageCount, QWidget* parent)> runPrintDialog;
-    std::function<bool(QPrinter& printer, QWidget* parent)> runPageSetupDialog;
+    std::function<bool(QPrinter& printer, QWidget* parent)> runPrintSetupDialog;
+    std::function<QList<PrintSetupPrinter>()> availablePrinters = &PrintController::systemPrinters;
+    // Runs once on the printer when it is made; null leaves the system's default printer.
+    std::function<void(QPrinter& printer)> preparePrinter;
 
 private:
     std::shared_ptr<const ContactSheet> sheetFor(const CLumarexDoc& doc);
     bool printSheet(const ContactSheet& sheet, CLumarexDoc& doc);
+    bool m_lastPrinted = false;
 
     CMainFrame& m_frame;
     std::unique_ptr<QPrinter> m_printer;

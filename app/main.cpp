@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
 
     lmx::CLumarexApp app{lmx::CLumarexApp::Options{}};
     if (!app.InitInstance(arguments))
-        return app.handedOver() ? 0 : 1;
+        return app.exitCode();
     const lmx::TerminationSignals signals;
     const int result = QApplication::exec();
     app.ExitInstance();

@@ -102,6 +102,8 @@ struct AppFixture
     ScriptedShellServices services;
     FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 30))};
     std::unique_ptr<CLumarexApp> app;
+    // Set before start(): how the program's printer is made (CLumarexApp::Options).
+    std::function<void(QPrinter&)> preparePrinter;
 
     QString profile() const { return dir.filePath(QStringLiteral("Lumarex.conf")); }
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -113,6 +115,7 @@ struct AppFixture
         options.services = &services;
         options.clock = &clock;
         options.singleInstance = false;
+        options.preparePrinter = preparePrinter;
         app = std::make_unique<CLumarexApp>(std::move(options));
         return *app;
     }

@@ -78,6 +78,7 @@ const QHash<int, QString>& owners()
         {DeleteAll, QStringLiteral("CLumarexView::OnDeleteAll")},
         {FinalInfo, QStringLiteral("CLumarexView::OnSetInfo")},
         {Print, QStringLiteral("CLumarexDoc::OnFilePrint")},
+        {PrintDirect, QStringLiteral("CLumarexDoc::OnFilePrintDirect")},
         {PrintPreview, QStringLiteral("CLumarexDoc::OnFilePrintPreview")},
         {ViewSettings, QStringLiteral("CLumarexDoc::OnViewSettings")},
         {FieldSettings, QStringLiteral("CLumarexDoc::OnFieldSettings")},

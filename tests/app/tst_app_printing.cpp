@@ -3,19 +3,24 @@
 #include "AppFixture.h"
 
 #include "app/CChildFrame.h"
+#include "app/CommandTable.h"
 #include "app/PrintController.h"
+#include "dialogs/CPrintSetup.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "printing/ContactSheet.h"
 #include "support/WindowsLeft.h"
 #include "views/CSheetPreview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -36,15 +41,50 @@ void fill(CLumarexDoc& doc, int count)
     }
 }
 
-int pdfPages(const QString& pdf)
+QByteArray pdfInfo(const QString& pdf, const QByteArray& key)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
     p.waitForFinished(60000);
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed();
+    return {};
+}
+
+int pdfPages(const QString& pdf)
+{
+    const QByteArray pages = pdfInfo(pdf, "Pages");
+    return pages.isEmpty() ? -1 : pages.toInt();
+}
+
+// "841.89 x 595.276 pts (A4)": wider than high.
+bool pdfIsLandscape(const QString& pdf)
+{
+    const QList<QByteArray> parts = pdfInfo(pdf, "Page size").split(' ');
+    return parts.size() >= 3 && parts[0].toDouble() > parts[2].toDouble();
+}
+
+// A printer that writes into a PDF file, or none at all (an empty file name): tests never
+// reach a real print queue.
+std::function<void(QPrinter&)> pdfPrinter(const QString& file)
+{
+    return [file](QPrinter& printer) {
+        printer.setPrinterName(QString());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    };
+}
+
+QString writeSet(const QString& path, int records)
+{
+    AppFixture writer;
+    if (!writer.start())
+        return {};
+    CLumarexDoc& doc = *writer.app->documents().first();
+    fill(doc, records);
+    doc.Reindex();
+    return doc.OnSaveDocument(path) ? path : QString();
 }
 
 } // namespace
@@ -151,6 +191,161 @@ private Q_SLOTS:
 
         printing.closePreview();
         QVERIFY(frame.isCommandEnabled(cmd::Save));
+    }
+
+    // "lumarex --print SET.lmx", the desktop's print verb of a set file: the set is opened
+    // without a window, printed on the printer with command 57608 and closed again.
+    void printFromTheDesktop_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("printer");
+        QTest::addColumn<QString>("file"); // "set", "missing" or "" (none given)
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("printed") << 45 << true << "set" << 0 << 3 << QString();
+        QTest::newRow("no printer")
+            << 45 << false << "set" << 1 << -1 << QStringLiteral("No printer is installed.");
+        QTest::newRow("empty set") << 0 << true << "set" << 1 << -1
+                                   << QStringLiteral("Нет объектов для вывода на печать!");
+        QTest::newRow("missing set")
+            << 0 << true << "missing" << 1 << -1 << QStringLiteral("Cannot find this file.");
+        QTest::newRow("no set named") << 0 << true << "" << 2 << -1 << QString();
+    }
+    void printFromTheDesktop()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, printer);
+        QFETCH(QString, file);
+        QFETCH(int, exitCode);
+        QFETCH(int, pages);
+        QFETCH(QString, message);
+        AppFixture f;
+        const QString pdf = f.path(QStringLiteral("printed.pdf"));
+        f.preparePrinter = pdfPrinter(printer ? pdf : QString());
+        QStringList arguments{QStringLiteral("--print")};
+        if (file == u"set")
+            arguments.append(writeSet(f.path(QStringLiteral("catalogue.lmx")), records));
+        else if (file == u"missing")
+            arguments.append(f.path(QStringLiteral("missing.lmx")));
+        QVERIFY(!f.start(arguments));
+        QCOMPARE(f.app->exitCode(), exitCode);
+        QCOMPARE(pdfPages(pdf), pages);
+        if (message.isEmpty())
+            QVERIFY2(f.services.texts().isEmpty(), qPrintable(f.services.texts().join(u'|')));
+        else
+            QVERIFY2(f.services.texts().size() == 1 && f.services.texts()[0].contains(message),
+                     qPrintable(f.services.texts().join(u'|')));
+        // Nothing was shown, and the set is closed again.
+        if (f.app->mainFrame())
+            QVERIFY(!f.app->mainFrame()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(f.app->documents().isEmpty());
+    }
+
+    // While the preview is shown only its commands are on, and only they run; each of them
+    // that is on was on before the preview too.
+    void onlyPreviewCommandsDuringThePreview()
+    {
+        AppFixture f;
+        const QString pdf = f.path(QStringLiteral("direct.pdf"));
+        f.preparePrinter = pdfPrinter(pdf);
+        QVERIFY(f.start());
+        CMainFrame& frame = f.frame();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CLumarexDoc& doc = frame.activeChildFrame()->document();
+        fill(doc, 45);
+        doc.RecordUndoPoint(QStringLiteral("правку"));
+        QHash<int, bool> before;
+        for (const CommandInfo& info : commands::all())
+            before.insert(info.id, frame.isCommandEnabled(info.id));
+        QVERIFY(before.value(cmd::PrintDirect));
+        frame.routeCommand(cmd::PrintPreview);
+        QVERIFY(frame.printing().isPreviewShown());
+        int on = 0;
+        for (const CommandInfo& info : commands::all()) {
+            const int id = info.id;
+            const bool wanted = before.value(id) && PrintController::availableDuringPreview(id);
+            QVERIFY2(frame.isCommandEnabled(id) == wanted, qPrintable(QString::number(id)));
+            QVERIFY2(frame.action(id)->isEnabled() == wanted, qPrintable(QString::number(id)));
+            on += wanted;
+        }
+        QVERIFY(on >= 4);
+        // Routed anyway (a key, a stale button): nothing happens.
+        f.services.answers = {Answer::Yes, Answer::Yes, Answer::Yes};
+        for (int id : {cmd::DeleteAll, cmd::Undo, cmd::Close, cmd::PrintDirect, cmd::New})
+            frame.routeCommand(id);
+        QCOMPARE(doc.finalSet().recordCount(), qsizetype(45));
+        QCOMPARE(f.app->documents().size(), 1);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(frame.printing().isPreviewShown());
+        QVERIFY(f.services.texts().isEmpty());
+
+        // A set file dropped on the window (or handed over) is shown: the preview goes.
+        const QString other = writeSet(f.path(QStringLiteral("other.lmx")), 2);
+        QVERIFY(frame.openDroppedFiles({QUrl::fromLocalFile(other)}));
+        QTRY_COMPARE(f.app->documents().size(), 2);
+        QVERIFY(!frame.printing().isPreviewShown());
+        QCOMPARE(frame.centralWidget(), frame.mdiArea());
+        QCOMPARE(&frame.activeChildFrame()->document(), f.app->documents().last());
+    }
+
+    // The print setup's choice holds for the rest of the run: the preview's paper and the
+    // direct print use it; a cancelled setup changes nothing.
+    void printSetupIsKeptForTheRun()
+    {
+        AppFixture f;
+        f.preparePrinter = pdfPrinter(QString());
+        QVERIFY(f.start());
+        CMainFrame& frame = f.frame();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CLumarexDoc& doc = frame.activeChildFrame()->document();
+        fill(doc, 45);
+        PrintController& printing = frame.printing();
+        printing.availablePrinters = [] { return QList<PrintSetupPrinter>(); };
+        const QString pdf = f.path(QStringLiteral("setup.pdf"));
+        const auto answerSetup = [](const std::function<void(QDialog&)>& act) {
+            QTimer::singleShot(0, [act] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("Настройка печати"));
+                act(*dialog);
+            });
+        };
+        answerSetup([&](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("file"))->setText(pdf);
+            dialog.findChild<QRadioButton*>(QStringLiteral("landscape"))->setChecked(true);
+            dialog.findChild<QPushButton*>(QStringLiteral("IDOK"))->click();
+        });
+        frame.routeCommand(cmd::PrintSetup);
+        QCOMPARE(printing.printer().outputFileName(), pdf);
+        QCOMPARE(printing.printer().pageLayout().orientation(), QPageLayout::Landscape);
+
+        frame.routeCommand(cmd::PrintPreview);
+        QVERIFY(printing.isPreviewShown());
+        QVERIFY(printing.preview()->sheet().landscape());
+        printing.closePreview();
+
+        // Cancelled: the file and the orientation stay.
+        answerSetup([](QDialog& dialog) {
+            QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("printer"))->currentText(),
+                     CPrintSetup::fileEntryText());
+            QVERIFY(dialog.findChild<QRadioButton*>(QStringLiteral("landscape"))->isChecked());
+            dialog.findChild<QRadioButton*>(QStringLiteral("portrait"))->setChecked(true);
+            dialog.reject();
+        });
+        frame.routeCommand(cmd::PrintSetup);
+        QCOMPARE(printing.printer().pageLayout().orientation(), QPageLayout::Landscape);
+
+        // The set window is still the active one behind the closed dialog.
+        QVERIFY(frame.isCommandEnabled(cmd::PrintDirect));
+        frame.routeCommand(cmd::PrintDirect);
+        QCOMPARE(pdfPages(pdf), 3);
+        QVERIFY(pdfIsLandscape(pdf));
+        QVERIFY(f.services.texts().isEmpty());
     }
 
     void printWithTheDialogAndDirectly()

@@ -41,6 +41,9 @@ appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/lumarex.metain
 grep -qx 'Exec=lumarex %f' "$prefix/share/applications/lumarex.desktop"
 grep -qx 'Icon=lumarex' "$prefix/share/applications/lumarex.desktop"
 grep -qx 'MimeType=application/x-lumarex-set;' "$prefix/share/applications/lumarex.desktop"
+# The set file's "print" verb: the action prints on the default printer without a window.
+grep -qx 'Actions=print;' "$prefix/share/applications/lumarex.desktop"
+grep -qx 'Exec=lumarex --print %f' "$prefix/share/applications/lumarex.desktop"
 if command -v update-mime-database >/dev/null; then
   update-mime-database "$prefix/share/mime" >/dev/null 2>&1
   grep -q '^application/x-lumarex-set:\*\.lmx$' "$prefix/share/mime/globs" ||

@@ -1,0 +1,170 @@
+// The print setup dialog on real widgets: the printer choice with its default, the paper of
+// each printer, the orientation, and the PDF file when there is no printer.
+#include "dialogs/CPrintSetup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace lmx;
+
+namespace {
+
+template <class T> T* control(QWidget& dialog, const char* name)
+{
+    T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("control %s missing", name);
+    return widget;
+}
+
+PrintSetupPrinter printer(const QString& name, bool isDefault, QList<QPageSize::PageSizeId> sizes,
+                          QPageSize::PageSizeId defaultSize)
+{
+    PrintSetupPrinter p;
+    p.name = name;
+    p.description = name + QStringLiteral(" laser");
+    p.location = QStringLiteral("room ") + name;
+    p.isDefault = isDefault;
+    for (QPageSize::PageSizeId id : sizes)
+        p.pageSizes.append(QPageSize(id));
+    p.defaultPageSize = QPageSize(defaultSize);
+    return p;
+}
+
+// Two printers, the second the system's default.
+QList<PrintSetupPrinter> office()
+{
+    return {
+        printer(QStringLiteral("Office"), false, {QPageSize::A4, QPageSize::Letter}, QPageSize::A4),
+        printer(QStringLiteral("Lab"), true, {QPageSize::A4, QPageSize::A3}, QPageSize::A3)};
+}
+
+} // namespace
+
+class TestPrintSetup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaultPrinterIsPreselected()
+    {
+        CPrintSetup dialog(office(), PrintSetupChoice{});
+        QComboBox* printers = control<QComboBox>(dialog, "printer");
+        QCOMPARE(printers->count(), 3);
+        QCOMPARE(printers->itemText(2), CPrintSetup::fileEntryText());
+        QCOMPARE(printers->currentText(), QStringLiteral("Lab"));
+        QCOMPARE(control<QLabel>(dialog, "description")->text(), QStringLiteral("Lab laser"));
+        QCOMPARE(control<QLabel>(dialog, "location")->text(), QStringLiteral("room Lab"));
+        QVERIFY(!control<QLineEdit>(dialog, "file")->isEnabled());
+        QVERIFY(!control<QPushButton>(dialog, "browse")->isEnabled());
+        // The paper of the run (A4) is one the printer has.
+        QCOMPARE(control<QComboBox>(dialog, "paper")->count(), 2);
+        QVERIFY(dialog.choice().pageSize.isEquivalentTo(QPageSize(QPageSize::A4)));
+        QVERIFY(control<QRadioButton>(dialog, "portrait")->isChecked());
+        QCOMPARE(dialog.choice().printerName, QStringLiteral("Lab"));
+        QVERIFY(dialog.choice().outputFile.isEmpty());
+    }
+
+    // The choice kept from earlier in the run comes back as it was.
+    void currentChoiceIsShown()
+    {
+        PrintSetupChoice current;
+        current.printerName = QStringLiteral("Office");
+        current.pageSize = QPageSize(QPageSize::Letter);
+        current.orientation = QPageLayout::Landscape;
+        CPrintSetup dialog(office(), current);
+        QCOMPARE(control<QComboBox>(dialog, "printer")->currentText(), QStringLiteral("Office"));
+        QVERIFY(control<QRadioButton>(dialog, "landscape")->isChecked());
+        QCOMPARE(dialog.choice(), current);
+
+        // A printer that has gone since: the default one.
+        current.printerName = QStringLiteral("Gone");
+        CPrintSetup again(office(), current);
+        QCOMPARE(again.choice().printerName, QStringLiteral("Lab"));
+    }
+
+    // Another printer keeps the paper when it has it, else offers its own default.
+    void paperFollowsThePrinter()
+    {
+        PrintSetupChoice current;
+        current.printerName = QStringLiteral("Lab");
+        current.pageSize = QPageSize(QPageSize::A3);
+        CPrintSetup dialog(office(), current);
+        QComboBox* printers = control<QComboBox>(dialog, "printer");
+        QComboBox* paper = control<QComboBox>(dialog, "paper");
+        QVERIFY(dialog.choice().pageSize.isEquivalentTo(QPageSize(QPageSize::A3)));
+        printers->setCurrentIndex(0); // Office has no A3
+        QVERIFY(dialog.choice().pageSize.isEquivalentTo(QPageSize(QPageSize::A4)));
+        paper->setCurrentIndex(1);
+        QVERIFY(dialog.choice().pageSize.isEquivalentTo(QPageSize(QPageSize::Letter)));
+        printers->setCurrentIndex(2); // the PDF file has Letter too
+        QVERIFY(dialog.choice().pageSize.isEquivalentTo(QPageSize(QPageSize::Letter)));
+        QVERIFY(control<QLineEdit>(dialog, "file")->isEnabled());
+        QVERIFY(dialog.choice().printerName.isEmpty());
+    }
+
+    // Without any printer only the file is offered; a typed name becomes an absolute PDF path.
+    void noPrinterMeansAFile()
+    {
+        QTemporaryDir dir;
+        CPrintSetup dialog({}, PrintSetupChoice{});
+        QComboBox* printers = control<QComboBox>(dialog, "printer");
+        QCOMPARE(printers->count(), 1);
+        QCOMPARE(printers->currentText(), CPrintSetup::fileEntryText());
+        QLineEdit* file = control<QLineEdit>(dialog, "file");
+        QVERIFY(file->isEnabled());
+        QVERIFY2(file->text().endsWith(QStringLiteral(".pdf")), "a file is proposed");
+        QVERIFY(QDir::isAbsolutePath(file->text()));
+        QVERIFY(dialog.choice().pageSize.isEquivalentTo(QPageSize(QPageSize::A4)));
+
+        file->setText(dir.filePath(QStringLiteral("sheets")));
+        control<QRadioButton>(dialog, "landscape")->setChecked(true);
+        const PrintSetupChoice c = dialog.choice();
+        QCOMPARE(c.outputFile, dir.filePath(QStringLiteral("sheets.pdf")));
+        QCOMPARE(c.orientation, QPageLayout::Landscape);
+        QVERIFY(c.printerName.isEmpty());
+
+        // The file of the run is kept and shown again.
+        PrintSetupChoice kept = c;
+        CPrintSetup again(office(), kept);
+        QCOMPARE(control<QComboBox>(again, "printer")->currentText(), CPrintSetup::fileEntryText());
+        QCOMPARE(again.choice(), kept);
+    }
+
+    void emptyFileNameKeepsTheDialogOpen()
+    {
+        CPrintSetup dialog({}, PrintSetupChoice{});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QLineEdit* file = control<QLineEdit>(dialog, "file");
+        file->setText(QStringLiteral("  "));
+        QString notice;
+        QTimer::singleShot(0, [&notice] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                notice = box->text();
+                box->accept();
+            }
+        });
+        control<QPushButton>(dialog, "IDOK")->click();
+        QCOMPARE(notice, QStringLiteral("Укажите имя файла PDF."));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.focusWidget(), file);
+
+        file->setText(QStringLiteral("/tmp/x.pdf"));
+        control<QPushButton>(dialog, "IDOK")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+};
+
+QTEST_MAIN(TestPrintSetup)
+#include "tst_dialogs_printsetup.moc"
