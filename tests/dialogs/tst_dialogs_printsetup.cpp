@@ -1,6 +1,7 @@
 // The print setup dialog on real widgets: the printer choice with its default, the paper of
 // each printer, the orientation, and the PDF file when there is no printer.
 #include "dialogs/CPrintSetup.h"
+#include "support/WindowsLeft.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,6 +56,8 @@ class TestPrintSetup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
+
     void defaultPrinterIsPreselected()
     {
         CPrintSetup dialog(office(), PrintSetupChoice{});
