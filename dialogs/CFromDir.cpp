@@ -2,7 +2,9 @@
 
 #include "dialogs/DialogFolders.h"
 #include "dialogs/DialogNotice.h"
+#include "imaging/DevicePixels.h"
 #include "imaging/FitIntoSquare.h"
+#include "imaging/PreviewLoader.h"
 #include "platform/Cp1251.h"
 #include "setops/Scan.h"
 
@@ -54,6 +56,13 @@ CFromDir::CFromDir(const FromDirRequest& request, QWidget* parent)
     m_noImage->setPixmap(noImagePicture());
     m_noImage->setGeometry(kPreviewLeft + 1, kPreviewTop + 1, kPreviewSide - 2, kPreviewSide - 2);
     m_noImage->hide();
+    // Decoded off the user-interface thread: a key held down in the list stays smooth.
+    m_loader = new PreviewLoader(this);
+    connect(m_loader, &PreviewLoader::loaded, this, [this](const DecodedImage& image) {
+        m_preview = image;
+        m_noImage->setVisible(m_preview.isEmpty());
+        update();
+    });
     QDialogButtonBox* buttons = makeOkCancelButtons(this);
     buttons->setGeometry(10, 300, 380, 32);
 
@@ -76,6 +85,7 @@ void CFromDir::relist()
 {
     m_list->clear();
     m_names.clear();
+    m_loader->cancel();
     m_preview.release();
     m_noImage->hide();
     const QString text = m_directoryEdit->text().trimmed();
@@ -104,9 +114,11 @@ void CFromDir::selectionChanged()
     m_noImage->hide();
     m_preview.release();
     const int row = m_list->currentRow();
-    if (row >= 0 && row < m_names.size() &&
-        m_preview.load(m_listingDirectory + m_names.at(row)) != 0)
-        m_noImage->show();
+    if (row >= 0 && row < m_names.size())
+        m_loader->load(m_listingDirectory + m_names.at(row),
+                       devicePixels(kPreviewSide, devicePixelRatioF()));
+    else
+        m_loader->cancel();
     update();
 }
 
@@ -127,6 +139,11 @@ int CFromDir::previewLeft() const
 bool CFromDir::isNoImageShown() const
 {
     return !m_noImage->isHidden();
+}
+
+bool CFromDir::isPreviewLoading() const
+{
+    return m_loader->isLoading();
 }
 
 void CFromDir::paintEvent(QPaintEvent* event)

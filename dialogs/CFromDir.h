@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace lmx {
 
+class PreviewLoader;
+
 // Dialog 134 "Переформировать предв. набор из директории": lists the pictures of the typed
 // directory at every keystroke and previews the selected one.
 class CFromDir : public QDialog
@@ -38,6 +40,8 @@ public:
     bool isNoImageShown() const;
     // The left edge of the preview square.
     int previewLeft() const;
+    // The selected picture is still being decoded.
+    bool isPreviewLoading() const;
 
     static constexpr int kPreviewLeft = 190;
     static constexpr int kPreviewTop = 90;
@@ -60,6 +64,7 @@ private:
     QString m_listingDirectory;
     QStringList m_names;
     DecodedImage m_preview;
+    PreviewLoader* m_loader;
     std::function<QString(QWidget*)> m_chooseFolder;
 };
 

@@ -1,13 +1,14 @@
 #include "dialogs/PreviewSquare.h"
 
 #include "dialogs/DialogPictures.h"
+#include "imaging/DevicePixels.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/PaintPreview.h"
+#include "imaging/PreviewLoader.h"
 #include "platform/ImagePath.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace lmx {
 
@@ -22,45 +23,30 @@ PreviewSquare::PreviewSquare(int side, QWidget* parent) : QWidget(parent), m_sid
     m_noImage->setGeometry((side - size.width()) / 2, (side - size.height()) / 2, size.width(),
                            size.height());
     m_noImage->hide();
+    m_loader = new PreviewLoader(this);
+    connect(m_loader, &PreviewLoader::loaded, this,
+            [this](const DecodedImage& image, const FileFactTexts& facts) {
+                m_image = image;
+                const bool ok = !m_image.isEmpty();
+                m_noImage->setVisible(!ok);
+                update();
+                Q_EMIT loaded(ok, facts);
+            });
 }
 
-PreviewSquare::~PreviewSquare()
-{
-    // A decode still running finishes on its own; its result is dropped with the watcher.
-    if (m_watcher)
-        m_watcher->disconnect(this);
-}
+PreviewSquare::~PreviewSquare() = default;
 
 void PreviewSquare::load(const QString& storedPath, const QString& setFilePath)
 {
     m_image.release();
     update();
-    const QString path = resolveImagePath(storedPath, setFilePath);
-    if (m_watcher) {
-        m_watcher->disconnect(this);
-        m_watcher->deleteLater();
-    }
-    m_watcher = new QFutureWatcher<Result>(this);
-    m_loading = true;
-    QFutureWatcher<Result>* watcher = m_watcher;
-    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher] {
-        Result result = watcher->result();
-        watcher->deleteLater();
-        m_watcher = nullptr;
-        m_loading = false;
-        m_image = std::move(result.image);
-        const bool ok = !m_image.isEmpty();
-        m_noImage->setVisible(!ok);
-        update();
-        Q_EMIT loaded(ok, result.facts);
-    });
-    watcher->setFuture(QtConcurrent::run([path] {
-        Result result;
-        if (!path.isEmpty())
-            result.image.load(path);
-        result.facts = FileFactTexts::forImage(path, result.image);
-        return result;
-    }));
+    m_loader->load(resolveImagePath(storedPath, setFilePath),
+                   devicePixels(m_side, devicePixelRatioF()));
+}
+
+bool PreviewSquare::isLoading() const
+{
+    return m_loader->isLoading();
 }
 
 bool PreviewSquare::isNoImageShown() const

@@ -3,16 +3,18 @@
 #include "imaging/DecodedImage.h"
 #include "imaging/FileFacts.h"
 
-#include <QFutureWatcher>
 #include <QWidget>
 
 class QLabel;
 
 namespace lmx {
 
+class PreviewLoader;
+
 // The preview square of the editing dialogs: white, side x side pixels, the picture fitted
-// into it. Pictures are decoded on a worker thread; until one arrives the square stays white,
-// and a picture that fails shows the no-image picture (control 1047) instead.
+// into it. Pictures are decoded on a worker thread at the square's size in device pixels;
+// until one arrives the square stays white, and a picture that fails shows the no-image
+// picture (control 1047) instead.
 class PreviewSquare : public QWidget
 {
     Q_OBJECT
@@ -25,7 +27,7 @@ public:
     // set file's folder as the second place for a relative path). A load still running is
     // given up.
     void load(const QString& storedPath, const QString& setFilePath = {});
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     bool isNoImageShown() const;
     void hideNoImage();
     const DecodedImage& image() const { return m_image; }
@@ -40,17 +42,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Result
-    {
-        DecodedImage image;
-        FileFactTexts facts;
-    };
-
     int m_side;
     DecodedImage m_image;
     QLabel* m_noImage;
-    QFutureWatcher<Result>* m_watcher = nullptr;
-    bool m_loading = false;
+    PreviewLoader* m_loader;
 };
 
 } // namespace lmx

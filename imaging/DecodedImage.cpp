@@ -7,23 +7,32 @@
 
 namespace lmx {
 
-int DecodedImage::load(const QString& path)
+QString DecodedImage::nativePath(const QString& path)
+{
+    QString native = path;
+    if (!QDir::isAbsolutePath(native))
+        native.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return native;
+}
+
+int DecodedImage::load(const QString& path, int boundingSide)
 {
     release();
     if (path.isEmpty())
         return -1;
-    // Catalogues made on Windows store relative paths with backslashes.
-    QString native = path;
-    if (!QDir::isAbsolutePath(native))
-        native.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    ImageDecoder::Result result = ImageDecoder::decodeFile(native);
-    if (!result.ok())
-        return -1;
+    assign(ImageDecoder::decodeFile(nativePath(path), std::max(0, boundingSide)));
+    return isEmpty() ? -1 : 0;
+}
+
+void DecodedImage::assign(ImageDecoder::Result result)
+{
+    release();
+    if (!result.ok() || result.fullSize.isEmpty())
+        return;
     m_image = std::move(result.image);
     m_width = result.fullSize.width();
     m_height = result.fullSize.height();
     m_depth = result.depth;
-    return 0;
 }
 
 void DecodedImage::release()

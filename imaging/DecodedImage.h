@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/ImageDecoder.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -17,8 +19,13 @@ public:
 
     // Releases what is held, then decodes the file. Returns 0 on success, a negative value on
     // failure (the object stays empty). A relative path resolves against the current directory.
-    int load(const QString& path);
+    // boundingSide above 0 holds the picture reduced to fit that square (see ImageDecoder).
+    int load(const QString& path, int boundingSide = 0);
+    // Takes the picture of a decode; stays empty when the decode failed.
+    void assign(ImageDecoder::Result result);
     void release();
+    // Catalogues made on Windows store relative paths with backslashes.
+    static QString nativePath(const QString& path);
 
     bool isEmpty() const { return m_image.isNull(); }
     // The picture's own size; a very large one is held reduced, draw() maps the source.

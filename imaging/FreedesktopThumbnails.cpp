@@ -17,6 +17,14 @@
 namespace lmx {
 namespace {
 
+// The cache's sizes, smallest first: a request takes the first that holds its side.
+const std::array<std::pair<int, const char16_t*>, 4> kFlavours{{
+    {128, u"normal"},
+    {256, u"large"},
+    {512, u"x-large"},
+    {1024, u"xx-large"},
+}};
+
 quint32 crc32(const QByteArray& bytes)
 {
     static const auto table = [] {
@@ -84,16 +92,18 @@ QString FreedesktopThumbnails::fileNameOf(const QString& absolutePath)
 
 QString FreedesktopThumbnails::flavourFor(int side)
 {
-    if (side <= 128)
-        return QStringLiteral("normal");
-    if (side <= 256)
-        return QStringLiteral("large");
+    for (const auto& [flavourSide, name] : kFlavours)
+        if (side <= flavourSide)
+            return QString::fromUtf16(name);
     return {};
 }
 
 int FreedesktopThumbnails::flavourSide(const QString& flavour)
 {
-    return flavour == u"normal" ? 128 : flavour == u"large" ? 256 : 0;
+    for (const auto& [flavourSide, name] : kFlavours)
+        if (flavour == QStringView(name))
+            return flavourSide;
+    return 0;
 }
 
 QString FreedesktopThumbnails::thumbnailPath(const QString& flavour,
@@ -108,9 +118,10 @@ FreedesktopThumbnails::Found FreedesktopThumbnails::find(const QString& absolute
 {
     const QString uri = uriOf(absolutePath);
     const QString mtime = QString::number(lastModified.toSecsSinceEpoch());
-    for (const QString& flavour : {QStringLiteral("normal"), QStringLiteral("large")}) {
-        if (flavourSide(flavour) < side)
+    for (const auto& [flavourSide, name] : kFlavours) {
+        if (flavourSide < side)
             continue;
+        const QString flavour = QString::fromUtf16(name);
         // Keys with colons come only through the image: the reader's own text lookup splits
         // them at the first colon.
         // Any program may have written this file, or been killed while writing it.
@@ -185,7 +196,8 @@ bool FreedesktopThumbnails::store(const QString& flavour, const QString& absolut
 std::optional<qint64> FreedesktopThumbnails::recordedFileSize(const QString& absolutePath) const
 {
     const QString uri = uriOf(absolutePath);
-    for (const QString& flavour : {QStringLiteral("normal"), QStringLiteral("large")}) {
+    for (const auto& [flavourSide, name] : kFlavours) {
+        const QString flavour = QString::fromUtf16(name);
         const DecoderMessageFilter quiet;
         QImageReader reader(thumbnailPath(flavour, absolutePath), "png");
         if (!reader.canRead())

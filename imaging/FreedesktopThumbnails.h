@@ -10,8 +10,8 @@
 namespace lmx {
 
 // The shared thumbnail cache of the desktop: PNG files named after the MD5 of the picture's
-// file:// URI under <root>/normal (at most 128 pixels) and <root>/large (at most 256), valid
-// while their Thumb::URI and Thumb::MTime keys match the picture.
+// file:// URI under <root>/normal, large, x-large and xx-large (at most 128, 256, 512 and 1024
+// pixels), valid while their Thumb::URI and Thumb::MTime keys match the picture.
 class FreedesktopThumbnails
 {
 public:
@@ -25,7 +25,8 @@ public:
 
     static QString uriOf(const QString& absolutePath);
     static QString fileNameOf(const QString& absolutePath);
-    // The directory for a wanted side: "normal" up to 128, "large" up to 256, empty beyond.
+    // The directory for a wanted side (in device pixels): "normal" up to 128, "large" up to
+    // 256, "x-large" up to 512, "xx-large" up to 1024, empty beyond.
     static QString flavourFor(int side);
     static int flavourSide(const QString& flavour);
 

@@ -14,7 +14,9 @@
 namespace lmx {
 
 // Thumbnails for the panes, decoded off the user-interface thread. One per process, owned by
-// the program; use it from the thread it lives in (the UI thread) only.
+// the program; use it from the thread it lives in (the UI thread) only. Sides are in device
+// pixels: a pane on a high-density screen asks for its side times the screen's ratio, so each
+// ratio has entries of its own.
 //
 // request() never blocks on decoding: it looks the entry up by path, file size, modification
 // time and side and returns at once. A miss queues a decode in a small worker pool and
@@ -29,8 +31,8 @@ namespace lmx {
 // pictures when the settings ask) from fullSize and draws the image into it.
 //
 // Thumbnails are also read from and written to the freedesktop cache
-// ($XDG_CACHE_HOME/thumbnails, "normal" for sides up to 128, "large" up to 256) so that file
-// managers and this program share them.
+// ($XDG_CACHE_HOME/thumbnails, "normal" for sides up to 128, "large" up to 256, "x-large" up
+// to 512, "xx-large" up to 1024) so that file managers and this program share them.
 //
 // Ahead of the user, prefetch() makes the freedesktop thumbnails of whole lists of pictures:
 // only while no request waits, in a pool of its own whose threads run at the idle CPU policy

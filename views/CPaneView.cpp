@@ -1,6 +1,7 @@
 #include "views/CPaneView.h"
 
 #include "document/CLumarexDoc.h"
+#include "imaging/DevicePixels.h"
 #include "imaging/ImageDecoder.h"
 #include "platform/DesktopShell.h"
 #include "platform/ImagePath.h"
@@ -160,11 +161,13 @@ void CPaneView::readGeometry()
 {
     const SetSettings& s = document().settings();
     m_geometry.side = s.get(IntSetting::giView1);
-    if (m_geometry.side != m_sideInUse && m_services.thumbnails) {
+    // Sharp on a high-density screen, and right again after the window moved to another one.
+    m_deviceSide = devicePixels(m_geometry.side, viewport()->devicePixelRatioF());
+    if (m_deviceSide != m_sideInUse && m_services.thumbnails) {
         if (m_sideInUse > 0)
             m_services.thumbnails->sideUnused(m_sideInUse);
-        m_services.thumbnails->sideInUse(m_geometry.side);
-        m_sideInUse = m_geometry.side;
+        m_services.thumbnails->sideInUse(m_deviceSide);
+        m_sideInUse = m_deviceSide;
     }
     m_geometry.top = s.get(IntSetting::giView6);
     m_geometry.left = s.get(IntSetting::giView7);
@@ -279,7 +282,7 @@ void CPaneView::paintRows(QPainter& painter)
                                frameColour);
         row.path = resolveImagePath(set.field(FieldImageFile, index), document().pathName());
         if (m_services.thumbnails)
-            row.thumbnail = m_services.thumbnails->request(row.path, g.side);
+            row.thumbnail = m_services.thumbnails->request(row.path, m_deviceSide);
         else
             row.thumbnail.state = ThumbnailSource::State::Failed;
         const QSize full = row.thumbnail.fullSize;
@@ -306,7 +309,7 @@ bool CPaneView::aheadIsCurrent() const
 {
     const CRecordTable& set = ownSet();
     const qsizetype n = set.recordCount();
-    return m_ahead.listId != 0 && m_ahead.paths.size() == n && m_ahead.side == m_geometry.side &&
+    return m_ahead.listId != 0 && m_ahead.paths.size() == n && m_ahead.side == m_deviceSide &&
            n > 0 && m_ahead.firstField == set.field(FieldImageFile, 0) &&
            m_ahead.lastField == set.field(FieldImageFile, n - 1);
 }
@@ -327,7 +330,7 @@ void CPaneView::handAhead(qsizetype first, qsizetype end)
     static quint64 nextListId = 1;
     const CRecordTable& set = ownSet();
     const qsizetype n = set.recordCount();
-    const int side = m_geometry.side;
+    const int side = m_deviceSide;
     if (!aheadIsCurrent()) {
         m_ahead = {};
         m_ahead.listId = nextListId++;
@@ -596,15 +599,16 @@ void CPaneView::showPreview(qsizetype index)
     const int crop[4] = {s.get(IntSetting::giView2), s.get(IntSetting::giView3),
                          s.get(IntSetting::giView4), s.get(IntSetting::giView5)};
     const quint64 generation = m_preview.generation;
-    m_previewPool.start([this, path, area, crop, generation] {
+    const qreal ratio = viewport()->devicePixelRatioF();
+    m_previewPool.start([this, path, area, crop, generation, ratio] {
         // Decoded only as large as the cropped part needs to fill the area.
         const int keptWidth = 100 - crop[1] - crop[2];
         const int keptHeight = 100 - crop[0] - crop[3];
         QImage picture;
         QRect target;
         if (keptWidth > 0 && keptHeight > 0) {
-            const int bound =
-                std::max(area.width() * 100 / keptWidth, area.height() * 100 / keptHeight);
+            const int bound = devicePixels(
+                std::max(area.width() * 100 / keptWidth, area.height() * 100 / keptHeight), ratio);
             const ImageDecoder::Result decoded = ImageDecoder::decodeFile(path, bound);
             if (decoded.ok() && !decoded.fullSize.isEmpty()) {
                 const QSize full = decoded.fullSize;
@@ -619,8 +623,9 @@ void CPaneView::showPreview(qsizetype index)
                         QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy)
                             .toAlignedRect()
                             .intersected(held.rect());
-                    picture = held.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio,
+                    picture = held.copy(source).scaled(target.size() * ratio, Qt::IgnoreAspectRatio,
                                                        Qt::SmoothTransformation);
+                    picture.setDevicePixelRatio(ratio);
                 }
             }
         }

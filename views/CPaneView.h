@@ -142,6 +142,8 @@ protected:
     qsizetype m_previous = 0;
     bool m_modal = false;
     int m_sideInUse = 0; // the side this pane has told the thumbnail source it draws at
+    // The thumbnail side in the screen's device pixels: what the pane asks the source for.
+    int m_deviceSide = 0;
 
 private:
     struct Preview

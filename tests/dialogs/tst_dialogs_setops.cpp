@@ -6,6 +6,7 @@
 #include "dialogs/CSort.h"
 #include "dialogs/DialogRegistry.h"
 #include "setops/ImportImageRequest.h"
+#include "support/PictureDecoderDouble.h"
 #include "support/WindowsLeft.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void fromDirPreview_data();
     void fromDirPreview();
     void fromDirUndecodableShowsNoImage();
+    void fromDirPreviewLatestSelectionWins();
     void fromDirOkNeedsDirectory();
     void fromDirBrowse();
 };
@@ -308,6 +310,7 @@ void TestSetOpsDialogs::fromDirPreview()
     QCOMPARE(list->count(), 1);
     QVERIFY(dialog.previewRect().isEmpty());
     list->setCurrentRow(0);
+    QTRY_VERIFY(!dialog.isPreviewLoading());
     QCOMPARE(dialog.previewRect(), drawn);
     QVERIFY(!dialog.isNoImageShown());
     const QImage shot = dialog.grab().toImage();
@@ -327,11 +330,68 @@ void TestSetOpsDialogs::fromDirUndecodableShowsNoImage()
     auto* list = control<QListWidget>(dialog, "1001");
     QCOMPARE(list->item(0)->text(), QStringLiteral("bad.jpg"));
     list->setCurrentRow(0);
+    QTRY_VERIFY(!dialog.isPreviewLoading());
     QVERIFY(dialog.isNoImageShown());
     QVERIFY(control<QLabel>(dialog, "1047")->isVisible());
     list->setCurrentRow(1);
     QVERIFY(!dialog.isNoImageShown());
+    QTRY_VERIFY(!dialog.isPreviewLoading());
+    QVERIFY(!dialog.isNoImageShown());
     QCOMPARE(dialog.previewRect(), QRect(285, 185, 10, 10));
+}
+
+void TestSetOpsDialogs::fromDirPreviewLatestSelectionWins()
+{
+    test::PictureDecoderDouble decoder;
+    QTemporaryDir tmp;
+    const QStringList names{QStringLiteral("1000x1000.jpg"), QStringLiteral("2000x500.jpg"),
+                            QStringLiteral("3000x1000.jpg"), QStringLiteral("400x800.jpg"),
+                            QStringLiteral("bad.jpg")};
+    for (const QString& name : names)
+        touch(tmp.filePath(name));
+    FromDirRequest request;
+    request.directory = tmp.path();
+    CFromDir dialog(request);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = control<QListWidget>(dialog, "1001");
+    QCOMPARE(list->item(0)->text(), names[0]);
+    decoder.hold(names[0]);
+    list->setFocus();
+    list->setCurrentRow(0);
+    QVERIFY(decoder.waitUntilHeld(5000));
+    // Down held while the first picture decodes: the frames between show nothing old.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 3);
+    QVERIFY(dialog.isPreviewLoading());
+    QVERIFY(dialog.previewRect().isEmpty());
+    decoder.release();
+    QTRY_VERIFY(!dialog.isPreviewLoading());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.previewRect(), QRect(240, 90, 100, 200));
+    QCOMPARE(decoder.names(), (QStringList{names[0], names[3]}));
+    for (const auto& call : decoder.calls()) {
+        QVERIFY2(!call.onUiThread, qPrintable(call.name));
+        QCOMPARE(call.side, CFromDir::kPreviewSide);
+    }
+    // A bad file after a good one: the words, and no picture of the one before.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTRY_VERIFY(!dialog.isPreviewLoading());
+    QVERIFY(dialog.isNoImageShown());
+    QVERIFY(dialog.previewRect().isEmpty());
+    // Emptying the directory text while a decode runs: nothing arrives afterwards.
+    decoder.hold(names[1]);
+    list->setCurrentRow(1);
+    QVERIFY(decoder.waitUntilHeld(5000));
+    control<QLineEdit>(dialog, "1000")->clear();
+    decoder.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(!dialog.isPreviewLoading());
+    QVERIFY(dialog.previewRect().isEmpty());
+    QVERIFY(!dialog.isNoImageShown());
 }
 
 void TestSetOpsDialogs::fromDirOkNeedsDirectory()

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void memoryBudgetHolds();
     void oldestRequestsGivenUpWhenFarBehind();
     void freedesktopNamesAndKeys();
+    void freedesktopFlavourBySide_data();
+    void freedesktopFlavourBySide();
     void freedesktopThumbnailReused();
     void freedesktopThumbnailWithOtherTimeIgnored();
     void freedesktopStoreThatCannotWriteKeepsTheOldOne();
@@ -262,6 +264,54 @@ void TestThumbnailCache::freedesktopNamesAndKeys()
         QCOMPARE(png.size(), size);
         QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
+    }
+}
+
+void TestThumbnailCache::freedesktopFlavourBySide_data()
+{
+    // Sides in device pixels: a 160-pixel pane on a screen of ratio 2 asks for 320.
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QString>("flavour");
+    QTest::addColumn<QSize>("stored");
+    QTest::newRow("100: normal") << 100 << QStringLiteral("normal") << QSize(128, 32);
+    QTest::newRow("256: large") << 256 << QStringLiteral("large") << QSize(256, 64);
+    QTest::newRow("257: x-large") << 257 << QStringLiteral("x-large") << QSize(512, 128);
+    QTest::newRow("320: x-large") << 320 << QStringLiteral("x-large") << QSize(512, 128);
+    QTest::newRow("1024: xx-large") << 1024 << QStringLiteral("xx-large") << QSize(1024, 256);
+    QTest::newRow("1025: none") << 1025 << QString() << QSize();
+}
+
+void TestThumbnailCache::freedesktopFlavourBySide()
+{
+    QFETCH(int, side);
+    QFETCH(QString, flavour);
+    QFETCH(QSize, stored);
+    QCOMPARE(FreedesktopThumbnails::flavourFor(side), flavour);
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, QStringLiteral("jpeg_4000x1000.jpg"));
+    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    ThumbnailCache::Options options;
+    options.freedesktopRoot = root;
+    ThumbnailCache cache(options);
+    const ThumbnailCache::Thumbnail t = waitReady(cache, path, side);
+    QCOMPARE(t.state, ThumbnailCache::State::Ready);
+    QCOMPARE(t.image.size(), QSize(side, side / 4));
+    QStringList made;
+    for (const QString& f : {QStringLiteral("normal"), QStringLiteral("large"),
+                             QStringLiteral("x-large"), QStringLiteral("xx-large")}) {
+        const QString file = root + u'/' + f + u'/' + ThumbnailCache::freedesktopFileName(path);
+        if (QFileInfo::exists(file)) {
+            made << f;
+            QCOMPARE(QImage(file, "png").size(), stored);
+        }
+    }
+    QCOMPARE(made, flavour.isEmpty() ? QStringList() : QStringList{flavour});
+    // A fresh cache finds what was made there instead of decoding again.
+    if (!flavour.isEmpty()) {
+        ThumbnailCache::Options again = options;
+        again.decoder = [](const QString&, int) { return ImageDecoder::Result(); };
+        ThumbnailCache second(again);
+        QCOMPARE(waitReady(second, path, side).image.size(), QSize(side, side / 4));
     }
 }
 

@@ -254,7 +254,7 @@ private Q_SLOTS:
         f.cache->prefetch(0, 4, f.paths(kFolder), 128);
         QTRY_COMPARE(f.decoder.seen(), kFolder);
         // Beyond the sizes the shared cache holds there is nothing to make ahead either.
-        f.cache->prefetch(0, 2, f.paths(kFolder), 400);
+        f.cache->prefetch(0, 2, f.paths(kFolder), 1500);
         QCOMPARE(f.cache->prefetchTotal(), 0);
     }
 };

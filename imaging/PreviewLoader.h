@@ -1,0 +1,51 @@
+#pragma once
+
+#include "imaging/DecodedImage.h"
+#include "imaging/FileFacts.h"
+#include "imaging/ImageDecoder.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace lmx {
+
+// The pictures of the dialogs' previews, decoded on a worker thread at the size they are
+// shown at. Only the latest request counts: a request made while a decode runs replaces the
+// one still waiting (a key held down in a list decodes no picture it has passed), and the
+// result of an earlier request is never handed out.
+class PreviewLoader : public QObject
+{
+    Q_OBJECT
+public:
+    using Decoder = std::function<ImageDecoder::Result(const QString& path, int boundingSide)>;
+
+    explicit PreviewLoader(QObject* parent = nullptr);
+    ~PreviewLoader() override;
+
+    // Decodes the file reduced to fit boundingSide x boundingSide (device pixels; 0 decodes it
+    // whole); loaded() follows. An empty path fails like an unreadable file.
+    void load(const QString& path, int boundingSide);
+    // Forgets the current request: nothing is handed out for it.
+    void cancel();
+    bool isLoading() const { return m_waiting; }
+
+    // Tests and benchmarks: the decoder every loader made from now on calls on its worker
+    // thread instead of the picture decoder; an empty function restores it.
+    static void setDecoderForTests(Decoder decoder);
+
+Q_SIGNALS:
+    // The latest request ended. The facts are the edit dialog's texts for the file.
+    void loaded(const lmx::DecodedImage& image, const lmx::FileFactTexts& facts);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    Decoder m_decoder;
+    quint64 m_latest = 0;
+    bool m_waiting = false;
+};
+
+} // namespace lmx
