@@ -1,5 +1,7 @@
 #include "imaging/FitIntoSquare.h"
 
+#include <algorithm>
+
 namespace lmx {
 
 QRect FitIntoSquare(int width, int height, int side, int left, int top, bool stretch)
@@ -23,6 +25,12 @@ QRect FitIntoSquare(int width, int height, int side, int left, int top, bool str
     const int x = side - drawnWidth >= 2 ? left + (side - drawnWidth) / 2 : left;
     const int y = side - drawnHeight >= 2 ? top + (side - drawnHeight) / 2 : top;
     return QRect(x, y, drawnWidth, drawnHeight);
+}
+
+QSize fittedSize(QSize full, int side)
+{
+    const QRect r = FitIntoSquare(full.width(), full.height(), side, 0, 0);
+    return QSize(std::max(1, r.width()), std::max(1, r.height()));
 }
 
 } // namespace lmx

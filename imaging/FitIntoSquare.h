@@ -10,4 +10,7 @@ namespace lmx {
 // The result may be 0 pixels wide or high (a 1000 x 3 picture in a 150 square).
 QRect FitIntoSquare(int width, int height, int side, int left, int top, bool stretch = false);
 
+// The size FitIntoSquare gives, each side at least 1 pixel.
+QSize fittedSize(QSize full, int side);
+
 } // namespace lmx

@@ -3,9 +3,12 @@
 #include "imaging/DecoderMessageFilter.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/GifBlockWalker.h"
+#include "imaging/HeifDecoder.h"
 #include "imaging/JpegExif.h"
 #include "imaging/JpegFrame.h"
 #include "imaging/MetafileRenderer.h"
+#include "imaging/RawPreview.h"
+#include "imaging/WebpDecoder.h"
 #include "platform/ByteReader.h"
 
 #include <QBuffer>
@@ -114,12 +117,6 @@ bool structurallyComplete(QByteArrayView data, ImageFormat format, const JpegExi
     default:
         return true;
     }
-}
-
-QSize fittedSize(QSize full, int side)
-{
-    const QRect r = FitIntoSquare(full.width(), full.height(), side, 0, 0);
-    return QSize(std::max(1, r.width()), std::max(1, r.height()));
 }
 
 QImage scaledToFit(const QImage& image, int side)
@@ -270,30 +267,71 @@ QImage decodeJpegWithTurbo(QByteArrayView data, QSize need)
     return image;
 }
 
-} // namespace
-
-ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide,
-                                              qint64 budgetBytes)
+// The pictures the libraries of today's formats hand over, finished as every other one.
+ImageDecoder::Result finished(ImageDecoder::Result result, int boundingSide)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // Read, not mapped: a file cut short by another program while it is being read must give
-    // a failed decode, not a bus error.
-    if (file.size() <= 0)
-        return {};
-    return decodeData(file.readAll(), boundingSide, budgetBytes);
+    if (result.image.isNull())
+        return result;
+    int side = boundingSide;
+    if (side <= 0 && qint64(result.fullSize.width()) * result.fullSize.height() > kMaxFullPixels)
+        side = kReducedSide;
+    result.image = forDrawing(scaledToFit(result.image, side));
+    return result;
 }
 
-ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundingSide,
-                                              qint64 budgetBytes)
+ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint64 budgetBytes,
+                                 int forcedOrientation);
+
+// A raw file through its preview: an embedded JPEG takes the JPEG path, turned by the raw
+// file's orientation rather than by any of its own.
+ImageDecoder::Result decodeCameraRaw(const QByteArray& data, int boundingSide, qint64 budgetBytes)
+{
+    ImageDecoder::Result result;
+    result.format = ImageFormat::CameraRaw;
+    const std::optional<RawPreview> preview = RawPreview::read(data, budgetBytes);
+    if (!preview)
+        return result;
+    if (!preview->jpeg.isEmpty()) {
+        if (detectImageFormat(preview->jpeg) != ImageFormat::Jpeg)
+            return result;
+        const ImageDecoder::Result inner =
+            decodeBytes(preview->jpeg, boundingSide, budgetBytes, preview->orientation);
+        if (!inner.ok())
+            return result;
+        result.image = inner.image;
+        result.depth = inner.depth;
+        result.fullSize = inner.fullSize;
+    } else {
+        result.image = JpegExif::applyOrientation(preview->bitmap, preview->orientation);
+        result.depth = 24;
+        result.fullSize = result.image.size();
+    }
+    // The facts give the camera's picture, the preview stands in for it.
+    if (!preview->size.isEmpty())
+        result.fullSize = preview->size;
+    return finished(std::move(result), boundingSide);
+}
+
+ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint64 budgetBytes,
+                                 int forcedOrientation)
 {
     const DecoderMessageFilter quiet;
-    Result result;
-    result.format =
-        sniffImageFormat(QByteArrayView(data).first(std::min<qsizetype>(data.size(), 64)));
-    if (result.format == ImageFormat::Unknown)
+    ImageDecoder::Result result;
+    result.format = detectImageFormat(data);
+    switch (result.format) {
+    case ImageFormat::Unknown:
         return result;
+    case ImageFormat::Heif:
+    case ImageFormat::Avif:
+        return finished(HeifDecoder::decode(data, result.format, boundingSide, budgetBytes),
+                        boundingSide);
+    case ImageFormat::Webp:
+        return finished(WebpDecoder::decode(data, boundingSide, budgetBytes), boundingSide);
+    case ImageFormat::CameraRaw:
+        return decodeCameraRaw(data, boundingSide, budgetBytes);
+    default:
+        break;
+    }
     result.depth = storedDepth(data, result.format);
     if (result.depth < 0)
         return result;
@@ -310,8 +348,11 @@ ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundi
     }
 
     JpegExif exif;
-    if (result.format == ImageFormat::Jpeg)
+    if (result.format == ImageFormat::Jpeg) {
         exif = JpegExif::read(data);
+        if (forcedOrientation > 0)
+            exif.orientation = forcedOrientation;
+    }
     if (!structurallyComplete(data, result.format, &exif))
         return result;
 
@@ -382,6 +423,27 @@ ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundi
     result.fullSize = upright;
     result.image = forDrawing(scaledToFit(image, side));
     return result;
+}
+
+} // namespace
+
+ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide,
+                                              qint64 budgetBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Read, not mapped: a file cut short by another program while it is being read must give
+    // a failed decode, not a bus error.
+    if (file.size() <= 0)
+        return {};
+    return decodeData(file.readAll(), boundingSide, budgetBytes);
+}
+
+ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundingSide,
+                                              qint64 budgetBytes)
+{
+    return decodeBytes(data, boundingSide, budgetBytes, 0);
 }
 
 } // namespace lmx

@@ -1,5 +1,8 @@
 #include "imaging/ImageFormat.h"
 
+#include "imaging/HeifDecoder.h"
+#include "imaging/RawPreview.h"
+#include "imaging/WebpDecoder.h"
 #include "platform/ByteReader.h"
 
 namespace lmx {
@@ -221,7 +224,99 @@ int tiffDepth(QByteArrayView data)
     }
 }
 
+// An ISO base media file whose brands name a still-image codec libheif reads.
+ImageFormat heifFamily(QByteArrayView head)
+{
+    ByteReader r(head, true);
+    bool ok = true;
+    const auto boxSize = r.u32(0, ok);
+    if (!ok || head.size() < 16 || head.sliced(4, 4) != "ftyp" || boxSize < 16)
+        return ImageFormat::Unknown;
+    const qsizetype end = std::min<qsizetype>(head.size(), boxSize);
+    bool heic = false, generic = false;
+    auto brand = [&](QByteArrayView b) {
+        if (b == "avif" || b == "avis")
+            return true;
+        heic = heic || b == "heic" || b == "heix" || b == "heim" || b == "heis" || b == "hevc" ||
+               b == "hevx";
+        generic = generic || b == "mif1" || b == "msf1";
+        return false;
+    };
+    if (brand(head.sliced(8, 4)))
+        return ImageFormat::Avif;
+    for (qsizetype at = 16; at + 4 <= end; at += 4)
+        if (brand(head.sliced(at, 4)))
+            return ImageFormat::Avif;
+    return heic || generic ? ImageFormat::Heif : ImageFormat::Unknown;
+}
+
+// Walks the directories of a TIFF (the chain and the SubIFDs) looking for raw sensor data.
+struct TiffWalker
+{
+    ByteReader r;
+    int directories = 0; // bounded: a loop of offsets must end
+
+    bool rawDirectory(std::uint32_t ifd, int depth)
+    {
+        if (depth > 2 || ++directories > 32)
+            return false;
+        bool ok = true;
+        const auto count = r.u16(ifd, ok);
+        if (!ok)
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const qsizetype entry = qsizetype(ifd) + 2 + qsizetype(i) * 12;
+            bool entryOk = true;
+            const auto tag = r.u16(entry, entryOk);
+            const auto type = r.u16(entry + 2, entryOk);
+            const auto n = r.u32(entry + 4, entryOk);
+            if (!entryOk)
+                return false;
+            const std::uint32_t value =
+                type == 3 ? r.u16(entry + 8, entryOk) : r.u32(entry + 8, entryOk);
+            if (tag == 0xC612) // DNGVersion
+                return true;
+            if (tag == 262 && (value == 32803 || value == 34892))
+                return true;
+            if (tag == 330 && (type == 4 || type == 13) && entryOk) { // SubIFDs
+                for (std::uint32_t k = 0; k < n && k < 8; ++k) {
+                    bool subOk = true;
+                    const std::uint32_t sub =
+                        n == 1 ? value : r.u32(qsizetype(value) + qsizetype(k) * 4, subOk);
+                    if (subOk && rawDirectory(sub, depth + 1))
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool raw()
+    {
+        bool ok = true;
+        std::uint32_t ifd = r.u32(4, ok);
+        for (int page = 0; ok && ifd != 0 && page < 8; ++page) {
+            if (rawDirectory(ifd, 0))
+                return true;
+            const auto count = r.u16(ifd, ok);
+            ifd = r.u32(qsizetype(ifd) + 2 + qsizetype(count) * 12, ok);
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+ImageFormat detectImageFormat(QByteArrayView data)
+{
+    const ImageFormat sniffed = sniffImageFormat(data.first(std::min<qsizetype>(data.size(), 64)));
+    if (sniffed != ImageFormat::Tiff)
+        return sniffed;
+    if (data.size() >= 10 && data.sliced(8, 2) == "CR")
+        return ImageFormat::CameraRaw;
+    TiffWalker walker{ByteReader(data, data[0] == 'M')};
+    return walker.raw() ? ImageFormat::CameraRaw : ImageFormat::Tiff;
+}
 
 ImageFormat sniffImageFormat(QByteArrayView head)
 {
@@ -236,6 +331,14 @@ ImageFormat sniffImageFormat(QByteArrayView head)
     if (startsWith(head, QByteArrayView("II*\0", 4)) ||
         startsWith(head, QByteArrayView("MM\0*", 4)))
         return ImageFormat::Tiff;
+    // Olympus and Panasonic raw files: TIFF with a magic number of their own.
+    if (startsWith(head, "IIRO") || startsWith(head, "IIRS") || startsWith(head, "MMOR") ||
+        startsWith(head, QByteArrayView("IIU\0", 4)))
+        return ImageFormat::CameraRaw;
+    if (startsWith(head, "RIFF") && head.size() >= 12 && head.sliced(8, 4) == "WEBP")
+        return ImageFormat::Webp;
+    if (const ImageFormat heif = heifFamily(head); heif != ImageFormat::Unknown)
+        return heif;
     ByteReader r(head);
     bool ok = true;
     const auto w0 = r.u16(0, ok);
@@ -275,6 +378,14 @@ int storedDepth(QByteArrayView data, ImageFormat format)
     case ImageFormat::Wmf:
     case ImageFormat::Emf:
         return data.size() >= 6 ? 32 : -1;
+    case ImageFormat::Heif:
+    case ImageFormat::Avif:
+        return HeifDecoder::storedDepth(data);
+    case ImageFormat::Webp:
+        return WebpDecoder::storedDepth(data);
+    case ImageFormat::CameraRaw:
+        // What is shown is the preview, an 8-bit colour picture.
+        return RawPreview::hasPreview(data) ? 24 : -1;
     case ImageFormat::Unknown:
         break;
     }

@@ -4,11 +4,35 @@
 
 namespace lmx {
 
-// Picture formats told apart by their first bytes, whatever the file is called.
-enum class ImageFormat { Unknown, Bmp, Dib, Gif, Jpeg, Png, Tiff, Ico, Cur, Wmf, Emf };
+// Picture formats told apart by their content, whatever the file is called. Heif stands for
+// HEIC and the other HEVC or generic HEIF files; CameraRaw for the raw files of cameras,
+// shown by their embedded preview.
+enum class ImageFormat {
+    Unknown,
+    Bmp,
+    Dib,
+    Gif,
+    Jpeg,
+    Png,
+    Tiff,
+    Ico,
+    Cur,
+    Wmf,
+    Emf,
+    Heif,
+    Avif,
+    Webp,
+    CameraRaw,
+};
+constexpr ImageFormat kLastImageFormat = ImageFormat::CameraRaw;
 
-// Recognises the format from the start of the file (the first 64 bytes are enough).
+// Recognises the format from the start of the file (the first 64 bytes are enough). Raw files
+// built on TIFF (DNG, NEF, ARW) come out as Tiff here: detectImageFormat tells them apart.
 ImageFormat sniffImageFormat(QByteArrayView head);
+
+// sniffImageFormat, and for a TIFF a look at its directories: one holding raw sensor data
+// (colour filter array or linear raw) or marked as DNG or Canon raw makes it CameraRaw.
+ImageFormat detectImageFormat(QByteArrayView data);
 
 // The depth rule: the bits per pixel the picture is held with, read from the file's own
 // header: the stored depth when it is 1, 4 or 8 (indexed or grey), 16, 24 or 32 without an

@@ -92,6 +92,15 @@ JpegExif JpegExif::read(QByteArrayView jpeg)
     return exif;
 }
 
+JpegExif JpegExif::readTiff(QByteArrayView tiff)
+{
+    JpegExif exif;
+    if (tiff.startsWith(QByteArrayView("Exif\0\0", 6)))
+        tiff = tiff.sliced(6);
+    readTiffBlock(tiff, exif);
+    return exif;
+}
+
 bool JpegExif::hasEndAfterScan(QByteArrayView jpeg, qsizetype firstScan)
 {
     if (firstScan < 0)

@@ -13,6 +13,9 @@ struct JpegExif
     qsizetype firstScan = -1; // offset of the first SOS marker, -1 when none was found
 
     static JpegExif read(QByteArrayView jpeg);
+    // The same facts from a bare Exif block (a TIFF header and its IFDs), as other containers
+    // carry it; a leading "Exif\0\0" is skipped.
+    static JpegExif readTiff(QByteArrayView tiff);
     // Whether an end-of-image marker follows the first scan (a cut file has none).
     static bool hasEndAfterScan(QByteArrayView jpeg, qsizetype firstScan);
     // Turns stored pixels upright.

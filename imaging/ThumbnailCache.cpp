@@ -49,12 +49,6 @@ QString keyOf(const QString& path, int side)
     return QString::number(side) + u'|' + path;
 }
 
-QSize fittedSize(QSize full, int side)
-{
-    const QRect r = FitIntoSquare(full.width(), full.height(), side, 0, 0);
-    return QSize(std::max(1, r.width()), std::max(1, r.height()));
-}
-
 QImage reduceTo(const QImage& image, QSize target)
 {
     if (image.size() == target)
@@ -69,10 +63,11 @@ int depthFromHeader(const QString& path, ImageFormat* format)
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     QByteArray head = file.read(256 * 1024);
-    *format = sniffImageFormat(QByteArrayView(head).first(std::min<qsizetype>(head.size(), 64)));
+    *format = detectImageFormat(head);
     int depth = storedDepth(head, *format);
     if (depth < 0 && head.size() == 256 * 1024) {
         head += file.readAll();
+        *format = detectImageFormat(head);
         depth = storedDepth(head, *format);
     }
     return depth;

@@ -12,6 +12,9 @@ packages=(
   # libwmf draws text with the URW Type 1 fonts at run time (only a recommendation of libwmf).
   fonts-urw-base35
   libbenchmark-dev libturbojpeg0-dev libvips-tools
+  # Today's photo formats: HEIC/HEIF and AVIF through libheif (its package brings the HEVC and
+  # AV1 decoders), WebP through libwebp, the previews of camera raw files through LibRaw.
+  libheif-dev libwebp-dev libraw-dev
   xvfb xauth fonts-liberation locales imagemagick
   # The desktop's side: xdg-open and xdg-email for opening pictures and sending sets, and the
   # checkers of the installed desktop entry, AppStream file and set-file type.

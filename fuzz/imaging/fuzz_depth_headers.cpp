@@ -11,9 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const lmx::ImageFormat sniffed = lmx::sniffImageFormat(bytes);
+    const lmx::ImageFormat sniffed = lmx::detectImageFormat(bytes);
     (void)lmx::storedDepth(bytes, sniffed);
-    for (int f = int(lmx::ImageFormat::Unknown); f <= int(lmx::ImageFormat::Emf); ++f) {
+    for (int f = int(lmx::ImageFormat::Unknown); f <= int(lmx::kLastImageFormat); ++f) {
         const int depth = lmx::storedDepth(bytes, lmx::ImageFormat(f));
         if (depth != -1 && depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 &&
             depth != 32)

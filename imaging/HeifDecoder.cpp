@@ -1,0 +1,188 @@
+#include "imaging/HeifDecoder.h"
+
+#include "imaging/FitIntoSquare.h"
+
+#include <libheif/heif.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace lmx {
+namespace {
+
+// libheif refuses larger sides itself, before it allocates.
+constexpr int kMaxSide = 65535;
+
+struct ContextDeleter
+{
+    void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleDeleter
+{
+    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct OptionsDeleter
+{
+    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+using Context = std::unique_ptr<heif_context, ContextDeleter>;
+using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
+using Options = std::unique_ptr<heif_decoding_options, OptionsDeleter>;
+
+struct Opened
+{
+    Context context;
+    Handle primary;
+};
+
+// The container read over `data` without copying it; the data must outlive the result.
+Opened open(QByteArrayView data)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { heif_init(nullptr); });
+    Opened opened;
+    opened.context.reset(heif_context_alloc());
+    if (!opened.context)
+        return {};
+    heif_context_set_maximum_image_size_limit(opened.context.get(), kMaxSide);
+    if (heif_context_read_from_memory_without_copy(opened.context.get(), data.data(),
+                                                   size_t(data.size()), nullptr)
+            .code != heif_error_Ok)
+        return {};
+    heif_image_handle* primary = nullptr;
+    if (heif_context_get_primary_image_handle(opened.context.get(), &primary).code !=
+            heif_error_Ok ||
+        !primary)
+        return {};
+    opened.primary.reset(primary);
+    return opened;
+}
+
+QSize sizeOf(const heif_image_handle* h)
+{
+    return QSize(heif_image_handle_get_width(h), heif_image_handle_get_height(h));
+}
+
+int depthOf(const heif_image_handle* h)
+{
+    return heif_image_handle_has_alpha_channel(h) ||
+                   heif_image_handle_get_luma_bits_per_pixel(h) > 8
+               ? 32
+               : 24;
+}
+
+// The codec's planes (up to three of 16-bit samples and an alpha plane), libheif's interleaved
+// copy and the picture handed over.
+qint64 decodingBytes(const heif_image_handle* h)
+{
+    const QSize s = sizeOf(h);
+    const int sample = heif_image_handle_get_luma_bits_per_pixel(h) > 8 ? 2 : 1;
+    const int planes = 3 + (heif_image_handle_has_alpha_channel(h) ? 1 : 0);
+    return qint64(s.width()) * s.height() * (planes * sample + 4 + 4);
+}
+
+// The largest thumbnail that covers `need` with the picture's proportions.
+Handle usableThumbnail(const heif_image_handle* primary, QSize full, QSize need)
+{
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    if (count <= 0 || count > 16)
+        return {};
+    heif_item_id ids[16];
+    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids, count);
+    Handle best;
+    for (int i = 0; i < listed; ++i) {
+        heif_image_handle* thumb = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[i], &thumb).code != heif_error_Ok ||
+            !thumb)
+            continue;
+        Handle candidate(thumb);
+        const QSize s = sizeOf(thumb);
+        if (s.width() < need.width() || s.height() < need.height() || s.isEmpty())
+            continue;
+        const double fullRatio = double(full.width()) / full.height();
+        const double ownRatio = double(s.width()) / s.height();
+        if (std::abs(ownRatio - fullRatio) > 0.02 * fullRatio)
+            continue;
+        if (!best || qint64(s.width()) * s.height() <
+                         qint64(sizeOf(best.get()).width()) * sizeOf(best.get()).height())
+            best = std::move(candidate);
+    }
+    return best;
+}
+
+void releaseImage(void* image)
+{
+    heif_image_release(static_cast<const heif_image*>(image));
+}
+
+QImage decodeHandle(const heif_image_handle* h)
+{
+    const Options options(heif_decoding_options_alloc());
+    if (!options)
+        return {};
+    options->convert_hdr_to_8bit = 1;
+    heif_image* decoded = nullptr;
+    if (heif_decode_image(h, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                          options.get())
+                .code != heif_error_Ok ||
+        !decoded)
+        return {};
+    int stride = 0;
+    const uint8_t* pixels =
+        heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0 || stride < width * 4) {
+        heif_image_release(decoded);
+        return {};
+    }
+    const bool alpha = heif_image_handle_has_alpha_channel(h) != 0;
+    const QImage::Format format = !alpha ? QImage::Format_RGBX8888
+                                  : heif_image_handle_is_premultiplied_alpha(h)
+                                      ? QImage::Format_RGBA8888_Premultiplied
+                                      : QImage::Format_RGBA8888;
+    // The picture keeps libheif's pixels and releases them with the last copy.
+    return QImage(pixels, width, height, stride, format, releaseImage, decoded);
+}
+
+} // namespace
+
+int HeifDecoder::storedDepth(QByteArrayView data)
+{
+    const Opened opened = open(data);
+    if (!opened.primary || sizeOf(opened.primary.get()).isEmpty())
+        return -1;
+    return depthOf(opened.primary.get());
+}
+
+ImageDecoder::Result HeifDecoder::decode(QByteArrayView data, ImageFormat format, int boundingSide,
+                                         qint64 budgetBytes)
+{
+    ImageDecoder::Result result;
+    result.format = format;
+    const Opened opened = open(data);
+    if (!opened.primary)
+        return result;
+    const QSize full = sizeOf(opened.primary.get());
+    if (full.isEmpty())
+        return result;
+    result.fullSize = full;
+    result.depth = depthOf(opened.primary.get());
+    if (boundingSide > 0) {
+        const Handle thumb =
+            usableThumbnail(opened.primary.get(), full, fittedSize(full, boundingSide));
+        if (thumb && decodingBytes(thumb.get()) <= budgetBytes) {
+            result.image = decodeHandle(thumb.get());
+            result.fromEmbeddedThumbnail = !result.image.isNull();
+        }
+    }
+    if (result.image.isNull()) {
+        if (decodingBytes(opened.primary.get()) > budgetBytes)
+            return result;
+        result.image = decodeHandle(opened.primary.get());
+    }
+    return result;
+}
+
+} // namespace lmx
