@@ -132,6 +132,16 @@ void widenList(QAbstractItemView& view, int wanted)
 
 void fitList(QListView& view)
 {
+    // A list of uniform lines takes its last line's width for all: longer ones would be
+    // elided, never scrolled. Laid out in batches, a long list still opens at once.
+    if (view.uniformItemSizes() && view.model()->rowCount(view.rootIndex()) > 1) {
+        const QModelIndex last = view.model()->index(view.model()->rowCount(view.rootIndex()) - 1,
+                                                     view.modelColumn(), view.rootIndex());
+        if (widestLine(view, view.modelColumn()) > view.sizeHintForIndex(last).width()) {
+            view.setUniformItemSizes(false);
+            view.setLayoutMode(QListView::Batched);
+        }
+    }
     const int chrome = 2 * view.frameWidth() + 2 * view.spacing() + 4 +
                        view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
     widenList(view, std::min(widestLine(view, view.modelColumn()) + chrome, listWidthCap(view)));
