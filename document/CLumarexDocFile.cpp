@@ -8,8 +8,35 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace lmx {
+namespace {
+
+// Records added together hold one copy of a value they have in common (the date entered, a
+// field filled for all); once loaded they share it again instead of one copy per record.
+// A column whose values are all different has nothing to share: it is left after a while.
+void shareEqualValues(QStringList& column)
+{
+    constexpr qsizetype kProbe = 1024;
+    QSet<QString> seen;
+    qsizetype looked = 0, shared = 0;
+    for (QString& value : column) {
+        if (value.isEmpty())
+            continue;
+        if (++looked == kProbe && shared < kProbe / 16)
+            return;
+        const auto it = seen.constFind(value);
+        if (it == seen.cend()) {
+            seen.insert(value);
+        } else {
+            value = *it;
+            ++shared;
+        }
+    }
+}
+
+} // namespace
 
 QString unexpectedFileFormatMessage()
 {
@@ -92,6 +119,7 @@ void CLumarexDoc::Serialize(SetFileArchive& ar)
             column.resize(count);
         while (column.size() < count)
             column.append(QString());
+        shareEqualValues(column);
         m_finalSet.column(f) = std::move(column);
     }
     m_finalSet.column(kIndexKeyColumn) = QStringList(count, QString());

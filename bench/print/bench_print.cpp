@@ -194,11 +194,15 @@ int childSetAlone(int sheets)
     return 0;
 }
 
+int childLoadedSet(int sheets);
+
 int runChild(const QStringList& args)
 {
     const QString what = args.value(0);
     if (what == u"set")
         return childSetAlone(args.value(1).toInt());
+    if (what == u"loaded")
+        return childLoadedSet(args.value(1).toInt());
     if (what == u"preview")
         return childPreview(args.value(1).toInt());
     if (what == u"page")
@@ -312,6 +316,13 @@ void BM_SetAlone(benchmark::State& state)
         report(state, "set" + std::to_string(sheets), child({"set", std::to_string(sheets)}));
 }
 
+void BM_LoadedSet(benchmark::State& state)
+{
+    const int sheets = int(state.range(0));
+    for (auto _ : state)
+        report(state, "loaded" + std::to_string(sheets), child({"loaded", std::to_string(sheets)}));
+}
+
 QString g_setFile;
 QString g_pdfFile;
 
@@ -333,6 +344,44 @@ void BM_DecodeFloor(benchmark::State& state)
     for (auto _ : state)
         report(state, parallel ? "floor_parallel" : "floor_sequential",
                child({"floor", "1500", parallel ? "parallel" : "sequential"}));
+}
+
+// A set as the program saves it after adding pictures: names and paths all different, the
+// date of the day they were added, a field with a few values repeated, the index keys.
+QString loadedSetFile(int sheets)
+{
+    return poolDir() + QStringLiteral("/added%1.lmx").arg(sheets * kPerSheet);
+}
+
+void writeAddedSet(int sheets)
+{
+    test::BasicDocumentFixture<test::NullUserInterface> fixture;
+    CLumarexDoc& doc = *fixture.doc;
+    for (int i = 0; i < sheets * kPerSheet; ++i) {
+        std::array<QString, kFieldCount> f;
+        f[0] = QStringLiteral("photo%1.jpg").arg(i);
+        f[1] = QStringLiteral("Поле %1").arg(i % 97);
+        f[2] = QStringLiteral("%1").arg(i);
+        f[11] = QStringLiteral("25.12.2026");
+        f[12] = poolDir() + QStringLiteral("/added/photo%1.jpg").arg(i);
+        doc.finalSet().appendFields(f);
+    }
+    doc.Reindex();
+    if (!doc.OnSaveDocument(loadedSetFile(sheets)))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(loadedSetFile(sheets)));
+}
+
+// That set read back from its file, as the program opens it; nothing drawn.
+int childLoadedSet(int sheets)
+{
+    test::BasicDocumentFixture<test::NullUserInterface> fixture;
+    QElapsedTimer timer;
+    timer.start();
+    if (!fixture.doc->OnOpenDocument(loadedSetFile(sheets)))
+        return 1;
+    std::printf("%lld %lld %lld\n", (long long)timer.elapsed(), (long long)peakKiB(),
+                (long long)fixture.doc->finalSet().recordCount());
+    return 0;
 }
 
 void writeSetFile()
@@ -369,6 +418,10 @@ void summary()
                 "the preview's own share: %.1f MiB and %.1f MiB\n",
                 set15.peakMiB, set1500.peakMiB, small.peakMiB - set15.peakMiB,
                 big.peakMiB - set1500.peakMiB);
+    const Figures loaded15 = get("loaded15"), loaded1500 = get("loaded1500");
+    std::printf("  a set as saved after adding (names and paths all different, one date), read "
+                "from its file: 15 sheets %.1f MiB, 1500 sheets %.1f MiB (%.0f ms)\n",
+                loaded15.peakMiB, loaded1500.peakMiB, loaded1500.ms);
     const Figures pdf = get("pdf"), floor = get("floor_parallel"), seq = get("floor_sequential");
     std::printf(
         "\nlumarex-tool pdf of 1500 photos (75 sheets): %.0f ms, peak %.1f MiB, PDF %.1f MiB\n",
@@ -396,6 +449,8 @@ int main(int argc, char** argv)
         QGuiApplication app(fakeArgc, argv);
         makePool();
         writeSetFile();
+        writeAddedSet(15);
+        writeAddedSet(1500);
     }
     // Order matters: the page alone is drawn at the dpi its preview used.
     benchmark::RegisterBenchmark("preview_first_page/sheets", BM_Preview)
@@ -411,6 +466,12 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::RegisterBenchmark("set_alone/sheets", BM_SetAlone)
+        ->Arg(15)
+        ->Arg(1500)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("set_loaded/sheets", BM_LoadedSet)
         ->Arg(15)
         ->Arg(1500)
         ->UseManualTime()

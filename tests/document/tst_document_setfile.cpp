@@ -201,6 +201,37 @@ private Q_SLOTS:
         QVERIFY(ui.messages.isEmpty());
     }
 
+    // Records added in one go share their date; read back they share it again, as do the
+    // repeated values of a field past the first thousand records, and every value is intact.
+    void equalValuesShareOneCopyAfterLoading()
+    {
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        const QStringList places{u"Москва"_qs, u"Тверь"_qs, QString(), u"Псков"_qs};
+        for (int i = 0; i < 3000; ++i) {
+            std::array<QString, kFieldCount> f;
+            f[0] = u"photo%1.jpg"_qs.arg(i);
+            f[1] = places[i % places.size()];
+            f[11] = u"25.12.2026"_qs;
+            doc->finalSet().appendFields(f);
+        }
+        const QString path = program.path(u"added.lmx"_qs);
+        QVERIFY(doc->OnSaveDocument(path));
+        auto again = program.newDocument(ui);
+        QVERIFY(again->OnOpenDocument(path));
+        CRecordTable& loaded = again->finalSet();
+        for (int f = 0; f < kFieldCount; ++f)
+            QCOMPARE(column(loaded, f), column(doc->finalSet(), f));
+        for (qsizetype i : {qsizetype(1), qsizetype(1500), qsizetype(2999)}) {
+            QCOMPARE(loaded.field(11, i).constData(), loaded.field(11, 0).constData());
+            QCOMPARE(loaded.field(1, 4 * (i / 4)).constData(), loaded.field(1, 0).constData());
+        }
+        QVERIFY(loaded.field(0, 1).constData() != loaded.field(0, 0).constData());
+        loaded.setField(11, 1, u"26.12.2026"_qs);
+        QCOMPARE(loaded.field(11, 0), u"25.12.2026"_qs);
+        QCOMPARE(loaded.field(11, 2), u"25.12.2026"_qs);
+    }
+
     void longStringPrefixes()
     {
         DocumentFixture fixture;
