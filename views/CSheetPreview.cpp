@@ -228,7 +228,9 @@ QList<int> SheetPageArea::shownPages() const
 
 int SheetPageArea::pageDpi() const
 {
-    const QSizeF inches = m_preview.m_layout.fullRectPoints().size() / 72.0;
+    // Exact inches: a QSize divided by 72 rounds to whole inches, and an A4 page 8 inches
+    // high would be fitted past the window's bottom.
+    const QSizeF inches = m_preview.m_layout.fullRect(QPageLayout::Inch).size();
     const int screen = std::max(kMinimumDpi, logicalDpiX());
     switch (m_preview.m_zoom) {
     case CSheetPreview::Zoom::Actual:

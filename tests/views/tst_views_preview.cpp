@@ -1,8 +1,10 @@
 // The print preview: pages drawn on demand, navigation, zoom, closing; a set of 1500 sheets.
 #include "printing/ContactSheet.h"
+#include "printing/SheetPrinting.h"
 #include "support/WindowsLeft.h"
 #include "views/CSheetPreview.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QPageLayout>
 #include <QPageSize>
@@ -110,6 +112,47 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), 2);
         preview.action(QStringLiteral("print"))->trigger();
         QCOMPARE(print.size(), 1);
+    }
+
+    // The fitted pages stand whole in the window, in either orientation and two side by side,
+    // and one of the window's sides is used up to the gaps.
+    void fittedPagesFitTheWindow_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("twoPages");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("portrait") << false << false << QSize(1280, 858);
+        QTest::newRow("landscape") << true << false << QSize(1280, 858);
+        QTest::newRow("landscape, narrow") << true << false << QSize(700, 858);
+        QTest::newRow("two portrait pages") << false << true << QSize(1000, 858);
+        QTest::newRow("two landscape pages") << true << true << QSize(1280, 858);
+    }
+    void fittedPagesFitTheWindow()
+    {
+        QFETCH(bool, landscape);
+        QFETCH(bool, twoPages);
+        QFETCH(QSize, window);
+        const QPageLayout layout(QPageSize(QPageSize::A4),
+                                 landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                 QMarginsF());
+        CSheetPreview preview(sheetOf(45), layout);
+        preview.resize(window);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        if (twoPages)
+            preview.action(QStringLiteral("pages"))->trigger();
+        const QSize room = preview.findChild<QAbstractScrollArea*>()->viewport()->size();
+        const int n = twoPages ? 2 : 1;
+        const QSize page = sheetPaperPixels(layout, preview.pageDpi());
+        const int gap = 10;
+        QVERIFY2(n * page.width() + (n + 1) * gap <= room.width(),
+                 qPrintable(QString::number(page.width())));
+        QVERIFY2(page.height() + 2 * gap <= room.height(),
+                 qPrintable(QString::number(page.height())));
+        // One dot per inch more would not fit.
+        const QSize bigger = sheetPaperPixels(layout, preview.pageDpi() + 1);
+        QVERIFY(n * bigger.width() + (n + 1) * gap > room.width() ||
+                bigger.height() + 2 * gap > room.height());
     }
 
     void fifteenHundredSheets()
