@@ -218,6 +218,40 @@ private Q_SLOTS:
         cache.waitForIdle(5000);
     }
 
+    void otherPanesPreviewIsSharp()
+    {
+        ViewServices services;
+        PaneWindow w(*m_program, services, QSize(300, 400));
+        placeOn(w.window.get(), m_two);
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        // Twice the preview area wide: on a screen of ratio 2 each pixel of it is shown.
+        const QSize area =
+            pane::previewArea(w.right->viewport()->width(), w.right->viewport()->height());
+        QVERIFY(!area.isEmpty());
+        QImage picture(area.width() * 2, area.width() * 2 * 2 / 3, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, x % 2 ? 0xff000000u : 0xffffffffu);
+        const QString path = m_program->dir.filePath(u"columns.png"_s);
+        QVERIFY(picture.save(path));
+        std::array<QString, kFieldCount> fields;
+        fields[FieldName] = u"columns.png"_s;
+        fields[FieldImageFile] = path;
+        w.doc->preliminarySet().appendFields(fields);
+        w.left->OnUpdate();
+        QTest::mouseClick(w.left->viewport(), Qt::LeftButton, {}, QPoint(100, 20));
+        QVERIFY(w.right->isPreviewShown());
+        QVERIFY(w.right->waitForPreview(10000));
+        const QRect expected = pane::previewRect(picture.size(), area);
+        QTRY_COMPARE(w.right->previewPictureRect(), expected);
+        QCOMPARE(expected.width() * 2, picture.width());
+        const QImage device =
+            w.right->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double sharp = sharpness(device, expected, 2.0);
+        QVERIFY2(sharp > 0.9, qPrintable(QString::number(sharp)));
+    }
+
     void dialogPreviewsDecodeAtTheScreensRatio()
     {
         PictureDecoderDouble decoder;
