@@ -22,7 +22,7 @@
 namespace lmx {
 namespace {
 
-constexpr int kCapCharacters = 60;
+constexpr int kCapCharacters = 80;
 // Lines measured per column: the longest by characters.
 constexpr size_t kMeasuredLines = 64;
 const char* const kWatched = "lmxFitWatched";

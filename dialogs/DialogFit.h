@@ -18,7 +18,7 @@ void fitToTitle(QDialog& dialog);
 // What a window needs across for its title: the text in the title bar's font, plus the
 // window manager's buttons and icon.
 int titleBarWidth(const QString& title);
-// The widest a list grows for its lines (about 60 characters of its font).
+// The widest a list grows for its lines (about 80 characters of its font, at most half the screen).
 int listWidthCap(const QWidget& view);
 
 } // namespace lmx

@@ -16,6 +16,8 @@ packages=(
   # AV1 decoders), WebP through libwebp, the previews of camera raw files through LibRaw.
   libheif-dev libwebp-dev libraw-dev
   xvfb xauth fonts-liberation locales imagemagick
+  # A window manager under Xvfb, so that screenshots of dialogs show their title bars.
+  openbox
   # The desktop's side: xdg-open and xdg-email for opening pictures and sending sets, and the
   # checkers of the installed desktop entry, AppStream file and set-file type.
   xdg-utils desktop-file-utils appstream shared-mime-info

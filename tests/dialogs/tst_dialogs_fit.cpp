@@ -29,6 +29,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -115,6 +117,21 @@ QStringList cutLines(QDialog& dialog)
         }
     }
     return cut;
+}
+
+// Screenshots for the documentation: LUMAREX_SCREENSHOTS names the directory to write to. Run
+// on a display with a window manager (scripts/dialog-screenshots.sh), the picture takes the
+// window's frame and title bar from the screen.
+void framedScreenshot(QDialog& dialog, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("LUMAREX_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(400); // the window manager frames the window
+    const QRect frame = dialog.frameGeometry();
+    dialog.screen()
+        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .save(QDir(dir).filePath(u"framed-%1.png"_s.arg(name)));
 }
 
 } // namespace
@@ -281,7 +298,7 @@ private Q_SLOTS:
             // Some dialogs turn the event loop while they are built: look until one is up.
             QTimer look;
             look.setInterval(5);
-            QObject::connect(&look, &QTimer::timeout, [&look, &problem, &release] {
+            QObject::connect(&look, &QTimer::timeout, [&look, &problem, &release, &name] {
                 auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 if (!dialog || !dialog->isVisible())
                     return;
@@ -297,6 +314,7 @@ private Q_SLOTS:
                     if (!cut.isEmpty())
                         problem += u" cut: "_s + cut.join(u", "_s);
                 }
+                framedScreenshot(*dialog, name);
                 release.store(true);
                 if (auto* progress = qobject_cast<QProgressDialog*>(dialog))
                     progress->cancel();
