@@ -33,7 +33,8 @@ QPixmap noImagePicture()
 } // namespace
 
 CFromDir::CFromDir(const FromDirRequest& request, QWidget* parent)
-    : QDialog(parent), m_extension(cp1251::toLower(request.additionalExtension))
+    : QDialog(parent), m_extension(cp1251::toLower(request.additionalExtension)),
+      m_modernFormats(request.modernFormats)
 {
     setWindowTitle(QStringLiteral("Переформировать предв. набор из директории"));
     setFixedSize(400, 340);
@@ -91,7 +92,8 @@ void CFromDir::relist()
     const QString text = m_directoryEdit->text().trimmed();
     if (!text.isEmpty()) {
         m_listingDirectory = withTrailingSeparator(text);
-        if (std::optional<QStringList> names = listPictureNames(m_listingDirectory, m_extension)) {
+        if (std::optional<QStringList> names =
+                listPictureNames(m_listingDirectory, m_extension, nullptr, m_modernFormats)) {
             sortPictureNames(*names);
             m_names = std::move(*names);
             m_list->addItems(m_names);

@@ -61,6 +61,7 @@ private:
     QListWidget* m_list;
     QLabel* m_noImage;
     QString m_extension; // the dialog's lower-case copy
+    bool m_modernFormats = false;
     QString m_listingDirectory;
     QStringList m_names;
     DecodedImage m_preview;

@@ -37,6 +37,31 @@ constexpr const char16_t* kFormats[10][2] = {
     {u"Windows Metafile", u".WMF"},
 };
 
+// The rows the list grows by while today's photo formats are shown.
+constexpr const char16_t* kModernFormats[4][2] = {
+    {u"High Efficiency Image File Format", u".HEIC | .HEIF"},
+    {u"AV1 Image File Format", u".AVIF"},
+    {u"WebP", u".WEBP"},
+    {u"Camera Raw  (встроенное превью)", u".CR2 | .NEF | .ARW | .DNG | .ORF | .RW2"},
+};
+
+void addRows(QTreeWidget* list, const auto& rows)
+{
+    for (const auto& row : rows)
+        list->addTopLevelItem(new QTreeWidgetItem(
+            QStringList{QString::fromUtf16(row[0]), QString::fromUtf16(row[1])}));
+}
+
+void fitColumns(QTreeWidget* list)
+{
+    // 205 and 165 pixels, or wider where this font needs it.
+    const int widths[2] = {205, 165};
+    for (int c = 0; c < 2; ++c) {
+        list->resizeColumnToContents(c);
+        list->setColumnWidth(c, std::max(widths[c], list->columnWidth(c) + 8));
+    }
+}
+
 } // namespace
 
 CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
@@ -95,6 +120,10 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     extensionRow->addWidget(extension);
     extensionRow->addStretch();
     formatLayout->addLayout(extensionRow);
+    auto* modern = new QCheckBox(
+        QStringLiteral("также показывать современные форматы (HEIC, AVIF, WebP, RAW)"), this);
+    modern->setObjectName(QStringLiteral("modernFormats"));
+    formatLayout->addWidget(modern);
 
     QDialogButtonBox* buttons = makeOkCancelButtons(this);
     buttons->setCenterButtons(true);
@@ -109,7 +138,7 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
 
     // The exchange order of the dialog: the list, 1000, the radio group, 1004, 1005.
     m_exchange.addCustom(
-        [formats] {
+        [this, formats] {
             formats->clear();
             formats->setColumnCount(2);
             formats->setHeaderLabels({QStringLiteral("Формат"), QStringLiteral("Расширение")});
@@ -117,15 +146,10 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
             formats->setSortingEnabled(false);
             formats->header()->setSectionsClickable(false);
             formats->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            for (const auto& row : kFormats)
-                formats->addTopLevelItem(new QTreeWidgetItem(
-                    QStringList{QString::fromUtf16(row[0]), QString::fromUtf16(row[1])}));
-            // 205 and 165 pixels, or wider where this font needs it.
-            const int widths[2] = {205, 165};
-            for (int c = 0; c < 2; ++c) {
-                formats->resizeColumnToContents(c);
-                formats->setColumnWidth(c, std::max(widths[c], formats->columnWidth(c) + 8));
-            }
+            addRows(formats, kFormats);
+            if (m_values.modernFormats)
+                addRows(formats, kModernFormats);
+            fitColumns(formats);
         },
         [] { return QString(); });
     m_exchange.addText(extension, m_values.extension, definition(StrSetting::gsDop1).maxLength);
@@ -133,7 +157,16 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     m_exchange.addText(prefix, m_values.prefix, definition(StrSetting::gsDop2).maxLength);
     m_exchange.addText(m_directory, m_values.currentDirectory);
     m_exchange.addCheck(ahead, m_values.thumbnailsAhead);
+    m_exchange.addCheck(modern, m_values.modernFormats);
     m_exchange.load();
+    // The list follows the check box at once, before OK.
+    connect(modern, &QCheckBox::toggled, this, [formats](bool on) {
+        while (formats->topLevelItemCount() > int(std::size(kFormats)))
+            delete formats->takeTopLevelItem(formats->topLevelItemCount() - 1);
+        if (on)
+            addRows(formats, kModernFormats);
+        fitColumns(formats);
+    });
     formats->setMinimumSize(formats->columnWidth(0) + formats->columnWidth(1) + 8, 200);
 
     setTabOrder(absolute, relative);
@@ -142,7 +175,8 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     setTabOrder(m_directory, prefix);
     setTabOrder(prefix, formats);
     setTabOrder(formats, extension);
-    setTabOrder(extension, ahead);
+    setTabOrder(extension, modern);
+    setTabOrder(modern, ahead);
 
     m_chooseFolder = [](QWidget* owner) {
         return DialogFolders::instance().chooseDirectory(
@@ -174,6 +208,7 @@ void CNastrDop::store(AdditionalSettingsRequest& request) const
     request.extension = m_values.extension;
     request.currentDirectory = m_values.currentDirectory;
     request.thumbnailsAhead = m_values.thumbnailsAhead;
+    request.modernFormats = m_values.modernFormats;
 }
 
 } // namespace lmx

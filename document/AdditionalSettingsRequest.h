@@ -21,6 +21,9 @@ public:
     // Whether the program makes every thumbnail of a folder ahead (registry value giDop2, never
     // in the set file).
     int thumbnailsAhead = 1;
+    // Whether the scan also takes today's photo formats (HEIC, AVIF, WebP, camera raw files;
+    // registry value giDop3, never in the set file).
+    int modernFormats = 0;
 };
 
 } // namespace lmx

@@ -162,6 +162,7 @@ bool OnAdditionalSettings(CLumarexDoc& doc)
     request.extension = s.get(StrSetting::gsDop1);
     request.currentDirectory = QDir::currentPath();
     request.thumbnailsAhead = doc.context().store.readInt(QStringLiteral("giDop2"), 1) != 0;
+    request.modernFormats = doc.context().store.readInt(QStringLiteral("giDop3"), 0) != 0;
     const QString directoryBefore = request.currentDirectory;
     const bool ok = doc.ui().runDialog(request);
     if (!ok) {
@@ -176,6 +177,7 @@ bool OnAdditionalSettings(CLumarexDoc& doc)
     s.set(StrSetting::gsDop1, request.extension.trimmed());
     // The program's own setting: the registry at once, not the set.
     doc.context().store.writeInt(QStringLiteral("giDop2"), request.thumbnailsAhead ? 1 : 0);
+    doc.context().store.writeInt(QStringLiteral("giDop3"), request.modernFormats ? 1 : 0);
     settingsChanged(doc);
     return true;
 }

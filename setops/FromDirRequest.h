@@ -16,6 +16,7 @@ public:
 
     QString directory;
     QString additionalExtension;
+    bool modernFormats = false; // the scan's setting giDop3, read by the dialog's listing too
     QStringList names;
 };
 

@@ -13,6 +13,7 @@ bool ReformFromDirectory(CLumarexDoc& doc)
     FromDirRequest request;
     request.directory = doc.currentDirectory();
     request.additionalExtension = doc.settings().get(StrSetting::gsDop1);
+    request.modernFormats = modernFormatsShown(doc);
     if (!doc.ui().runDialog(request))
         return false;
     doc.preliminarySet().clear();

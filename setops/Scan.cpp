@@ -1,7 +1,9 @@
 #include "setops/Scan.h"
 
 #include "document/CLumarexDoc.h"
+#include "document/ProgramContext.h"
 #include "platform/Cp1251.h"
+#include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
 #include "setops/SetOpsSupport.h"
 #include "setops/TextOrder.h"
@@ -33,7 +35,8 @@ void setops_detail::requestPreliminaryRedraw(CLumarexDoc& doc)
     doc.ui().requestRedraw(doc.finalSet().isEmpty() ? Redraw::AllViews : Redraw::PreliminaryPane);
 }
 
-bool isPictureName(QStringView name, QStringView additionalExtension, bool* extensionCompared)
+bool isPictureName(QStringView name, QStringView additionalExtension, bool* extensionCompared,
+                   bool modernFormats)
 {
     static const QString four[] = {
         QStringLiteral(".bmp"), QStringLiteral(".gif"), QStringLiteral(".jpg"),
@@ -54,13 +57,30 @@ bool isPictureName(QStringView name, QStringView additionalExtension, bool* exte
     if (length >= 2 && name.size() >= length) {
         if (extensionCompared)
             *extensionCompared = true;
-        return endsWithLower(name, additionalExtension);
+        if (endsWithLower(name, additionalExtension))
+            return true;
+    }
+    if (modernFormats) {
+        static const QString modern[] = {QStringLiteral(".heic"), QStringLiteral(".heif"),
+                                         QStringLiteral(".avif"), QStringLiteral(".webp"),
+                                         QStringLiteral(".cr2"),  QStringLiteral(".nef"),
+                                         QStringLiteral(".arw"),  QStringLiteral(".dng"),
+                                         QStringLiteral(".orf"),  QStringLiteral(".rw2")};
+        for (const QString& ext : modern)
+            if (endsWithLower(name, ext))
+                return true;
     }
     return false;
 }
 
-std::optional<QStringList>
-listPictureNames(const QString& directory, QStringView additionalExtension, bool* extensionCompared)
+bool modernFormatsShown(const CLumarexDoc& doc)
+{
+    return doc.context().store.readInt(QStringLiteral("giDop3"), 0) != 0;
+}
+
+std::optional<QStringList> listPictureNames(const QString& directory,
+                                            QStringView additionalExtension,
+                                            bool* extensionCompared, bool modernFormats)
 {
     if (directory.isEmpty())
         return std::nullopt;
@@ -74,7 +94,7 @@ listPictureNames(const QString& directory, QStringView additionalExtension, bool
     while (it.hasNext()) {
         it.next();
         const QString name = it.fileName();
-        if (isPictureName(name, additionalExtension, extensionCompared))
+        if (isPictureName(name, additionalExtension, extensionCompared, modernFormats))
             names.append(name);
     }
     return names;
@@ -110,7 +130,7 @@ bool ScanDirectory(CLumarexDoc& doc)
         const QString extension = doc.settings().get(StrSetting::gsDop1);
         bool compared = false;
         std::optional<QStringList> names =
-            listPictureNames(doc.currentDirectory(), extension, &compared);
+            listPictureNames(doc.currentDirectory(), extension, &compared, modernFormatsShown(doc));
         if (compared)
             doc.settings().set(StrSetting::gsDop1, cp1251::toUpper(extension));
         if (!names)

@@ -12,15 +12,20 @@ class CLumarexDoc;
 // The picture-name tests of the scan. additionalExtension may come with or without its dot;
 // it takes part only with two or more characters. extensionCompared is set when the
 // additional extension was compared with the name (the scan then upper-cases the setting).
+// modernFormats adds the extensions of today's photo formats after both.
 bool isPictureName(QStringView name, QStringView additionalExtension,
-                   bool* extensionCompared = nullptr);
+                   bool* extensionCompared = nullptr, bool modernFormats = false);
+
+// The program-wide setting that adds today's photo formats to the scan (registry giDop3).
+bool modernFormatsShown(const CLumarexDoc& doc);
 
 // The names of the picture files of a directory in the order the file system returns them,
 // or nothing when it cannot be listed. Directories are skipped whatever their names. The
 // process's current directory is not touched.
 std::optional<QStringList> listPictureNames(const QString& directory,
                                             QStringView additionalExtension,
-                                            bool* extensionCompared = nullptr);
+                                            bool* extensionCompared = nullptr,
+                                            bool modernFormats = false);
 
 // Orders names as the one-by-one sorted insertion does: case-insensitive in cp1251, and a
 // later name before earlier ones that compare equal.

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void viewExchangeOrderAndNames();
     void fieldNames();
     void dopListAndLimits();
+    void dopModernFormats();
     void dopCurrentDirectorySurvivesCancel();
 
 private:
@@ -622,6 +623,41 @@ void TestEditingDialogs::dopListAndLimits()
     QCOMPARE(out.pathMode, 0);
     QCOMPARE(out.prefix, QStringLiteral(" Pics ")); // normalised by the document
     QCOMPARE(out.extension, QStringLiteral(" .abcd"));
+}
+
+void TestEditingDialogs::dopModernFormats()
+{
+    AdditionalSettingsRequest request;
+    CNastrDop dialog(request);
+    show(dialog);
+    auto* list = control<QTreeWidget>(dialog, QStringLiteral("1001"));
+    auto* modern = control<QCheckBox>(dialog, QStringLiteral("modernFormats"));
+    QCOMPARE(modern->text(),
+             QStringLiteral("также показывать современные форматы (HEIC, AVIF, WebP, RAW)"));
+    QVERIFY(!modern->isChecked());
+    QCOMPARE(list->topLevelItemCount(), 10);
+    // The list grows at once, after the ten rows that stay as they are, and shrinks back.
+    modern->setChecked(true);
+    QCOMPARE(list->topLevelItemCount(), 14);
+    QCOMPARE(list->topLevelItem(9)->text(0), QStringLiteral("Windows Metafile"));
+    QCOMPARE(list->topLevelItem(10)->text(1), QStringLiteral(".HEIC | .HEIF"));
+    QCOMPARE(list->topLevelItem(11)->text(1), QStringLiteral(".AVIF"));
+    QCOMPARE(list->topLevelItem(12)->text(1), QStringLiteral(".WEBP"));
+    QCOMPARE(list->topLevelItem(13)->text(1),
+             QStringLiteral(".CR2 | .NEF | .ARW | .DNG | .ORF | .RW2"));
+    modern->setChecked(false);
+    QCOMPARE(list->topLevelItemCount(), 10);
+    modern->setChecked(true);
+    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    AdditionalSettingsRequest out;
+    dialog.store(out);
+    QCOMPARE(out.modernFormats, 1);
+
+    // Opened with the setting on, the dialog shows the new rows from the start.
+    CNastrDop again(out);
+    show(again);
+    QVERIFY(control<QCheckBox>(again, QStringLiteral("modernFormats"))->isChecked());
+    QCOMPARE(control<QTreeWidget>(again, QStringLiteral("1001"))->topLevelItemCount(), 14);
 }
 
 void TestEditingDialogs::dopCurrentDirectorySurvivesCancel()

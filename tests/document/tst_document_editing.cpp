@@ -13,6 +13,7 @@
 #include "support/TestProgram.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void additionalSettingsStore();
     void additionalSettingsCancelAfterDirectoryChange();
     void additionalSettingsThumbnailsAheadInTheRegistry();
+    void modernFormatsInTheRegistryOnly();
     void commandsAreHandled();
 
 private:
@@ -362,6 +364,40 @@ void TestEditing::additionalSettingsThumbnailsAheadInTheRegistry()
     QVERIFY(OnAdditionalSettings(*m_doc));
     QCOMPARE(offered, 0);
     QCOMPARE(store.readInt(QStringLiteral("giDop2"), -1), 1);
+}
+
+void TestEditing::modernFormatsInTheRegistryOnly()
+{
+    ProfileStore& store = m_doc->context().store;
+    const QString path = m_program->path(QStringLiteral("set.lmx"));
+    auto savedBytes = [&] {
+        QFile::remove(path);
+        if (!m_doc->OnSaveDocument(path))
+            return QByteArray();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    int offered = -1;
+    auto answer = [&](int value) {
+        m_ui->onDialog([&offered, value](DialogRequest& r) {
+            auto& request = dynamic_cast<AdditionalSettingsRequest&>(r);
+            offered = request.modernFormats;
+            request.modernFormats = value;
+            return true;
+        });
+        return OnAdditionalSettings(*m_doc);
+    };
+    QVERIFY(answer(0));
+    QCOMPARE(offered, 0); // off unless switched on
+    QCOMPARE(store.readInt(QStringLiteral("giDop3"), -1), 0);
+    const QByteArray off = savedBytes();
+    QVERIFY(!off.isEmpty());
+    QVERIFY(answer(1));
+    QCOMPARE(store.readInt(QStringLiteral("giDop3"), -1), 1);
+    QCOMPARE(savedBytes(), off);
+    QVERIFY(answer(0));
+    QCOMPARE(offered, 1);
+    QCOMPARE(store.readInt(QStringLiteral("giDop3"), -1), 0);
 }
 
 void TestEditing::commandsAreHandled()

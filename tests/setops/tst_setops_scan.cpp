@@ -30,6 +30,7 @@ private Q_SLOTS:
     void clearPreliminary();
     void reformAppendsListedNames();
     void reformCancelKeepsEverything();
+    void modernFormatsExtendTheScan();
 };
 
 namespace {
@@ -251,6 +252,50 @@ void TestScan::reformCancelKeepsEverything()
     QVERIFY(!ReformFromDirectory(*doc));
     QCOMPARE(doc->currentDirectory(), QStringLiteral("/old/"));
     QCOMPARE(doc->preliminarySet().recordCount(), qsizetype(1));
+}
+
+void TestScan::modernFormatsExtendTheScan()
+{
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    const QStringList modern{QStringLiteral("a.heic"), QStringLiteral("b.HEIF"),
+                             QStringLiteral("c.avif"), QStringLiteral("d.webp"),
+                             QStringLiteral("e.CR2"),  QStringLiteral("f.nef"),
+                             QStringLiteral("g.arw"),  QStringLiteral("h.dng"),
+                             QStringLiteral("i.ORF"),  QStringLiteral("j.rw2")};
+    for (const QString& name : modern)
+        touch(dir, name);
+    for (const QString& name : {QStringLiteral("k.jpg"), QStringLiteral("l.heic.txt"),
+                                QStringLiteral("m.cr3"), QStringLiteral("n.rle")})
+        touch(dir, name);
+
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
+    doc->settings().set(StrSetting::gsDop1, QStringLiteral(".rle"));
+    QVERIFY(scanChosenDirectory(*doc, tmp.path()));
+    QCOMPARE(columnOf(doc->preliminarySet(), FieldName),
+             (QStringList{QStringLiteral("k.jpg"), QStringLiteral("n.rle")}));
+
+    program.store.writeInt(QStringLiteral("giDop3"), 1);
+    doc->settings().set(StrSetting::gsDop1, QStringLiteral(".rle"));
+    QVERIFY(ScanDirectory(*doc));
+    const QStringList expected =
+        modern + QStringList{QStringLiteral("k.jpg"), QStringLiteral("n.rle")};
+    QCOMPARE(columnOf(doc->preliminarySet(), FieldName), expected);
+    // The additional extension is compared, and so upper-cased, as without the setting.
+    QCOMPARE(doc->settings().get(StrSetting::gsDop1), QStringLiteral(".RLE"));
+
+    // The dialog that lists a directory for the preliminary set lists by the same rule.
+    bool offered = false;
+    ui.onDialog([&offered](DialogRequest& r) {
+        offered = dynamic_cast<FromDirRequest&>(r).modernFormats;
+        return false;
+    });
+    QVERIFY(!ReformFromDirectory(*doc));
+    QVERIFY(offered);
+    std::optional<QStringList> listed = listPictureNames(tmp.path(), QString(), nullptr, true);
+    QVERIFY(listed);
+    QCOMPARE(listed->size(), modern.size() + 1);
 }
 
 QTEST_GUILESS_MAIN(TestScan)
