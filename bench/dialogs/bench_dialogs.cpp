@@ -1,8 +1,11 @@
 // Edit all on 30000 records: the time from the command until the dialog is shown, and from
 // its OK until the document holds the records again (also under a filter, where every record
 // goes back into the full set through its index key), against copying the set record by
-// record, as the dialog's copy is described, in the same run.
+// record, as the dialog's copy is described, in the same run. The dialog is sized as the
+// program's runner sizes it; one variant has a first field longer than the last record's, so
+// that the list gives up uniform line sizes for it.
 #include "dialogs/CEditAll.h"
+#include "dialogs/DialogFit.h"
 #include "document/CLumarexDoc.h"
 #include "document/EditAllRequest.h"
 #include "document/EditingCommands.h"
@@ -25,11 +28,13 @@ namespace {
 
 constexpr int kRecords = 30000;
 
-void fill(CRecordTable& set)
+void fill(CRecordTable& set, bool oneLongName = false)
 {
     for (int i = 0; i < kRecords; ++i) {
         std::array<QString, kFieldCount> f;
         f[0] = QStringLiteral("IMG_%1.JPG").arg(i, 5, 10, QLatin1Char('0'));
+        if (oneLongName && i == kRecords / 3)
+            f[0] = QStringLiteral("IMG_20240517_183012_HDR_Панорама_залива_вечером.JPG");
         for (int c = 1; c <= 10; ++c)
             f[c] = QStringLiteral("value %1 of record %2").arg(c).arg(i);
         f[11] = QStringLiteral("25.12.2026");
@@ -51,6 +56,7 @@ public:
     {
         auto& request = static_cast<EditAllRequest&>(r);
         CEditAll dialog(request);
+        fitToTitleAndContent(dialog);
         dialog.show();
         if (!QTest::qWaitForWindowExposed(&dialog))
             return false;
@@ -71,9 +77,9 @@ public:
 struct Document : test::BasicDocumentFixture<TimingUserInterface>
 {
 
-    explicit Document(bool filtered)
+    explicit Document(bool filtered, bool oneLongName = false)
     {
-        fill(doc->finalSet());
+        fill(doc->finalSet(), oneLongName);
         doc->Reindex();
         if (filtered) {
             // Every record shown under a filter: the write-back touches all of them.
@@ -83,9 +89,9 @@ struct Document : test::BasicDocumentFixture<TimingUserInterface>
     }
 };
 
-void editAll(benchmark::State& state, bool filtered, bool measureOpen)
+void editAll(benchmark::State& state, bool filtered, bool measureOpen, bool oneLongName = false)
 {
-    Document d(filtered);
+    Document d(filtered, oneLongName);
     for (auto _ : state) {
         d.ui.clock.start();
         if (!OnEditAll(*d.doc)) {
@@ -104,6 +110,15 @@ void BM_EditAllOpenUntilShown(benchmark::State& state)
     editAll(state, false, true);
 }
 BENCHMARK(BM_EditAllOpenUntilShown)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_EditAllOpenUntilShownOneLongName(benchmark::State& state)
+{
+    editAll(state, false, true, true);
+}
+BENCHMARK(BM_EditAllOpenUntilShownOneLongName)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EditAllOkUntilWrittenBack(benchmark::State& state)
 {
