@@ -9,10 +9,11 @@
 #include <QTest>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kConnection = QStringLiteral("Невозможно подключиться к базе данных!");
+const QString kConnection = u"Невозможно подключиться к базе данных!"_s;
 
 std::function<bool(DialogRequest&)> answerWith(const QString& path, const QString& table,
                                                QString* offeredPath = nullptr,
@@ -34,9 +35,9 @@ void fill(CLumarexDoc& doc, int count)
 {
     for (int i = 0; i < count; ++i) {
         std::array<QString, kFieldCount> fields;
-        fields[FieldName] = QStringLiteral("p%1.jpg").arg(i + 1);
+        fields[FieldName] = u"p%1.jpg"_s.arg(i + 1);
         for (int f = 1; f < kFieldCount; ++f)
-            fields[size_t(f)] = QStringLiteral("f%1-%2").arg(f).arg(i + 1);
+            fields[size_t(f)] = u"f%1-%2"_s.arg(f).arg(i + 1);
         doc.finalSet().appendFields(fields);
     }
     doc.Reindex();
@@ -53,52 +54,52 @@ private Q_SLOTS:
         test::DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         fill(*doc, 5);
-        const QString db = test::fixturePath(u"access/import.mdb"_qs);
-        ui.onDialog(answerWith(db, u"Ten"_qs));
+        const QString db = test::fixturePath(u"access/import.mdb"_s);
+        ui.onDialog(answerWith(db, u"Ten"_s));
         QVERIFY(handleAccessCommand(*doc, cmd::ImportAccess));
-        QCOMPARE(ui.dialogNames, QStringList{u"CDataImport"_qs});
+        QCOMPARE(ui.dialogNames, QStringList{u"CDataImport"_s});
         QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messageTexts().join(u'\n')));
         const CRecordTable& set = doc->finalSet();
         QCOMPARE(set.recordCount(), 8);
         QCOMPARE(set.fields(5),
-                 (std::array<QString, kFieldCount>{
-                     u"Импорт 1"_qs, u"a1"_qs, u"a2"_qs, u"a3"_qs, u"a4"_qs, u"a5"_qs, u"a6"_qs,
-                     u"a7"_qs, u"a8"_qs, u"a9"_qs, u"a10"_qs, u"15.03.2024"_qs, QString()}));
-        QCOMPARE(set.field(FieldName, 7), u"Импорт 3"_qs);
+                 (std::array<QString, kFieldCount>{u"Импорт 1"_s, u"a1"_s, u"a2"_s, u"a3"_s,
+                                                   u"a4"_s, u"a5"_s, u"a6"_s, u"a7"_s, u"a8"_s,
+                                                   u"a9"_s, u"a10"_s, u"15.03.2024"_s, QString()}));
+        QCOMPARE(set.field(FieldName, 7), u"Импорт 3"_s);
         QCOMPARE(set.field(2, 7), QString()); // NULL and the empty text both arrive empty
         QCOMPARE(set.field(3, 7), QString());
         for (qsizetype i = 5; i < 8; ++i) {
-            QCOMPARE(set.field(FieldDateEntered, i), u"15.03.2024"_qs);
+            QCOMPARE(set.field(FieldDateEntered, i), u"15.03.2024"_s);
             QCOMPARE(set.field(FieldImageFile, i), QString());
             QCOMPARE(set.indexKey(i), QString::number(i)); // re-indexed
         }
         QVERIFY(doc->IsModified());
         QVERIFY(doc->isUndoAvailable());
-        QVERIFY2(doc->undoPrompt().contains(u"импорт данных"_qs), qPrintable(doc->undoPrompt()));
+        QVERIFY2(doc->undoPrompt().contains(u"импорт данных"_s), qPrintable(doc->undoPrompt()));
         QCOMPARE(ui.waitDepth, 0);
 
         // A second import numbers from 1 again; undo takes back only that import, whole.
-        ui.onDialog(answerWith(db, u"Ten"_qs));
+        ui.onDialog(answerWith(db, u"Ten"_s));
         handleAccessCommand(*doc, cmd::ImportAccess);
         QCOMPARE(doc->finalSet().recordCount(), 11);
-        QCOMPARE(doc->finalSet().field(FieldName, 8), u"Импорт 1"_qs);
+        QCOMPARE(doc->finalSet().field(FieldName, 8), u"Импорт 1"_s);
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
         QCOMPARE(doc->finalSet().recordCount(), 8);
-        QCOMPARE(doc->finalSet().field(FieldName, 7), u"Импорт 3"_qs);
+        QCOMPARE(doc->finalSet().field(FieldName, 7), u"Импорт 3"_s);
     }
 
     void importTakesTheFirstTenColumns()
     {
         test::DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        QVERIFY(importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_qs), u"People"_qs));
+        QVERIFY(importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_s), u"People"_s));
         QCOMPARE(doc->finalSet().recordCount(), 4);
-        QCOMPARE(doc->finalSet().field(1, 0), u"1"_qs);
-        QCOMPARE(doc->finalSet().field(2, 0), u"Иван Петров"_qs);
+        QCOMPARE(doc->finalSet().field(1, 0), u"1"_s);
+        QCOMPARE(doc->finalSet().field(2, 0), u"Иван Петров"_s);
         QCOMPARE(doc->finalSet().field(7, 0).size(), 300);
-        QCOMPARE(doc->finalSet().field(10, 1), u"x"_qs);          // column 10, "Extra"
-        QCOMPARE(doc->finalSet().field(11, 1), u"15.03.2024"_qs); // not column 11
+        QCOMPARE(doc->finalSet().field(10, 1), u"x"_s);          // column 10, "Extra"
+        QCOMPARE(doc->finalSet().field(11, 1), u"15.03.2024"_s); // not column 11
     }
 
     void importStopsAtTheWorkingSize_data()
@@ -116,7 +117,7 @@ private Q_SLOTS:
         test::DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         fill(*doc, existing);
-        QVERIFY(importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_qs), u"Big"_qs));
+        QVERIFY(importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_s), u"Big"_s));
         QCOMPARE(doc->finalSet().recordCount(), qsizetype(existing + imported));
         if (imported > 0)
             QCOMPARE(doc->finalSet().field(1, existing + imported - 1), QString::number(imported));
@@ -127,12 +128,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("table");
-        QTest::newRow("9 columns") << u"import.mdb"_qs << u"Nine"_qs;
-        QTest::newRow("unknown table") << u"import.mdb"_qs << u"Nowhere"_qs;
-        QTest::newRow("password") << u"password.mdb"_qs << u"Ten"_qs;
-        QTest::newRow("cut copy") << u"truncated.mdb"_qs << u"Ten"_qs;
-        QTest::newRow("not a database") << u"junk.mdb"_qs << u"Ten"_qs;
-        QTest::newRow("missing file") << u"none.mdb"_qs << u"Ten"_qs;
+        QTest::newRow("9 columns") << u"import.mdb"_s << u"Nine"_s;
+        QTest::newRow("unknown table") << u"import.mdb"_s << u"Nowhere"_s;
+        QTest::newRow("password") << u"password.mdb"_s << u"Ten"_s;
+        QTest::newRow("cut copy") << u"truncated.mdb"_s << u"Ten"_s;
+        QTest::newRow("not a database") << u"junk.mdb"_s << u"Ten"_s;
+        QTest::newRow("missing file") << u"none.mdb"_s << u"Ten"_s;
     }
     void failedOpeningChangesNothing()
     {
@@ -142,7 +143,7 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         fill(*doc, 2);
         const CRecordTable before = doc->finalSet();
-        ui.onDialog(answerWith(test::fixturePath(u"access/"_qs + file), table));
+        ui.onDialog(answerWith(test::fixturePath(u"access/"_s + file), table));
         handleAccessCommand(*doc, cmd::ImportAccess);
         QCOMPARE(ui.messageTexts(), QStringList{kConnection});
         QVERIFY(doc->finalSet() == before);
@@ -157,29 +158,29 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         fill(*doc, 1);
         QTemporaryDir dir;
-        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_s);
         // An empty box keeps the dialog open with its message; cancel ends the command.
-        ui.onDialog(answerWith(QString(), u"Images"_qs));
+        ui.onDialog(answerWith(QString(), u"Images"_s));
         ui.onDialog(answerWith(db, QString()));
         ui.onDialog([](DialogRequest&) { return false; });
         handleAccessCommand(*doc, cmd::ImportAccess);
         QCOMPARE(ui.messageTexts(),
-                 QStringList({u"Не выбрана база данных!"_qs, u"Не задана таблица!"_qs}));
+                 QStringList({u"Не выбрана база данных!"_s, u"Не задана таблица!"_s}));
         QCOMPARE(doc->accessChoice().databasePath, QString());
 
         ui.clearRecords();
         QString offeredPath, offeredTable;
-        ui.onDialog(answerWith(db, u"Images"_qs));
+        ui.onDialog(answerWith(db, u"Images"_s));
         handleAccessCommand(*doc, cmd::ImportAccess); // 13 text columns: imports 10 of them
-        ui.onDialog(answerWith(db, u"Images"_qs, &offeredPath, &offeredTable));
+        ui.onDialog(answerWith(db, u"Images"_s, &offeredPath, &offeredTable));
         handleAccessCommand(*doc, cmd::ExportAccess);
         QCOMPARE(offeredPath, db);
         QCOMPARE(offeredTable, QString()); // the export table is remembered on its own
-        ui.onDialog(answerWith(db, u"Images"_qs, &offeredPath, &offeredTable));
+        ui.onDialog(answerWith(db, u"Images"_s, &offeredPath, &offeredTable));
         handleAccessCommand(*doc, cmd::ImportAccess);
-        QCOMPARE(offeredTable, u"Images"_qs);
+        QCOMPARE(offeredTable, u"Images"_s);
         QCOMPARE(ui.dialogNames,
-                 QStringList({u"CDataImport"_qs, u"CDataExport"_qs, u"CDataImport"_qs}));
+                 QStringList({u"CDataImport"_s, u"CDataExport"_s, u"CDataImport"_s}));
     }
 
     void exportWritesTheShownRecordsAndLeavesTheSet()
@@ -198,25 +199,25 @@ private Q_SLOTS:
         const CRecordTable before = doc->finalSet();
 
         QTemporaryDir dir;
-        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
-        ui.onDialog(answerWith(db, u"ImagesFilled"_qs));
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_s);
+        ui.onDialog(answerWith(db, u"ImagesFilled"_s));
         QVERIFY(handleAccessCommand(*doc, cmd::ExportAccess));
         QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messageTexts().join(u'\n')));
         QVERIFY(doc->finalSet() == before);
         QVERIFY(!doc->IsModified());
         QVERIFY(!doc->isUndoAvailable());
 
-        AccessTableReader reader(db, u"ImagesFilled"_qs);
+        AccessTableReader reader(db, u"ImagesFilled"_s);
         std::vector<AccessRow> rows;
         AccessRow row;
         while (reader.next(row))
             rows.push_back(row);
         QCOMPARE(rows.size(), size_t(5));
-        QCOMPARE(rows[3][0], AccessValue(u"p2.jpg"_qs));
+        QCOMPARE(rows[3][0], AccessValue(u"p2.jpg"_s));
         QCOMPARE(rows[3][5], AccessValue()); // NULL, not an empty text
-        QCOMPARE(rows[3][6], AccessValue(u"f6-2"_qs));
-        QCOMPARE(rows[4][0], AccessValue(u"p4.jpg"_qs));
-        QCOMPARE(rows[4][5], AccessValue(u"f5-4"_qs));
+        QCOMPARE(rows[3][6], AccessValue(u"f6-2"_s));
+        QCOMPARE(rows[4][0], AccessValue(u"p4.jpg"_s));
+        QCOMPARE(rows[4][5], AccessValue(u"f5-4"_s));
     }
 
     void refusedExportShowsTheConnectionMessage()
@@ -225,9 +226,9 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         fill(*doc, 3);
         QTemporaryDir dir;
-        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_s);
         const QByteArray original = test::fileBytes(db);
-        ui.onDialog(answerWith(db, u"FirstNumeric"_qs));
+        ui.onDialog(answerWith(db, u"FirstNumeric"_s));
         handleAccessCommand(*doc, cmd::ExportAccess);
         QCOMPARE(ui.messageTexts(), QStringList{kConnection});
         QVERIFY(test::fileBytes(db) == original);
@@ -240,19 +241,19 @@ private Q_SLOTS:
         test::DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         fill(*doc, 3);
-        doc->finalSet().setField(FieldName, 2, u"P1.JPG"_qs); // the key of record 1 again
+        doc->finalSet().setField(FieldName, 2, u"P1.JPG"_s); // the key of record 1 again
         QTemporaryDir dir;
-        const QString db = test::copyAccessFixture(dir, u"export-indexed.mdb"_qs);
-        ui.onDialog(answerWith(db, u"PkF1"_qs));
+        const QString db = test::copyAccessFixture(dir, u"export-indexed.mdb"_s);
+        ui.onDialog(answerWith(db, u"PkF1"_s));
         QVERIFY(handleAccessCommand(*doc, cmd::ExportAccess));
         QCOMPARE(ui.messageTexts(),
-                 QStringList{u"Таблица не приняла 1 записей: повторяющиеся значения ключа."_qs});
-        AccessTableReader reader(db, u"PkF1"_qs);
+                 QStringList{u"Таблица не приняла 1 записей: повторяющиеся значения ключа."_s});
+        AccessTableReader reader(db, u"PkF1"_s);
         AccessRow row;
         QStringList names;
         while (reader.next(row))
             names << *row[0];
-        QCOMPARE(names, QStringList({u"p1.jpg"_qs, u"p2.jpg"_qs}));
+        QCOMPARE(names, QStringList({u"p1.jpg"_s, u"p2.jpg"_s}));
         QCOMPARE(ui.waitDepth, 0);
     }
 
@@ -266,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(handleAccessCommand(*doc, cmd::ImportAccess));
         QVERIFY(handleAccessCommand(*doc, cmd::ExportAccess));
         QVERIFY(ui.dialogNames.isEmpty());
-        QVERIFY(!importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_qs), u"Ten"_qs));
+        QVERIFY(!importFromAccess(*doc, test::fixturePath(u"access/import.mdb"_s), u"Ten"_s));
         QCOMPARE(doc->finalSet().recordCount(), 0);
     }
 };

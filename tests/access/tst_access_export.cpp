@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -18,19 +19,19 @@ const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 JetTableAppender::Values generated(int i)
 {
     JetTableAppender::Values v;
-    v[0] = QStringLiteral("r%1.jpg").arg(i);
-    v[1] = QStringLiteral("Запись %1").arg(i);
-    v[2] = QStringLiteral("ab");
+    v[0] = u"r%1.jpg"_s.arg(i);
+    v[1] = u"Запись %1"_s.arg(i);
+    v[2] = u"ab"_s;
     v[3] = QString::number(i % 97);
-    v[4] = QStringLiteral("Ялта, café");
-    v[5] = i % 5 == 0 ? QString() : QStringLiteral("u5-%1").arg(i);
+    v[4] = u"Ялта, café"_s;
+    v[5] = i % 5 == 0 ? QString() : u"u5-%1"_s.arg(i);
     v[6] = QString(50, QChar(u'a' + i % 26));
-    v[7] = QStringLiteral("Canon");
-    v[8] = QStringLiteral("f/8");
-    v[9] = QStringLiteral("ISO %1").arg(100 * (i % 8));
-    v[10] = QStringLiteral("Снято с набережной. ").repeated(13); // 260 characters
-    v[11] = QStringLiteral("15.03.2024");
-    v[12] = QStringLiteral("/home/u/Фото/r%1.jpg").arg(i);
+    v[7] = u"Canon"_s;
+    v[8] = u"f/8"_s;
+    v[9] = u"ISO %1"_s.arg(100 * (i % 8));
+    v[10] = u"Снято с набережной. "_s.repeated(13); // 260 characters
+    v[11] = u"15.03.2024"_s;
+    v[12] = u"/home/u/Фото/r%1.jpg"_s.arg(i);
     return v;
 }
 
@@ -64,7 +65,7 @@ QString describe(const AccessRow& row)
 {
     QStringList cells;
     for (const AccessValue& v : row)
-        cells.append(v ? u'"' + *v + u'"' : QStringLiteral("NULL"));
+        cells.append(v ? u'"' + *v + u'"' : u"NULL"_s);
     return cells.join(u'|');
 }
 
@@ -77,7 +78,7 @@ QString pageProblems(const QString& path, quint32 definition)
     auto at32 = [&](qsizetype o) { return qFromLittleEndian<quint32>(file.constData() + o); };
     const qsizetype map = 4096 + (at16(4096 + 14) & 0x1FFF);
     if (file[map] != 0)
-        return QStringLiteral("database map not inline");
+        return u"database map not inline"_s;
     const quint32 windowStart = at32(map + 1);
     for (qsizetype p = 2; p < file.size() / 4096; ++p) {
         const qsizetype b = p * 4096;
@@ -88,10 +89,10 @@ QString pageProblems(const QString& path, quint32 definition)
         for (int i = 0; i < rows; ++i)
             lowest = qMin(lowest, at16(b + 14 + 2 * i) & 0x1FFF);
         if (at16(b + 2) != lowest - (14 + 2 * rows))
-            return QStringLiteral("free space of page %1").arg(p);
+            return u"free space of page %1"_s.arg(p);
         const qint64 bit = p - qint64(windowStart);
         if (bit >= 0 && bit < 512 && (quint8(file[map + 5 + bit / 8]) & (1 << (bit % 8))))
-            return QStringLiteral("page %1 marked free").arg(p);
+            return u"page %1 marked free"_s.arg(p);
     }
     return {};
 }
@@ -110,10 +111,10 @@ private Q_SLOTS:
         for (int count : {3, 500, 30000}) {
             for (const char* table : {"Images", "ImagesFilled", "Wide"})
                 QTest::addRow("export %s %d", table, count)
-                    << u"export.mdb"_qs << QString::fromLatin1(table) << count;
+                    << u"export.mdb"_s << QString::fromLatin1(table) << count;
             for (const char* table : {"Images", "ImagesFilled", "NearEnd"})
                 QTest::addRow("export-inline %s %d", table, count)
-                    << u"export-inline.mdb"_qs << QString::fromLatin1(table) << count;
+                    << u"export-inline.mdb"_s << QString::fromLatin1(table) << count;
         }
     }
     void appendsRowsEveryReaderSees()
@@ -152,7 +153,7 @@ private Q_SLOTS:
         for (int i = 1; i <= count + 7; ++i) {
             const AccessRow& got = after[before.size() + size_t(i - 1)];
             if (got != expectedRow(generated(i), columns))
-                QFAIL(qPrintable(QStringLiteral("row %1: %2").arg(i).arg(describe(got))));
+                QFAIL(qPrintable(u"row %1: %2"_s.arg(i).arg(describe(got))));
         }
         const QString problems = pageProblems(path, definition);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
@@ -165,20 +166,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         // Cyrillic's index has one leaf page, 240: made a data page, the tree is unreadable.
         QTest::newRow("index page of another kind")
-            << u"@brokenindex"_qs << u"Cyrillic"_qs << u"not an index page"_qs;
+            << u"@brokenindex"_s << u"Cyrillic"_s << u"not an index page"_s;
         // ...and its text column given another sort order, its keys cannot be made.
         QTest::newRow("index on text in another sort order")
-            << u"@sortorder"_qs << u"Cyrillic"_qs << u"sort order"_qs;
+            << u"@sortorder"_s << u"Cyrillic"_s << u"sort order"_s;
         QTest::newRow("first column not text")
-            << u"export.mdb"_qs << u"FirstNumeric"_qs << u"not text"_qs;
-        QTest::newRow("12 columns") << u"export.mdb"_qs << u"Twelve"_qs << u"fewer than 13"_qs;
-        QTest::newRow("no such table") << u"export.mdb"_qs << u"Nope"_qs << u"no table"_qs;
-        QTest::newRow("password") << u"password.mdb"_qs << u"Ten"_qs << u"password"_qs;
-        QTest::newRow("cut copy") << u"truncated.mdb"_qs << u"Ten"_qs << u"whole number"_qs;
-        QTest::newRow("not a database") << u"junk.mdb"_qs << u"Images"_qs << u"not a database"_qs;
-        QTest::newRow("Jet 3") << u"@jet3"_qs << u"Images"_qs << u"only Jet 4"_qs;
-        QTest::newRow("encrypted") << u"@encrypted"_qs << u"Images"_qs << u"encrypted"_qs;
-        QTest::newRow("in use") << u"@locked"_qs << u"Images"_qs << u"in use"_qs;
+            << u"export.mdb"_s << u"FirstNumeric"_s << u"not text"_s;
+        QTest::newRow("12 columns") << u"export.mdb"_s << u"Twelve"_s << u"fewer than 13"_s;
+        QTest::newRow("no such table") << u"export.mdb"_s << u"Nope"_s << u"no table"_s;
+        QTest::newRow("password") << u"password.mdb"_s << u"Ten"_s << u"password"_s;
+        QTest::newRow("cut copy") << u"truncated.mdb"_s << u"Ten"_s << u"whole number"_s;
+        QTest::newRow("not a database") << u"junk.mdb"_s << u"Images"_s << u"not a database"_s;
+        QTest::newRow("Jet 3") << u"@jet3"_s << u"Images"_s << u"only Jet 4"_s;
+        QTest::newRow("encrypted") << u"@encrypted"_s << u"Images"_s << u"encrypted"_s;
+        QTest::newRow("in use") << u"@locked"_s << u"Images"_s << u"in use"_s;
     }
     void refusesWhatItCannotKeepConsistent()
     {
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QString path;
         if (file == u"@brokenindex" || file == u"@sortorder") {
-            path = test::copyAccessFixture(dir, u"export-indexed.mdb"_qs);
+            path = test::copyAccessFixture(dir, u"export-indexed.mdb"_s);
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
             // Page 240 is the index; in the definition on page 238 the blocks of the 13
@@ -197,7 +198,7 @@ private Q_SLOTS:
             f.seek(file == u"@brokenindex" ? 240 * 4096 : 238 * 4096 + 63 + 12 + 25 + 11);
             f.write(file == u"@brokenindex" ? "\x01" : "\x19", 1);
         } else if (file.startsWith(u'@')) {
-            path = test::copyAccessFixture(dir, u"export.mdb"_qs);
+            path = test::copyAccessFixture(dir, u"export.mdb"_s);
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
             if (file == u"@jet3") {
@@ -211,7 +212,7 @@ private Q_SLOTS:
                 c = char(c ^ 0x5A);
                 f.write(&c, 1);
             } else {
-                QFile lock(dir.filePath(u"export.ldb"_qs));
+                QFile lock(dir.filePath(u"export.ldb"_s));
                 QVERIFY(lock.open(QIODevice::WriteOnly));
             }
         } else {
@@ -235,7 +236,7 @@ private Q_SLOTS:
     {
         // Wide's Long column "Num" made an autonumber whose last number handed out is 42.
         QTemporaryDir dir;
-        const QString path = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        const QString path = test::copyAccessFixture(dir, u"export.mdb"_s);
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -258,32 +259,32 @@ private Q_SLOTS:
             f.write(last, 4);
         }
         for (int run = 0; run < 2; ++run) {
-            JetTableAppender appender(path, u"Wide"_qs);
+            JetTableAppender appender(path, u"Wide"_s);
             for (int i = 0; i < 2; ++i)
                 QVERIFY(appender.append(generated(i + 1)));
             appender.commit();
         }
-        const std::vector<AccessRow> rows = readRows(path, u"Wide"_qs);
+        const std::vector<AccessRow> rows = readRows(path, u"Wide"_s);
         QCOMPARE(rows.size(), size_t(5));
         QStringList numbers;
         for (const AccessRow& row : rows)
-            numbers.append(row[13].value_or(u"NULL"_qs));
-        QCOMPARE(numbers, QStringList({u"42"_qs, u"43"_qs, u"44"_qs, u"45"_qs, u"46"_qs}));
+            numbers.append(row[13].value_or(u"NULL"_s));
+        QCOMPARE(numbers, QStringList({u"42"_s, u"43"_s, u"44"_s, u"45"_s, u"46"_s}));
         QCOMPARE(rows[1][14], AccessValue()); // the date column stays NULL
     }
 
     void abandonedExportLeavesTheOriginal()
     {
         QTemporaryDir dir;
-        const QString path = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        const QString path = test::copyAccessFixture(dir, u"export.mdb"_s);
         const QByteArray original = test::fileBytes(path);
         {
-            JetTableAppender appender(path, u"ImagesFilled"_qs);
+            JetTableAppender appender(path, u"ImagesFilled"_s);
             for (int i = 1; i <= 500; ++i)
                 appender.append(generated(i));
         } // no commit: a failure half-way
         QVERIFY2(test::fileBytes(path) == original, "rows not committed never reach the file");
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"export.mdb"_qs});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"export.mdb"_s});
     }
 };
 

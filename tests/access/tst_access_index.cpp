@@ -84,7 +84,7 @@ public:
             if (!ok || depth > 10 || (p + 1) * 4096 > quint32(m_file.size()) || !owned.count(p) ||
                 (u8(b) != 3 && u8(b) != 4) || u32(b + 4) != tdef) {
                 ok = false;
-                w.problem = QStringLiteral("page %1 not a page of this index").arg(p);
+                w.problem = u"page %1 not a page of this index"_s.arg(p);
                 return {};
             }
             ++w.pageCount;
@@ -109,7 +109,7 @@ public:
             }
             if (u16(b + 2) != 4096 - 480 - last) {
                 ok = false;
-                w.problem = QStringLiteral("free space of index page %1").arg(p);
+                w.problem = u"free space of index page %1"_s.arg(p);
                 return {};
             }
             if (leaf) {
@@ -122,7 +122,7 @@ public:
                 }
                 if (raw.empty() && depth > 0) {
                     ok = false;
-                    w.problem = QStringLiteral("empty leaf %1 below the root").arg(p);
+                    w.problem = u"empty leaf %1 below the root"_s.arg(p);
                 }
                 return {raw.empty() ? QByteArray() : raw.back()};
             }
@@ -130,7 +130,7 @@ public:
             // only one.
             if (raw.empty() || (raw.size() > 1 && tail == 0)) {
                 ok = false;
-                w.problem = QStringLiteral("node %1: child tail rule").arg(p);
+                w.problem = u"node %1: child tail rule"_s.arg(p);
                 return {};
             }
             Last lastBelow;
@@ -139,7 +139,7 @@ public:
                 lastBelow = visit(child, depth + 1, ok);
                 if (ok && lastBelow.bytes != e.left(e.size() - 4)) {
                     ok = false;
-                    w.problem = QStringLiteral("node %1: entry is not its child's last").arg(p);
+                    w.problem = u"node %1: entry is not its child's last"_s.arg(p);
                 }
             }
             if (tail != 0)
@@ -158,7 +158,7 @@ public:
             const quint32 prev = i == 0 ? 0 : leafPages[i - 1];
             const quint32 next = i + 1 == leafPages.size() ? 0 : leafPages[i + 1];
             if (u8(b) == 4 && (u32(b + 12) != prev || u32(b + 16) != next)) {
-                w.problem = QStringLiteral("leaf chain at %1").arg(leafPages[i]);
+                w.problem = u"leaf chain at %1"_s.arg(leafPages[i]);
                 return w;
             }
         }
@@ -166,7 +166,7 @@ public:
             const auto& a = w.leaves[i - 1];
             const auto& c = w.leaves[i];
             if (std::tie(a.key, a.page, a.row) >= std::tie(c.key, c.page, c.row)) {
-                w.problem = QStringLiteral("entries out of order at %1").arg(i);
+                w.problem = u"entries out of order at %1"_s.arg(i);
                 return w;
             }
         }
@@ -231,7 +231,7 @@ QString checkIndexes(const QString& path, const QString& table, int* levels = nu
         if (levels)
             *levels = std::max(*levels, w.levels);
         if (w.leaves.size() != rows.size())
-            return QStringLiteral("%1 entries for %2 rows").arg(w.leaves.size()).arg(rows.size());
+            return u"%1 entries for %2 rows"_s.arg(w.leaves.size()).arg(rows.size());
         std::multiset<QByteArray> expected;
         std::multiset<QByteArray> found;
         std::set<std::pair<quint32, int>> pointers;
@@ -249,15 +249,13 @@ QString checkIndexes(const QString& path, const QString& table, int* levels = nu
         for (const auto& leaf : w.leaves) {
             found.insert(leaf.key);
             if (!pointers.insert({leaf.page, leaf.row}).second)
-                return QStringLiteral("two entries point to %1:%2").arg(leaf.page).arg(leaf.row);
+                return u"two entries point to %1:%2"_s.arg(leaf.page).arg(leaf.row);
         }
         if (expected != found)
-            return QStringLiteral("index keys differ from the rows' values");
+            return u"index keys differ from the rows' values"_s;
         const std::set<QByteArray> distinct(found.begin(), found.end());
         if (def.distinctKeys != distinct.size())
-            return QStringLiteral("distinct-key count %1, keys %2")
-                .arg(def.distinctKeys)
-                .arg(distinct.size());
+            return u"distinct-key count %1, keys %2"_s.arg(def.distinctKeys).arg(distinct.size());
     }
     return {};
 }
@@ -355,7 +353,7 @@ JetTableAppender::Values record(const QString& f1, const QString& f2 = QString()
     JetTableAppender::Values v;
     v[0] = f1;
     v[1] = f2;
-    v[11] = QStringLiteral("25.12.2026");
+    v[11] = u"25.12.2026"_s;
     v[12] = f13;
     return v;
 }
@@ -366,10 +364,10 @@ JetTableAppender::Values generated(int i)
     static const QStringList names = {u"Соловьёв Алёна"_s, u"Baker Laura"_s, u"Ёлкин"_s,
                                       u"ежевика"_s,        u"Zeta"_s,        u"apple"_s};
     JetTableAppender::Values v =
-        record(QStringLiteral("%1 %2").arg(names[i % names.size()]).arg(i % 7 == 0 ? 1 : i),
-               QString::number(i), QStringLiteral("/home/u/Фото/n%1.jpg").arg(i));
-    v[4] = i % 3 == 0 ? QString() : QStringLiteral("Сад %1").arg(i % 11);
-    v[11] = QStringLiteral("%1.07.2019").arg(1 + i % 28, 2, 10, QChar(u'0'));
+        record(u"%1 %2"_s.arg(names[i % names.size()]).arg(i % 7 == 0 ? 1 : i), QString::number(i),
+               u"/home/u/Фото/n%1.jpg"_s.arg(i));
+    v[4] = i % 3 == 0 ? QString() : u"Сад %1"_s.arg(i % 11);
+    v[11] = u"%1.07.2019"_s.arg(1 + i % 28, 2, 10, QChar(u'0'));
     return v;
 }
 
@@ -515,7 +513,7 @@ private Q_SLOTS:
             for (int i = 1; i <= count; ++i) {
                 JetTableAppender::Values v = generated(i);
                 if (unique) // keep the keys apart
-                    v[0] = QStringLiteral("k%1.jpg").arg(i);
+                    v[0] = u"k%1.jpg"_s.arg(i);
                 QVERIFY(appender.append(v));
             }
             appender.commit();
@@ -553,7 +551,7 @@ private Q_SLOTS:
         {
             JetTableAppender appender(path, u"BigIndexed"_s);
             for (int i = 0; i < 3000; ++i)
-                QVERIFY(appender.append(record(QStringLiteral("Новый %1").arg(i), u"n"_s)));
+                QVERIFY(appender.append(record(u"Новый %1"_s.arg(i), u"n"_s)));
             QVERIFY(appender.append(record(existing.toUpper(), u"added"_s)));
             appender.commit();
         }
@@ -561,8 +559,7 @@ private Q_SLOTS:
         QCOMPARE(found.size(), same(existing) + 1);
         QVERIFY(found.contains(existing.toUpper()));
         for (int i : {0, 1234, 2999})
-            QCOMPARE(lookup(path, tdef, QStringLiteral("новый %1").arg(i)),
-                     QStringList{QStringLiteral("Новый %1").arg(i)});
+            QCOMPARE(lookup(path, tdef, u"новый %1"_s.arg(i)), QStringList{u"Новый %1"_s.arg(i)});
     }
 
     void uniqueKeysRefuseRows()
@@ -608,7 +605,7 @@ private Q_SLOTS:
         {
             JetTableAppender appender(path, u"AutoId"_s);
             for (int i = 0; i < 3; ++i)
-                QVERIFY(appender.append(record(QStringLiteral("n%1").arg(i))));
+                QVERIFY(appender.append(record(u"n%1"_s.arg(i))));
             appender.commit();
         }
         quint32 tdef = 0;

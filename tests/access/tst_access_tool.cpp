@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,9 +34,9 @@ Run tool(const QStringList& args)
 
 QJsonArray records(const QString& set)
 {
-    return QJsonDocument::fromJson(tool({u"dump"_qs, set}).out)
+    return QJsonDocument::fromJson(tool({u"dump"_s, set}).out)
         .object()
-        .value(u"records"_qs)
+        .value(u"records"_s)
         .toArray();
 }
 
@@ -48,27 +49,27 @@ private Q_SLOTS:
     void importThenExportRoundTrip()
     {
         QTemporaryDir dir;
-        QFile json(dir.filePath(u"empty.json"_qs));
+        QFile json(dir.filePath(u"empty.json"_s));
         QVERIFY(json.open(QIODevice::WriteOnly));
         json.write("{}");
         json.close();
-        const QString empty = dir.filePath(u"empty.lmx"_qs);
-        QCOMPARE(tool({u"make"_qs, json.fileName(), empty}).exitCode, 0);
+        const QString empty = dir.filePath(u"empty.lmx"_s);
+        QCOMPARE(tool({u"make"_s, json.fileName(), empty}).exitCode, 0);
 
-        const QString imported = dir.filePath(u"imported.lmx"_qs);
-        const Run import = tool({u"import-access"_qs, empty,
-                                 test::fixturePath(u"access/import.mdb"_qs), u"Ten"_qs, imported});
+        const QString imported = dir.filePath(u"imported.lmx"_s);
+        const Run import = tool({u"import-access"_s, empty,
+                                 test::fixturePath(u"access/import.mdb"_s), u"Ten"_s, imported});
         QVERIFY2(import.exitCode == 0, qPrintable(import.err));
         const QJsonArray rows = records(imported);
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows.at(1).toArray().at(0).toString(), u"Импорт 2"_qs);
-        QCOMPARE(rows.at(1).toArray().at(10).toString(), u"Десять"_qs);
+        QCOMPARE(rows.at(1).toArray().at(0).toString(), u"Импорт 2"_s);
+        QCOMPARE(rows.at(1).toArray().at(10).toString(), u"Десять"_s);
 
-        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
-        const Run exported = tool({u"export-access"_qs, imported, db, u"Images"_qs});
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_s);
+        const Run exported = tool({u"export-access"_s, imported, db, u"Images"_s});
         QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
-        const QString back = dir.filePath(u"back.lmx"_qs);
-        QCOMPARE(tool({u"import-access"_qs, empty, db, u"Images"_qs, back}).exitCode, 0);
+        const QString back = dir.filePath(u"back.lmx"_s);
+        QCOMPARE(tool({u"import-access"_s, empty, db, u"Images"_s, back}).exitCode, 0);
         const QJsonArray again = records(back);
         QCOMPARE(again.size(), 3);
         // Columns 1-10 of the export hold fields 1-10 of the records.
@@ -81,18 +82,18 @@ private Q_SLOTS:
     void exportTellsOfRefusedKeys()
     {
         QTemporaryDir dir;
-        QFile json(dir.filePath(u"dup.json"_qs));
+        QFile json(dir.filePath(u"dup.json"_s));
         QVERIFY(json.open(QIODevice::WriteOnly));
         json.write(R"({"records": [["a.jpg","","","","","","","","","","","01.01.2024","/a.jpg"],)"
                    R"(["A.jpg","","","","","","","","","","","01.01.2024","/b.jpg"],)"
                    R"(["c.jpg","","","","","","","","","","","01.01.2024","/c.jpg"]]})");
         json.close();
-        const QString set = dir.filePath(u"dup.lmx"_qs);
-        QCOMPARE(tool({u"make"_qs, json.fileName(), set}).exitCode, 0);
-        const QString db = test::copyAccessFixture(dir, u"export-indexed.mdb"_qs);
-        const Run r = tool({u"export-access"_qs, set, db, u"PkF1"_qs});
+        const QString set = dir.filePath(u"dup.lmx"_s);
+        QCOMPARE(tool({u"make"_s, json.fileName(), set}).exitCode, 0);
+        const QString db = test::copyAccessFixture(dir, u"export-indexed.mdb"_s);
+        const Run r = tool({u"export-access"_s, set, db, u"PkF1"_s});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.err.contains(u"Таблица не приняла 1 записей: повторяющиеся значения ключа."_qs),
+        QVERIFY2(r.err.contains(u"Таблица не приняла 1 записей: повторяющиеся значения ключа."_s),
                  qPrintable(r.err));
     }
 
@@ -111,27 +112,26 @@ private Q_SLOTS:
         QFETCH(int, records);
         QFETCH(bool, failAtLastPage);
         QTemporaryDir dir;
-        QFile json(dir.filePath(u"big.json"_qs));
+        QFile json(dir.filePath(u"big.json"_s));
         QVERIFY(json.open(QIODevice::WriteOnly));
         QJsonArray rows;
         for (int i = 0; i < records; ++i) {
             QJsonArray fields;
             for (int f = 0; f < 13; ++f)
-                fields.append(QStringLiteral("Запись %1, поле %2").arg(i).arg(f));
+                fields.append(u"Запись %1, поле %2"_s.arg(i).arg(f));
             rows.append(fields);
         }
-        json.write(
-            QJsonDocument(QJsonObject{{u"records"_qs, rows}}).toJson(QJsonDocument::Compact));
+        json.write(QJsonDocument(QJsonObject{{u"records"_s, rows}}).toJson(QJsonDocument::Compact));
         json.close();
-        const QString set = dir.filePath(u"big.lmx"_qs);
-        QCOMPARE(tool({u"make"_qs, json.fileName(), set}).exitCode, 0);
-        const QString db = test::copyAccessFixture(dir, u"export.mdb"_qs);
+        const QString set = dir.filePath(u"big.lmx"_s);
+        QCOMPARE(tool({u"make"_s, json.fileName(), set}).exitCode, 0);
+        const QString db = test::copyAccessFixture(dir, u"export.mdb"_s);
         const QByteArray original = test::fileBytes(db);
         rlim_t limit = 2 * 1024 * 1024;
         if (failAtLastPage) {
             // One byte short of what the export writes when it has room.
-            const QString roomy = test::copyAccessFixture(dir, u"export.mdb"_qs, u"roomy.mdb"_qs);
-            QCOMPARE(tool({u"export-access"_qs, set, roomy, u"Images"_qs}).exitCode, 0);
+            const QString roomy = test::copyAccessFixture(dir, u"export.mdb"_s, u"roomy.mdb"_s);
+            QCOMPARE(tool({u"export-access"_s, set, roomy, u"Images"_s}).exitCode, 0);
             const qint64 written = QFileInfo(roomy).size();
             QVERIFY(written > original.size());
             limit = rlim_t(written - 1);
@@ -139,47 +139,47 @@ private Q_SLOTS:
         }
 
         const test::ToolRun r =
-            test::runTool({u"export-access"_qs, set, db, u"Images"_qs}, test::fileSizeLimit(limit));
+            test::runTool({u"export-access"_s, set, db, u"Images"_s}, test::fileSizeLimit(limit));
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(QString::fromUtf8(r.err).contains(u"Невозможно подключиться к базе данных!"_qs));
+        QVERIFY(QString::fromUtf8(r.err).contains(u"Невозможно подключиться к базе данных!"_s));
         QVERIFY2(test::fileBytes(db) == original,
                  "a failed write leaves the database byte for byte");
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(left, QStringList({u"big.json"_qs, u"big.lmx"_qs, u"export.mdb"_qs}));
+        QCOMPARE(left, QStringList({u"big.json"_s, u"big.lmx"_s, u"export.mdb"_s}));
     }
 
     void failuresExitWithTheConnectionMessage_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("database"); // the fixture copied to @db
-        const QString set = u"@set"_qs;
-        const QStringList import{u"import-access"_qs, set, u"@db"_qs, u"Ten"_qs, u"@out"_qs};
-        const QStringList exportTo{u"export-access"_qs, set, u"@db"_qs, u"Images"_qs};
+        const QString set = u"@set"_s;
+        const QStringList import{u"import-access"_s, set, u"@db"_s, u"Ten"_s, u"@out"_s};
+        const QStringList exportTo{u"export-access"_s, set, u"@db"_s, u"Images"_s};
         QTest::newRow("import, 9 columns")
-            << QStringList{u"import-access"_qs, set, u"@db"_qs, u"Nine"_qs, u"@out"_qs}
-            << u"access/import.mdb"_qs;
+            << QStringList{u"import-access"_s, set, u"@db"_s, u"Nine"_s, u"@out"_s}
+            << u"access/import.mdb"_s;
         QTest::newRow("export, first column not text")
-            << QStringList{u"export-access"_qs, set, u"@db"_qs, u"FirstNumeric"_qs}
-            << u"access/export.mdb"_qs;
+            << QStringList{u"export-access"_s, set, u"@db"_s, u"FirstNumeric"_s}
+            << u"access/export.mdb"_s;
         // libmdb walks the catalogue's owned-pages map while reading the catalogue itself.
         QTest::newRow("import, catalogue's usage map broken")
-            << import << u"hostile/catalog_usage_map_broken_import.mdb"_qs;
+            << import << u"hostile/catalog_usage_map_broken_import.mdb"_s;
         QTest::newRow("export, catalogue's usage map broken")
-            << exportTo << u"hostile/catalog_usage_map_broken_export.mdb"_qs;
+            << exportTo << u"hostile/catalog_usage_map_broken_export.mdb"_s;
     }
     void failuresExitWithTheConnectionMessage()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, database);
         QTemporaryDir dir;
-        const QString set = dir.filePath(u"set.lmx"_qs);
-        QFile json(dir.filePath(u"set.json"_qs));
+        const QString set = dir.filePath(u"set.lmx"_s);
+        QFile json(dir.filePath(u"set.json"_s));
         QVERIFY(json.open(QIODevice::WriteOnly));
         json.write(
             R"({"records": [["a.jpg","","","","","","","","","","","01.01.2024","/a.jpg"]]})");
         json.close();
-        QCOMPARE(tool({u"make"_qs, json.fileName(), set}).exitCode, 0);
-        const QString db = dir.filePath(u"db.mdb"_qs);
+        QCOMPARE(tool({u"make"_s, json.fileName(), set}).exitCode, 0);
+        const QString db = dir.filePath(u"db.mdb"_s);
         QVERIFY(QFile::copy(test::fixturePath(database), db));
         QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner));
         const QByteArray original = test::fileBytes(db);
@@ -189,12 +189,12 @@ private Q_SLOTS:
             else if (a == u"@db")
                 a = db;
             else if (a == u"@out")
-                a = dir.filePath(u"out.lmx"_qs);
+                a = dir.filePath(u"out.lmx"_s);
         }
         const Run r = tool(args);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(u"Невозможно подключиться к базе данных!"_qs), qPrintable(r.err));
-        QVERIFY(!QFile::exists(dir.filePath(u"out.lmx"_qs)));
+        QVERIFY2(r.err.contains(u"Невозможно подключиться к базе данных!"_s), qPrintable(r.err));
+        QVERIFY(!QFile::exists(dir.filePath(u"out.lmx"_s)));
         QVERIFY(test::fileBytes(db) == original);
     }
 };

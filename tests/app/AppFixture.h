@@ -14,6 +14,8 @@
 
 namespace lmx::test {
 
+using namespace Qt::StringLiterals;
+
 // Desktop services driven by the test: scripted answers and file names, a screen of a chosen
 // size and depth, and a record of every message shown.
 class ScriptedShellServices : public ShellServices
@@ -105,7 +107,7 @@ struct AppFixture
     // Set before start(): how the program's printer is made (CLumarexApp::Options).
     std::function<void(QPrinter&)> preparePrinter;
 
-    QString profile() const { return dir.filePath(QStringLiteral("Lumarex.conf")); }
+    QString profile() const { return dir.filePath(u"Lumarex.conf"_s); }
     QString path(const QString& name) const { return dir.filePath(name); }
 
     CLumarexApp& make()

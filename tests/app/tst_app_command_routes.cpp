@@ -23,6 +23,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,67 +34,67 @@ const QHash<int, QString>& owners()
 {
     using namespace lmx::cmd;
     static const QHash<int, QString> table{
-        {New, QStringLiteral("CLumarexApp::OnFileNew")},
-        {Open, QStringLiteral("CLumarexApp::OnFileOpen")},
-        {Exit, QStringLiteral("CLumarexApp::OnAppExit")},
-        {PrintSetup, QStringLiteral("CLumarexApp::OnFilePrintSetup")},
-        {About, QStringLiteral("CLumarexApp::OnAppAbout")},
-        {HelpIndex, QStringLiteral("CLumarexApp::OnHelpIndex")},
-        {Help, QStringLiteral("CLumarexApp::OnHelp")},
-        {ContextHelp, QStringLiteral("CLumarexApp::OnContextHelp")},
-        {Close, QStringLiteral("CLumarexDoc::OnFileClose")},
-        {Save, QStringLiteral("CLumarexDoc::OnFileSave")},
-        {SaveAs, QStringLiteral("CLumarexDoc::OnFileSaveAs")},
-        {SendMail, QStringLiteral("CLumarexDoc::OnFileSendMail")},
-        {Undo, QStringLiteral("CLumarexDoc::OnUndoLastAction")},
-        {SaveDefaults, QStringLiteral("CLumarexDoc::OnSaveDefaults")},
-        {ImportImage, QStringLiteral("CLumarexDoc::ImportImage")},
-        {ManualSortOn, QStringLiteral("CLumarexDoc::OnManualSortOn")},
-        {ManualSortOff, QStringLiteral("CLumarexDoc::OnManualSortOff")},
-        {ImportAccess, QStringLiteral("CLumarexDoc::ImportFromAccess")},
-        {ExportAccess, QStringLiteral("CLumarexDoc::ExportToAccess")},
-        {ImportCsv, QStringLiteral("CLumarexDoc::OnImportCsv")},
-        {ExportCsv, QStringLiteral("CLumarexDoc::OnExportCsv")},
-        {ReformFromDirectory, QStringLiteral("CPredvView::OnReformFromDirectory")},
-        {AddSelected, QStringLiteral("CPredvView::OnAddSelected")},
-        {AddAll, QStringLiteral("CPredvView::OnAddAll")},
-        {ClearPreliminary, QStringLiteral("CPredvView::OnClearPreliminary")},
-        {OpenPreliminaryExternally, QStringLiteral("CPredvView::OnOpenExternally")},
-        {RenamePreliminaryFile, QStringLiteral("CPredvView::OnRenameFile")},
-        {PreliminaryInfo, QStringLiteral("CPredvView::OnSetInfo")},
-        {EditSelected, QStringLiteral("CLumarexView::OnEditSelected")},
-        {EditAll, QStringLiteral("CLumarexView::OnEditAll")},
-        {CopyFieldData, QStringLiteral("CLumarexView::OnCopyFieldData")},
-        {DeleteFieldData, QStringLiteral("CLumarexView::OnDeleteFieldData")},
-        {FillField, QStringLiteral("CLumarexView::OnFillField")},
-        {Sort, QStringLiteral("CLumarexView::OnSort")},
-        {SetFilter, QStringLiteral("CLumarexView::OnSetFilter")},
-        {RemoveFilter, QStringLiteral("CLumarexView::OnRemoveFilter")},
-        {CopyToBuffer, QStringLiteral("CLumarexView::OnCopyToBuffer")},
-        {PasteFromBuffer, QStringLiteral("CLumarexView::OnPasteFromBuffer")},
-        {OpenFinalExternally, QStringLiteral("CLumarexView::OnOpenExternally")},
-        {RenameFinalFile, QStringLiteral("CLumarexView::OnRenameFile")},
-        {CopyFilesToDirectory, QStringLiteral("CLumarexView::OnCopyFilesToDirectory")},
-        {DeleteSelected, QStringLiteral("CLumarexView::OnDeleteSelected")},
-        {DeleteAll, QStringLiteral("CLumarexView::OnDeleteAll")},
-        {FinalInfo, QStringLiteral("CLumarexView::OnSetInfo")},
-        {Print, QStringLiteral("CLumarexDoc::OnFilePrint")},
-        {PrintDirect, QStringLiteral("CLumarexDoc::OnFilePrintDirect")},
-        {PrintPreview, QStringLiteral("CLumarexDoc::OnFilePrintPreview")},
-        {ViewSettings, QStringLiteral("CLumarexDoc::OnViewSettings")},
-        {FieldSettings, QStringLiteral("CLumarexDoc::OnFieldSettings")},
-        {PrintLayout, QStringLiteral("CLumarexDoc::OnPrintLayout")},
-        {AdvancedPrintSettings, QStringLiteral("CLumarexDoc::OnAdvancedPrintSettings")},
-        {AdditionalSettings, QStringLiteral("CLumarexDoc::OnAdditionalSettings")},
-        {NextPane, QStringLiteral("CChildFrame::OnNextPane")},
-        {PrevPane, QStringLiteral("CChildFrame::OnPrevPane")},
-        {ViewToolbar, QStringLiteral("CMainFrame::OnViewToolbar")},
-        {ToggleDirectoryBar, QStringLiteral("CMainFrame::OnToggleDirectoryBar")},
-        {ViewStatusBar, QStringLiteral("CMainFrame::OnViewStatusBar")},
-        {WindowNew, QStringLiteral("CMainFrame::OnWindowNew")},
-        {WindowCascade, QStringLiteral("CMainFrame::OnWindowCascade")},
-        {WindowTile, QStringLiteral("CMainFrame::OnWindowTile")},
-        {WindowArrange, QStringLiteral("CMainFrame::OnWindowArrange")},
+        {New, u"CLumarexApp::OnFileNew"_s},
+        {Open, u"CLumarexApp::OnFileOpen"_s},
+        {Exit, u"CLumarexApp::OnAppExit"_s},
+        {PrintSetup, u"CLumarexApp::OnFilePrintSetup"_s},
+        {About, u"CLumarexApp::OnAppAbout"_s},
+        {HelpIndex, u"CLumarexApp::OnHelpIndex"_s},
+        {Help, u"CLumarexApp::OnHelp"_s},
+        {ContextHelp, u"CLumarexApp::OnContextHelp"_s},
+        {Close, u"CLumarexDoc::OnFileClose"_s},
+        {Save, u"CLumarexDoc::OnFileSave"_s},
+        {SaveAs, u"CLumarexDoc::OnFileSaveAs"_s},
+        {SendMail, u"CLumarexDoc::OnFileSendMail"_s},
+        {Undo, u"CLumarexDoc::OnUndoLastAction"_s},
+        {SaveDefaults, u"CLumarexDoc::OnSaveDefaults"_s},
+        {ImportImage, u"CLumarexDoc::ImportImage"_s},
+        {ManualSortOn, u"CLumarexDoc::OnManualSortOn"_s},
+        {ManualSortOff, u"CLumarexDoc::OnManualSortOff"_s},
+        {ImportAccess, u"CLumarexDoc::ImportFromAccess"_s},
+        {ExportAccess, u"CLumarexDoc::ExportToAccess"_s},
+        {ImportCsv, u"CLumarexDoc::OnImportCsv"_s},
+        {ExportCsv, u"CLumarexDoc::OnExportCsv"_s},
+        {ReformFromDirectory, u"CPredvView::OnReformFromDirectory"_s},
+        {AddSelected, u"CPredvView::OnAddSelected"_s},
+        {AddAll, u"CPredvView::OnAddAll"_s},
+        {ClearPreliminary, u"CPredvView::OnClearPreliminary"_s},
+        {OpenPreliminaryExternally, u"CPredvView::OnOpenExternally"_s},
+        {RenamePreliminaryFile, u"CPredvView::OnRenameFile"_s},
+        {PreliminaryInfo, u"CPredvView::OnSetInfo"_s},
+        {EditSelected, u"CLumarexView::OnEditSelected"_s},
+        {EditAll, u"CLumarexView::OnEditAll"_s},
+        {CopyFieldData, u"CLumarexView::OnCopyFieldData"_s},
+        {DeleteFieldData, u"CLumarexView::OnDeleteFieldData"_s},
+        {FillField, u"CLumarexView::OnFillField"_s},
+        {Sort, u"CLumarexView::OnSort"_s},
+        {SetFilter, u"CLumarexView::OnSetFilter"_s},
+        {RemoveFilter, u"CLumarexView::OnRemoveFilter"_s},
+        {CopyToBuffer, u"CLumarexView::OnCopyToBuffer"_s},
+        {PasteFromBuffer, u"CLumarexView::OnPasteFromBuffer"_s},
+        {OpenFinalExternally, u"CLumarexView::OnOpenExternally"_s},
+        {RenameFinalFile, u"CLumarexView::OnRenameFile"_s},
+        {CopyFilesToDirectory, u"CLumarexView::OnCopyFilesToDirectory"_s},
+        {DeleteSelected, u"CLumarexView::OnDeleteSelected"_s},
+        {DeleteAll, u"CLumarexView::OnDeleteAll"_s},
+        {FinalInfo, u"CLumarexView::OnSetInfo"_s},
+        {Print, u"CLumarexDoc::OnFilePrint"_s},
+        {PrintDirect, u"CLumarexDoc::OnFilePrintDirect"_s},
+        {PrintPreview, u"CLumarexDoc::OnFilePrintPreview"_s},
+        {ViewSettings, u"CLumarexDoc::OnViewSettings"_s},
+        {FieldSettings, u"CLumarexDoc::OnFieldSettings"_s},
+        {PrintLayout, u"CLumarexDoc::OnPrintLayout"_s},
+        {AdvancedPrintSettings, u"CLumarexDoc::OnAdvancedPrintSettings"_s},
+        {AdditionalSettings, u"CLumarexDoc::OnAdditionalSettings"_s},
+        {NextPane, u"CChildFrame::OnNextPane"_s},
+        {PrevPane, u"CChildFrame::OnPrevPane"_s},
+        {ViewToolbar, u"CMainFrame::OnViewToolbar"_s},
+        {ToggleDirectoryBar, u"CMainFrame::OnToggleDirectoryBar"_s},
+        {ViewStatusBar, u"CMainFrame::OnViewStatusBar"_s},
+        {WindowNew, u"CMainFrame::OnWindowNew"_s},
+        {WindowCascade, u"CMainFrame::OnWindowCascade"_s},
+        {WindowTile, u"CMainFrame::OnWindowTile"_s},
+        {WindowArrange, u"CMainFrame::OnWindowArrange"_s},
     };
     return table;
 }
@@ -101,9 +102,9 @@ const QHash<int, QString>& owners()
 QString expectedHandler(int id)
 {
     if (commandsStillToBuild().contains(id))
-        return QStringLiteral("CLumarexApp::notifyNotAvailable");
+        return u"CLumarexApp::notifyNotAvailable"_s;
     if (id >= cmd::RecentFileFirst && id <= cmd::RecentFileLast)
-        return QStringLiteral("CLumarexApp::OnOpenRecentFile");
+        return u"CLumarexApp::OnOpenRecentFile"_s;
     return owners().value(id);
 }
 
@@ -168,14 +169,14 @@ private Q_SLOTS:
         } else {
             CLumarexDoc& doc = *f.app->documents().first();
             std::array<QString, kFieldCount> fields;
-            fields[FieldName] = QStringLiteral("a.jpg");
-            fields[FieldImageFile] = f.path(QStringLiteral("a.jpg"));
+            fields[FieldName] = u"a.jpg"_s;
+            fields[FieldImageFile] = f.path(u"a.jpg"_s);
             if (c != Context::LeftEmpty && c != Context::RightEmpty) {
                 doc.preliminarySet().appendFields(fields);
-                doc.finalSet().appendFields(fields, QStringLiteral("0"));
+                doc.finalSet().appendFields(fields, u"0"_s);
             }
             if (c == Context::LeftFull || c == Context::RightFull)
-                doc.RecordUndoPoint(QStringLiteral("правку"));
+                doc.RecordUndoPoint(u"правку"_s);
             if (c == Context::Filtered) {
                 doc.fullSet().copyFrom(doc.finalSet());
                 doc.setFilterActive(true);
@@ -194,7 +195,7 @@ private Q_SLOTS:
 
         for (const CommandInfo& info : commands::all()) {
             const int id = info.id;
-            const QString what = QStringLiteral("command %1").arg(id);
+            const QString what = u"command %1"_s.arg(id);
             const std::optional<BoundCommand> bound = f.frame().resolveCommand(id);
             QAction* action = f.frame().action(id);
             // A recent-file item without a file is hidden, and a hidden action is off.
@@ -205,10 +206,10 @@ private Q_SLOTS:
             const QString expected = expectedHandler(id);
             if (expected.isEmpty() || !onRoute(expected, c)) {
                 // No handler for it on this route: disabled, whoever else might take it.
-                QVERIFY2(!enabled, qPrintable(what + QStringLiteral(" is enabled")));
+                QVERIFY2(!enabled, qPrintable(what + u" is enabled"_s));
                 continue;
             }
-            QVERIFY2(bound, qPrintable(what + QStringLiteral(" reaches no handler")));
+            QVERIFY2(bound, qPrintable(what + u" reaches no handler"_s));
             QCOMPARE(QString::fromLatin1(bound->handler), expected);
             const bool stillToBuild = commandsStillToBuild().contains(id);
             if (stillToBuild && c == Context::NoSet) {
@@ -216,9 +217,9 @@ private Q_SLOTS:
                 // without a set.
                 QCOMPARE(enabled, owners().value(id).startsWith(u"CLumarexApp::"));
             } else if (ruledOff.contains(id))
-                QVERIFY2(!enabled, qPrintable(what + QStringLiteral(" is enabled")));
+                QVERIFY2(!enabled, qPrintable(what + u" is enabled"_s));
             else if (id != cmd::SendMail) // also needs the desktop's mail helper
-                QVERIFY2(enabled, qPrintable(what + QStringLiteral(" is disabled")));
+                QVERIFY2(enabled, qPrintable(what + u" is disabled"_s));
         }
     }
 
@@ -257,11 +258,11 @@ private Q_SLOTS:
         QVERIFY(f.start());
         CLumarexDoc& doc = *f.app->documents().first();
         std::array<QString, kFieldCount> fields;
-        fields[FieldName] = QStringLiteral("a.jpg");
-        fields[FieldImageFile] = f.path(QStringLiteral("a.jpg"));
+        fields[FieldName] = u"a.jpg"_s;
+        fields[FieldImageFile] = f.path(u"a.jpg"_s);
         doc.preliminarySet().appendFields(fields);
-        fields[FieldName] = QStringLiteral("b.jpg");
-        fields[FieldImageFile] = f.path(QStringLiteral("b.jpg"));
+        fields[FieldName] = u"b.jpg"_s;
+        fields[FieldImageFile] = f.path(u"b.jpg"_s);
         doc.preliminarySet().appendFields(fields);
 
         f.frame().routeCommand(cmd::NextPane);
@@ -270,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(f.services.shown.isEmpty());
 
         f.services.answers = {Answer::Yes};
-        doc.finalSet().appendFields(fields, QStringLiteral("0"));
+        doc.finalSet().appendFields(fields, u"0"_s);
         f.frame().routeCommand(cmd::DeleteAll);
         QVERIFY(doc.finalSet().isEmpty());
 
@@ -288,9 +289,9 @@ private Q_SLOTS:
         AppFixture f;
         QVERIFY(f.start());
         CLumarexDoc& doc = *f.app->documents().first();
-        const QString pictures = f.path(QStringLiteral("pictures/"));
+        const QString pictures = f.path(u"pictures/"_s);
         QVERIFY(QDir().mkpath(pictures));
-        QFile file(pictures + QStringLiteral("a.jpg"));
+        QFile file(pictures + u"a.jpg"_s);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         DialogRegistry& registry = DialogRegistry::instance();
@@ -298,7 +299,7 @@ private Q_SLOTS:
         registry.add(FromDirRequest::name(), [&](DialogRequest& r, QWidget*) {
             auto& request = static_cast<FromDirRequest&>(r);
             request.directory = pictures;
-            request.names = {QStringLiteral("a.jpg")};
+            request.names = {u"a.jpg"_s};
             return true;
         });
         f.frame().routeCommand(cmd::ReformFromDirectory);
@@ -323,8 +324,8 @@ private Q_SLOTS:
         QAction* undo = f.frame().action(cmd::Undo);
         QVERIFY(!undo->isEnabled());
         std::array<QString, kFieldCount> fields;
-        fields[FieldName] = QStringLiteral("a.jpg");
-        fields[FieldImageFile] = f.path(QStringLiteral("a.jpg"));
+        fields[FieldName] = u"a.jpg"_s;
+        fields[FieldImageFile] = f.path(u"a.jpg"_s);
         doc.preliminarySet().appendFields(fields);
         QCOMPARE(f.frame().activeChildFrame()->activeView(),
                  f.frame().activeChildFrame()->preliminaryPane());

@@ -12,6 +12,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 // The editing and settings dialogs open in the program from their menu items, Enter and
 // double click in the final pane.
@@ -67,7 +68,7 @@ void TestEditingCommands::dialogsOpenFromTheProgram()
     CLumarexDoc& doc = *f.app->documents().first();
     for (int i = 0; i < 2; ++i) {
         std::array<QString, kFieldCount> fields;
-        fields[0] = QStringLiteral("r%1").arg(i);
+        fields[0] = u"r%1"_s.arg(i);
         doc.finalSet().appendFields(fields);
     }
     doc.Reindex();
@@ -108,8 +109,7 @@ void TestEditingCommands::dialogsOpenFromTheProgram()
         DialogCloser closer(pane);
         route.run();
         QVERIFY2(closer.seen.className == QLatin1String(route.dialog),
-                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(route.name),
-                                                         closer.seen.className)));
+                 qPrintable(u"%1: %2"_s.arg(QLatin1String(route.name), closer.seen.className)));
         QCOMPARE(closer.seen.title, QString::fromUtf8(route.title));
         QCOMPARE(closer.seen.paneModal, route.modal);
         QVERIFY(!pane->isModalOperation());

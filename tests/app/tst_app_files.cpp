@@ -16,6 +16,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestFileCommands : public QObject
 {
@@ -31,19 +32,19 @@ private Q_SLOTS:
         CChildFrame* frame = f.frame().activeChildFrame();
         CLumarexDoc& doc = frame->document();
         std::array<QString, kFieldCount> fields;
-        fields[FieldName] = QStringLiteral("a.jpg");
-        fields[FieldImageFile] = f.path(QStringLiteral("a.jpg"));
+        fields[FieldName] = u"a.jpg"_s;
+        fields[FieldImageFile] = f.path(u"a.jpg"_s);
         doc.finalSet().appendFields(fields);
         doc.preliminarySet().appendFields(fields);
         QTest::keyClick(frame->preliminaryPane(), Qt::Key_Space);
         f.frame().routeCommand(cmd::NextPane);
         f.services.openSucceeds = false;
         QTest::keyClick(frame->finalPane(), Qt::Key_Space);
-        QCOMPARE(f.services.openedFiles, QStringList(2, f.path(QStringLiteral("a.jpg"))));
+        QCOMPARE(f.services.openedFiles, QStringList(2, f.path(u"a.jpg"_s)));
         QCOMPARE(f.services.texts(),
-                 QStringList{QStringLiteral("Невозможно открыть выбранное изображение!\nВероятно, "
-                                            "нет приложения, сопоставленного с данным типом "
-                                            "файлов.")});
+                 QStringList{u"Невозможно открыть выбранное изображение!\nВероятно, "
+                             "нет приложения, сопоставленного с данным типом "
+                             "файлов."_s});
     }
 
     void mailCommandFollowsMailProgram()
@@ -61,7 +62,7 @@ private Q_SLOTS:
         const QString attachment = f.services.mailed[0].first();
         QVERIFY2(QFile::exists(attachment), qPrintable(attachment));
         QVERIFY(attachment.startsWith(CLumarexApp::mailScratchDirectory()));
-        QCOMPARE(f.services.mailed[0][1], QStringLiteral("Lumarex1"));
+        QCOMPARE(f.services.mailed[0][1], u"Lumarex1"_s);
     }
 
     void aboutBoxAndIcons()
@@ -76,7 +77,7 @@ private Q_SLOTS:
             }
         });
         f.frame().routeCommand(cmd::About);
-        QCOMPARE(title, QStringLiteral("О программе"));
+        QCOMPARE(title, u"О программе"_s);
         // The program's own pictures, never Qt's default window icon.
         QVERIFY(!f.frame().windowIcon().isNull());
         const QIcon setIcon = f.frame().activeChildFrame()->windowIcon();
@@ -91,20 +92,20 @@ private Q_SLOTS:
         const QString data = qEnvironmentVariable("XDG_DATA_HOME");
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
         QVERIFY(!data.isEmpty() && !config.isEmpty());
-        QVERIFY(QDir().mkpath(data + QStringLiteral("/applications")));
+        QVERIFY(QDir().mkpath(data + u"/applications"_s));
         QVERIFY(QDir().mkpath(config));
         {
-            QFile entry(data + QStringLiteral("/applications/lumarex-test-viewer.desktop"));
+            QFile entry(data + u"/applications/lumarex-test-viewer.desktop"_s);
             QVERIFY(entry.open(QIODevice::WriteOnly));
             entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
                         "MimeType=image/png;\n");
-            QFile defaults(config + QStringLiteral("/mimeapps.list"));
+            QFile defaults(config + u"/mimeapps.list"_s);
             QVERIFY(defaults.open(QIODevice::WriteOnly));
             defaults.write("[Default Applications]\nimage/png=lumarex-test-viewer.desktop\n");
         }
         QTemporaryDir dir;
-        const QString png = dir.filePath(QStringLiteral("p.png"));
-        const QString blob = dir.filePath(QStringLiteral("data.qqq"));
+        const QString png = dir.filePath(u"p.png"_s);
+        const QString blob = dir.filePath(u"data.qqq"_s);
         for (const QString& path : {png, blob}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(ShellServices::hasAssociatedProgram(png));
         QVERIFY(!ShellServices::hasAssociatedProgram(blob));
         ShellServices services;
-        QVERIFY(!services.openWithAssociatedProgram(dir.filePath(QStringLiteral("gone.png"))));
+        QVERIFY(!services.openWithAssociatedProgram(dir.filePath(u"gone.png"_s)));
         QVERIFY(!services.openWithAssociatedProgram(blob));
     }
 };

@@ -23,6 +23,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -39,7 +40,7 @@ QString readPage(const QString& page)
 
 QSet<QString> anchorsOf(const QString& page)
 {
-    static const QRegularExpression id(QStringLiteral("\\sid=\"([^\"]+)\""));
+    static const QRegularExpression id(u"\\sid=\"([^\"]+)\""_s);
     QSet<QString> anchors;
     for (const auto& m : id.globalMatch(readPage(page)))
         anchors.insert(m.captured(1));
@@ -52,9 +53,9 @@ QString brokenReason(const QString& topic)
     const QString page = topic.section(u'#', 0, 0);
     const QString anchor = topic.section(u'#', 1);
     if (!QFileInfo::exists(QDir(manualDir()).filePath(page)))
-        return QStringLiteral("no page ") + page;
+        return u"no page "_s + page;
     if (!anchor.isEmpty() && !anchorsOf(page).contains(anchor))
-        return QStringLiteral("no anchor ") + topic;
+        return u"no anchor "_s + topic;
     return {};
 }
 
@@ -91,18 +92,18 @@ private Q_SLOTS:
 
     void everyLinkResolves()
     {
-        static const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
-        const QStringList pages = QDir(manualDir()).entryList({QStringLiteral("*.html")});
-        QVERIFY(pages.contains(QStringLiteral("index.html")));
+        static const QRegularExpression href(u"href=\"([^\"]+)\""_s);
+        const QStringList pages = QDir(manualDir()).entryList({u"*.html"_s});
+        QVERIFY(pages.contains(u"index.html"_s));
         int links = 0;
         for (const QString& page : pages) {
             for (const auto& m : href.globalMatch(readPage(page))) {
                 QString target = m.captured(1);
-                QVERIFY2(!target.contains(QStringLiteral("://")), qPrintable(page + u' ' + target));
+                QVERIFY2(!target.contains(u"://"_s), qPrintable(page + u' ' + target));
                 if (target.startsWith(u'#'))
                     target = page + target;
                 const QString reason = brokenReason(target);
-                QVERIFY2(reason.isEmpty(), qPrintable(page + QStringLiteral(": ") + reason));
+                QVERIFY2(reason.isEmpty(), qPrintable(page + u": "_s + reason));
                 ++links;
             }
         }
@@ -138,8 +139,7 @@ private Q_SLOTS:
               "CLeftInfo",    "CRightInfo",     "CDataImport",  "CDataExport", "CNastrView",
               "CNastrFields", "CNastrPrnMaket", "CNastrPrnAdv", "CNastrDop",   "CMyAbout",
               "CCsvImport",   "CCsvExport"}) {
-            const QString topic =
-                HelpManual::dialogTopic(QStringLiteral("lmx::") + QLatin1String(name));
+            const QString topic = HelpManual::dialogTopic(u"lmx::"_s + QLatin1String(name));
             QVERIFY2(topic.contains(u'#'), name);
             QVERIFY2(brokenReason(topic).isEmpty(), qPrintable(brokenReason(topic)));
         }
@@ -148,8 +148,8 @@ private Q_SLOTS:
     // The sort and filter dialogs point to "правилами, описанными в справке".
     void rulesPageExists()
     {
-        const QString page = readPage(QStringLiteral("sorting.html"));
-        QVERIFY(anchorsOf(QStringLiteral("sorting.html")).contains(QStringLiteral("rules")));
+        const QString page = readPage(u"sorting.html"_s);
+        QVERIFY(anchorsOf(u"sorting.html"_s).contains(u"rules"_s));
         for (const char* fact : {"31.12.2005", "2005-12-31", "31 декабря 2005", "3,5", "Ч:ММ:СС"})
             QVERIFY2(page.contains(QString::fromUtf8(fact)), fact);
     }
@@ -163,9 +163,9 @@ private Q_SLOTS:
         f.frame().routeCommand(cmd::NextPane);
         f.frame().routeCommand(cmd::Help);
         QCOMPARE(f.services.openedUrls.size(), 3);
-        QCOMPARE(f.services.openedUrls[0], HelpManual::url(QStringLiteral("index.html")));
-        QCOMPARE(f.services.openedUrls[1].fileName(), QStringLiteral("preliminary.html"));
-        QCOMPARE(f.services.openedUrls[2].fileName(), QStringLiteral("final.html"));
+        QCOMPARE(f.services.openedUrls[0], HelpManual::url(u"index.html"_s));
+        QCOMPARE(f.services.openedUrls[1].fileName(), u"preliminary.html"_s);
+        QCOMPARE(f.services.openedUrls[2].fileName(), u"final.html"_s);
         QVERIFY(f.services.shown.isEmpty());
     }
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
         });
         f.frame().routeCommand(cmd::About);
         QCOMPARE(f.services.openedUrls.size(), 1);
-        QCOMPARE(f.services.openedUrls[0].fragment(), QStringLiteral("dlg-CMyAbout"));
+        QCOMPARE(f.services.openedUrls[0].fragment(), u"dlg-CMyAbout"_s);
     }
 
     // Shift+F1: the help cursor until the next click, whose target names the topic.
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(!f.app->helpMode()->isActive());
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(f.services.openedUrls.size(), 1);
-        QCOMPARE(f.services.openedUrls[0].fileName(), QStringLiteral("final.html"));
+        QCOMPARE(f.services.openedUrls[0].fileName(), u"final.html"_s);
 
         f.frame().routeCommand(cmd::ContextHelp);
         QTest::keyClick(frame->finalPane(), Qt::Key_Escape);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         menu->popup(QPoint(0, 0));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         const QPoint at = menu->mapToGlobal(menu->actionGeometry(rename).center());
-        QCOMPARE(HelpMode::topicOf(menu, at), QStringLiteral("final.html#cmd-200"));
+        QCOMPARE(HelpMode::topicOf(menu, at), u"final.html#cmd-200"_s);
         menu->close();
         QCOMPARE(HelpMode::topicOf(f.frame().toolBar(), QPoint()), HelpManual::toolbarTopic());
     }

@@ -15,6 +15,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,9 +28,9 @@ QStringList describe(const QMenu* menu)
         if (!action->isVisible())
             continue;
         if (action->isSeparator())
-            lines.append(QStringLiteral("-"));
+            lines.append(u"-"_s);
         else if (action->menu())
-            lines.append(QStringLiteral("> ") + action->menu()->title());
+            lines.append(u"> "_s + action->menu()->title());
         else if (action->shortcut().isEmpty())
             lines.append(action->text());
         else
@@ -91,11 +92,9 @@ private Q_SLOTS:
     {
         AppFixture f;
         QVERIFY(f.start());
-        QCOMPARE(
-            titles(f.frame().currentMenus()),
-            (QStringList{QStringLiteral("Набор"), QStringLiteral("Правка"), QStringLiteral("Вид"),
-                         QStringLiteral("Настроить"), QStringLiteral("Сервис"),
-                         QStringLiteral("Окно"), QStringLiteral("Справка")}));
+        QCOMPARE(titles(f.frame().currentMenus()),
+                 (QStringList{u"Набор"_s, u"Правка"_s, u"Вид"_s, u"Настроить"_s, u"Сервис"_s,
+                              u"Окно"_s, u"Справка"_s}));
         QCOMPARE(titles(f.frame().currentMenus()).size(), f.frame().menuBar()->actions().size());
     }
 
@@ -213,8 +212,7 @@ private Q_SLOTS:
         QMenu* menu = f.frame().windowMenu();
         Q_EMIT menu->aboutToShow();
         const QStringList lines = describe(menu);
-        QCOMPARE(lines.mid(4), (QStringList{QStringLiteral("-"), QStringLiteral("1 Lumarex1"),
-                                            QStringLiteral("2 Lumarex2")}));
+        QCOMPARE(lines.mid(4), (QStringList{u"-"_s, u"1 Lumarex1"_s, u"2 Lumarex2"_s}));
     }
 
     void noSetMenu()
@@ -224,14 +222,11 @@ private Q_SLOTS:
         f.frame().routeCommand(cmd::Close);
         QTRY_COMPARE(f.app->documents().size(), 0);
         QTRY_COMPARE(titles(f.frame().currentMenus()),
-                     (QStringList{QStringLiteral("Набор"), QStringLiteral("Вид"),
-                                  QStringLiteral("Справка")}));
-        QCOMPARE(describe(findMenu(f.frame().currentMenus(), QStringLiteral("Набор"))),
-                 (QStringList{QStringLiteral("Новый|Ctrl+N"), QStringLiteral("Открыть...|Ctrl+O"),
-                              QStringLiteral("Закрыть"), QStringLiteral("-"),
-                              QStringLiteral("Настройка печати..."), QStringLiteral("-"),
-                              QStringLiteral("Последние файлы"), QStringLiteral("-"),
-                              QStringLiteral("Выход|Alt+X")}));
+                     (QStringList{u"Набор"_s, u"Вид"_s, u"Справка"_s}));
+        QCOMPARE(describe(findMenu(f.frame().currentMenus(), u"Набор"_s)),
+                 (QStringList{u"Новый|Ctrl+N"_s, u"Открыть...|Ctrl+O"_s, u"Закрыть"_s, u"-"_s,
+                              u"Настройка печати..."_s, u"-"_s, u"Последние файлы"_s, u"-"_s,
+                              u"Выход|Alt+X"_s}));
         // Without a set the set's commands are off, the program's stay on.
         f.frame().updateCommandStates();
         for (int id : {cmd::Close, cmd::Save, cmd::Undo, cmd::ImportImage, cmd::AddAll,
@@ -300,39 +295,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("57600") << cmd::New << QStringLiteral("Create a new document")
-                               << QStringLiteral("New");
+        QTest::newRow("57600") << cmd::New << u"Create a new document"_s << u"New"_s;
         QTest::newRow("57612") << cmd::SendMail
-                               << QStringLiteral("Send the active document through electronic mail "
-                                                 "(without images)")
-                               << QStringLiteral("Send Mail");
-        QTest::newRow("181") << cmd::ImportImage
-                             << QStringLiteral("Import an image to the final set")
-                             << QStringLiteral("Import an image");
+                               << u"Send the active document through electronic mail "
+                                  "(without images)"_s
+                               << u"Send Mail"_s;
+        QTest::newRow("181") << cmd::ImportImage << u"Import an image to the final set"_s
+                             << u"Import an image"_s;
         QTest::newRow("133") << cmd::ReformFromDirectory
-                             << QStringLiteral("Reform the preliminary set from a directory")
-                             << QStringLiteral("Reform from a directory");
+                             << u"Reform the preliminary set from a directory"_s
+                             << u"Reform from a directory"_s;
         QTest::newRow("157") << cmd::OpenPreliminaryExternally
-                             << QStringLiteral("Open the selected image with a external program")
-                             << QStringLiteral("Open the selected image with a external program");
-        QTest::newRow("143") << cmd::EditAll << QStringLiteral("Change the data of all images")
-                             << QStringLiteral("Edit all");
-        QTest::newRow("178") << cmd::RemoveFilter << QStringLiteral("Undo filter")
-                             << QStringLiteral("Undo filter");
+                             << u"Open the selected image with a external program"_s
+                             << u"Open the selected image with a external program"_s;
+        QTest::newRow("143") << cmd::EditAll << u"Change the data of all images"_s << u"Edit all"_s;
+        QTest::newRow("178") << cmd::RemoveFilter << u"Undo filter"_s << u"Undo filter"_s;
         QTest::newRow("174") << cmd::ToggleDirectoryBar
-                             << QStringLiteral("Show or hide the choice of a directory bar")
-                             << QStringLiteral("Toggle Choice of a directory bar");
+                             << u"Show or hide the choice of a directory bar"_s
+                             << u"Toggle Choice of a directory bar"_s;
         // Without a tooltip of its own a button shows the item's text.
         QTest::newRow("148 has a prompt only")
-            << cmd::FieldSettings << QStringLiteral("Change the data settings")
-            << QStringLiteral("Поля данных");
+            << cmd::FieldSettings << u"Change the data settings"_s << u"Поля данных"_s;
         QTest::newRow("32789 has neither")
-            << cmd::FillField << QString() << QStringLiteral("Заполнить поле у всех изображений");
-        QTest::newRow("57651") << cmd::WindowTile
-                               << QStringLiteral("Arrange windows as non-overlapping tiles")
-                               << QStringLiteral("Tile Windows");
-        QTest::newRow("57667") << cmd::HelpIndex << QStringLiteral("List Help topics")
-                               << QStringLiteral("Help Topics");
+            << cmd::FillField << QString() << u"Заполнить поле у всех изображений"_s;
+        QTest::newRow("57651") << cmd::WindowTile << u"Arrange windows as non-overlapping tiles"_s
+                               << u"Tile Windows"_s;
+        QTest::newRow("57667") << cmd::HelpIndex << u"List Help topics"_s << u"Help Topics"_s;
     }
     void promptsAndTooltips()
     {
@@ -357,25 +345,25 @@ private Q_SLOTS:
         frame.resize(1000, 600);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        auto* prompt = frame.findChild<QLabel*>(QStringLiteral("statusPrompt"));
-        auto* setPane = frame.findChild<QLabel*>(QStringLiteral("statusPane1"));
+        auto* prompt = frame.findChild<QLabel*>(u"statusPrompt"_s);
+        auto* setPane = frame.findChild<QLabel*>(u"statusPane1"_s);
         QVERIFY(prompt && setPane);
-        QCOMPARE(prompt->text(), QStringLiteral("Ready"));
+        QCOMPARE(prompt->text(), u"Ready"_s);
         const int setPaneX = setPane->x();
         QWidget* button = frame.findChild<QToolBar*>()->widgetForAction(frame.action(cmd::New));
         QVERIFY(button);
         QStatusTipEvent hover(frame.action(cmd::New)->statusTip());
         QApplication::sendEvent(button, &hover);
-        QCOMPARE(prompt->text(), QStringLiteral("Create a new document"));
+        QCOMPARE(prompt->text(), u"Create a new document"_s);
         QVERIFY(prompt->isVisible());
         QCOMPARE(setPane->x(), setPaneX);
         QStatusTipEvent left{QString()};
         QApplication::sendEvent(button, &left);
-        QCOMPARE(prompt->text(), QStringLiteral("Ready"));
+        QCOMPARE(prompt->text(), u"Ready"_s);
         QMenu popup;
-        QStatusTipEvent inPopup(QStringLiteral("Undo filter"));
+        QStatusTipEvent inPopup(u"Undo filter"_s);
         QApplication::sendEvent(&popup, &inPopup);
-        QCOMPARE(prompt->text(), QStringLiteral("Undo filter"));
+        QCOMPARE(prompt->text(), u"Undo filter"_s);
         frame.hide();
     }
 
@@ -434,16 +422,16 @@ private Q_SLOTS:
         CLumarexDoc& doc = *f.app->documents().first();
         if (records) {
             std::array<QString, kFieldCount> fields;
-            fields[0] = QStringLiteral("a.jpg");
+            fields[0] = u"a.jpg"_s;
             doc.finalSet().appendFields(fields);
         }
         doc.setFilterActive(filtered);
         if (manualSort)
             doc.OnManualSortOn();
         if (undo)
-            doc.RecordUndoPoint(QStringLiteral("правку"));
+            doc.RecordUndoPoint(u"правку"_s);
         // The states a menu shows are computed when it opens.
-        QMenu* edit = findMenu(f.frame().currentMenus(), QStringLiteral("Правка"));
+        QMenu* edit = findMenu(f.frame().currentMenus(), u"Правка"_s);
         Q_EMIT edit->aboutToShow();
         for (int id : enabled)
             QVERIFY2(f.frame().action(id)->isEnabled(), qPrintable(QString::number(id)));

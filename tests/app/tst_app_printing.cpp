@@ -27,6 +27,7 @@
 #include <QToolBar>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 using lmx::test::AppFixture;
 
 namespace {
@@ -35,8 +36,8 @@ void fill(CLumarexDoc& doc, int count)
 {
     for (int i = 1; i <= count; ++i) {
         std::array<QString, kFieldCount> f;
-        f[0] = QStringLiteral("img%1.jpg").arg(i);
-        f[12] = lmx::test::fixturePath(QStringLiteral("images/jpeg_rgb_640x480.jpg"));
+        f[0] = u"img%1.jpg"_s.arg(i);
+        f[12] = lmx::test::fixturePath(u"images/jpeg_rgb_640x480.jpg"_s);
         doc.finalSet().appendFields(f);
     }
 }
@@ -44,7 +45,7 @@ void fill(CLumarexDoc& doc, int count)
 QByteArray pdfInfo(const QString& pdf, const QByteArray& key)
 {
     QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.start(u"pdfinfo"_s, {pdf});
     p.waitForFinished(60000);
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith(key + ':'))
@@ -107,8 +108,7 @@ private Q_SLOTS:
         printing.OnFilePrintPreview(doc);
         printing.OnFilePrint(doc, true);
         printing.OnFilePrint(doc, false);
-        QCOMPARE(f.services.texts(),
-                 QStringList(3, QStringLiteral("Нет объектов для вывода на печать!")));
+        QCOMPARE(f.services.texts(), QStringList(3, u"Нет объектов для вывода на печать!"_s));
         QVERIFY(!printing.isPreviewShown());
         QVERIFY(!dialogShown);
     }
@@ -125,7 +125,7 @@ private Q_SLOTS:
         child->showMaximized();
         CLumarexDoc& doc = child->document();
         fill(doc, 45);
-        frame.setSetStatusText(QStringLiteral("set text"));
+        frame.setSetStatusText(u"set text"_s);
         PrintController& printing = frame.printing();
 
         printing.OnFilePrintPreview(doc);
@@ -134,11 +134,11 @@ private Q_SLOTS:
         QCOMPARE(frame.centralWidget(), preview);
         QVERIFY(frame.toolBar()->isHidden());
         QVERIFY(frame.directoryToolBar()->isHidden());
-        QCOMPARE(frame.setStatusText(), QStringLiteral("Страница 1"));
+        QCOMPARE(frame.setStatusText(), u"Страница 1"_s);
         QCOMPARE(preview->pageCount(), 3);
         QTRY_VERIFY(preview->isPageShown(1));
-        preview->action(QStringLiteral("next"))->trigger();
-        QCOMPARE(frame.setStatusText(), QStringLiteral("Страница 2"));
+        preview->action(u"next"_s)->trigger();
+        QCOMPARE(frame.setStatusText(), u"Страница 2"_s);
 
         // The layout changed while the preview is open: its pages follow.
         doc.settings().set(IntSetting::giPrint6, 1);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(child->isMaximized());
         QVERIFY(!frame.toolBar()->isHidden());
         QVERIFY(!frame.directoryToolBar()->isHidden());
-        QCOMPARE(frame.setStatusText(), QStringLiteral("set text"));
+        QCOMPARE(frame.setStatusText(), u"set text"_s);
     }
 
     // The commands from the frame's routing: preview, and during it the print layout dialog,
@@ -180,8 +180,8 @@ private Q_SLOTS:
         QTimer::singleShot(0, [] {
             QWidget* dialog = QApplication::activeModalWidget();
             QVERIFY(dialog);
-            dialog->findChild<QLineEdit*>(QStringLiteral("1009"))->setText(QStringLiteral("1"));
-            dialog->findChild<QPushButton*>(QStringLiteral("IDOK"))->click();
+            dialog->findChild<QLineEdit*>(u"1009"_s)->setText(u"1"_s);
+            dialog->findChild<QPushButton*>(u"IDOK"_s)->click();
         });
         frame.routeCommand(cmd::PrintLayout);
         QCOMPARE(doc.settings().get(IntSetting::giPrint6), 1);
@@ -205,11 +205,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("printed") << 45 << true << "set" << 0 << 3 << QString();
         QTest::newRow("no printer")
-            << 45 << false << "set" << 1 << -1 << QStringLiteral("No printer is installed.");
-        QTest::newRow("empty set") << 0 << true << "set" << 1 << -1
-                                   << QStringLiteral("Нет объектов для вывода на печать!");
+            << 45 << false << "set" << 1 << -1 << u"No printer is installed."_s;
+        QTest::newRow("empty set")
+            << 0 << true << "set" << 1 << -1 << u"Нет объектов для вывода на печать!"_s;
         QTest::newRow("missing set")
-            << 0 << true << "missing" << 1 << -1 << QStringLiteral("Cannot find this file.");
+            << 0 << true << "missing" << 1 << -1 << u"Cannot find this file."_s;
         QTest::newRow("no set named") << 0 << true << "" << 2 << -1 << QString();
     }
     void printFromTheDesktop()
@@ -221,13 +221,13 @@ private Q_SLOTS:
         QFETCH(int, pages);
         QFETCH(QString, message);
         AppFixture f;
-        const QString pdf = f.path(QStringLiteral("printed.pdf"));
+        const QString pdf = f.path(u"printed.pdf"_s);
         f.preparePrinter = pdfPrinter(printer ? pdf : QString());
-        QStringList arguments{QStringLiteral("--print")};
+        QStringList arguments{u"--print"_s};
         if (file == u"set")
-            arguments.append(writeSet(f.path(QStringLiteral("catalogue.lmx")), records));
+            arguments.append(writeSet(f.path(u"catalogue.lmx"_s), records));
         else if (file == u"missing")
-            arguments.append(f.path(QStringLiteral("missing.lmx")));
+            arguments.append(f.path(u"missing.lmx"_s));
         QVERIFY(!f.start(arguments));
         QCOMPARE(f.app->exitCode(), exitCode);
         QCOMPARE(pdfPages(pdf), pages);
@@ -249,7 +249,7 @@ private Q_SLOTS:
     void onlyPreviewCommandsDuringThePreview()
     {
         AppFixture f;
-        const QString pdf = f.path(QStringLiteral("direct.pdf"));
+        const QString pdf = f.path(u"direct.pdf"_s);
         f.preparePrinter = pdfPrinter(pdf);
         QVERIFY(f.start());
         CMainFrame& frame = f.frame();
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         CLumarexDoc& doc = frame.activeChildFrame()->document();
         fill(doc, 45);
-        doc.RecordUndoPoint(QStringLiteral("правку"));
+        doc.RecordUndoPoint(u"правку"_s);
         QHash<int, bool> before;
         for (const CommandInfo& info : commands::all())
             before.insert(info.id, frame.isCommandEnabled(info.id));
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(f.services.texts().isEmpty());
 
         // A set file dropped on the window (or handed over) is shown: the preview goes.
-        const QString other = writeSet(f.path(QStringLiteral("other.lmx")), 2);
+        const QString other = writeSet(f.path(u"other.lmx"_s), 2);
         QVERIFY(frame.openDroppedFiles({QUrl::fromLocalFile(other)}));
         QTRY_COMPARE(f.app->documents().size(), 2);
         QVERIFY(!frame.printing().isPreviewShown());
@@ -306,19 +306,19 @@ private Q_SLOTS:
         fill(doc, 45);
         PrintController& printing = frame.printing();
         printing.availablePrinters = [] { return QList<PrintSetupPrinter>(); };
-        const QString pdf = f.path(QStringLiteral("setup.pdf"));
+        const QString pdf = f.path(u"setup.pdf"_s);
         const auto answerSetup = [](const std::function<void(QDialog&)>& act) {
             QTimer::singleShot(0, [act] {
                 auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
                 QVERIFY(dialog);
-                QCOMPARE(dialog->windowTitle(), QStringLiteral("Настройка печати"));
+                QCOMPARE(dialog->windowTitle(), u"Настройка печати"_s);
                 act(*dialog);
             });
         };
         answerSetup([&](QDialog& dialog) {
-            dialog.findChild<QLineEdit*>(QStringLiteral("file"))->setText(pdf);
-            dialog.findChild<QRadioButton*>(QStringLiteral("landscape"))->setChecked(true);
-            dialog.findChild<QPushButton*>(QStringLiteral("IDOK"))->click();
+            dialog.findChild<QLineEdit*>(u"file"_s)->setText(pdf);
+            dialog.findChild<QRadioButton*>(u"landscape"_s)->setChecked(true);
+            dialog.findChild<QPushButton*>(u"IDOK"_s)->click();
         });
         frame.routeCommand(cmd::PrintSetup);
         QCOMPARE(printing.printer().outputFileName(), pdf);
@@ -331,10 +331,10 @@ private Q_SLOTS:
 
         // Cancelled: the file and the orientation stay.
         answerSetup([](QDialog& dialog) {
-            QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("printer"))->currentText(),
+            QCOMPARE(dialog.findChild<QComboBox*>(u"printer"_s)->currentText(),
                      CPrintSetup::fileEntryText());
-            QVERIFY(dialog.findChild<QRadioButton*>(QStringLiteral("landscape"))->isChecked());
-            dialog.findChild<QRadioButton*>(QStringLiteral("portrait"))->setChecked(true);
+            QVERIFY(dialog.findChild<QRadioButton*>(u"landscape"_s)->isChecked());
+            dialog.findChild<QRadioButton*>(u"portrait"_s)->setChecked(true);
             dialog.reject();
         });
         frame.routeCommand(cmd::PrintSetup);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         CLumarexDoc& doc = f.frame().activeChildFrame()->document();
         fill(doc, 45);
         PrintController& printing = f.frame().printing();
-        const QString pdf = f.path(QStringLiteral("sheets.pdf"));
+        const QString pdf = f.path(u"sheets.pdf"_s);
         int offered = 0;
         // "Print to File", pages 2 to 3 of 3.
         printing.runPrintDialog = [&](QPrinter& printer, int pageCount, QWidget*) {

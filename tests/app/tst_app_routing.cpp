@@ -18,6 +18,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -115,9 +116,8 @@ private Q_SLOTS:
             p->updates = p->repaints = 0;
         doc.ui().requestRedraw(Redraw(what));
         for (qsizetype i = 0; i < panes.size(); ++i) {
-            QVERIFY2(panes[i]->updates == updates[i], qPrintable(QStringLiteral("view %1").arg(i)));
-            QVERIFY2(panes[i]->repaints == repaints[i],
-                     qPrintable(QStringLiteral("view %1").arg(i)));
+            QVERIFY2(panes[i]->updates == updates[i], qPrintable(u"view %1"_s.arg(i)));
+            QVERIFY2(panes[i]->repaints == repaints[i], qPrintable(u"view %1"_s.arg(i)));
         }
     }
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
         doc.setFilterActive(true);
         doc.UpdateStatusText();
         QCOMPARE(f.frame().setStatusText(),
-                 QStringLiteral("Изображений в итоговом наборе:  0    (фильтр УСТАНОВЛЕН)"));
+                 u"Изображений в итоговом наборе:  0    (фильтр УСТАНОВЛЕН)"_s);
     }
 
     void activeViewHasTheFirstWord()
@@ -194,7 +194,7 @@ private Q_SLOTS:
     {
         struct LaterRequest : DialogRequest
         {
-            QString dialogName() const override { return QStringLiteral("CNoSuchDialog"); }
+            QString dialogName() const override { return u"CNoSuchDialog"_s; }
         };
         RoutingFixture f;
         QVERIFY(f.startWithCountingPanes());
@@ -246,9 +246,9 @@ private Q_SLOTS:
             else
                 box->button(QMessageBox::StandardButton(press))->click();
         });
-        const Answer got = services.showMessage(nullptr, QStringLiteral("Вопрос?"),
-                                                Buttons(buttons), MessageIcon::Question);
-        QCOMPARE(caption, QStringLiteral("Lumarex"));
+        const Answer got =
+            services.showMessage(nullptr, u"Вопрос?"_s, Buttons(buttons), MessageIcon::Question);
+        QCOMPARE(caption, u"Lumarex"_s);
         QCOMPARE(shownButtons, expectedButtons);
         QCOMPARE(int(got), answer);
     }
@@ -269,24 +269,24 @@ private Q_SLOTS:
         AppFixture f;
         QVERIFY(f.start());
         f.frame().show();
-        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - Lumarex1"));
-        f.services.saveNames = {f.path(QStringLiteral("test1.lmx"))};
+        QCOMPARE(f.frame().windowTitle(), u"Galvero - Lumarex1"_s);
+        f.services.saveNames = {f.path(u"test1.lmx"_s)};
         f.frame().routeCommand(cmd::SaveAs);
-        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - test1.lmx"));
+        QCOMPARE(f.frame().windowTitle(), u"Galvero - test1.lmx"_s);
         f.frame().routeCommand(cmd::New);
-        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - Lumarex2"));
-        f.services.openNames = {f.path(QStringLiteral("test1.lmx"))};
+        QCOMPARE(f.frame().windowTitle(), u"Galvero - Lumarex2"_s);
+        f.services.openNames = {f.path(u"test1.lmx"_s)};
         f.frame().routeCommand(cmd::Open);
-        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - test1.lmx"));
+        QCOMPARE(f.frame().windowTitle(), u"Galvero - test1.lmx"_s);
     }
 
     void closingTheLastSetRestoresTheTitle()
     {
         RoutingFixture f;
         QVERIFY(f.startWithCountingPanes());
-        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - Lumarex1"));
+        QCOMPARE(f.frame().windowTitle(), u"Galvero - Lumarex1"_s);
         f.frame().routeCommand(cmd::Close);
-        QTRY_COMPARE(f.frame().windowTitle(), QStringLiteral("Galvero"));
+        QTRY_COMPARE(f.frame().windowTitle(), u"Galvero"_s);
         QTRY_VERIFY(f.frame().setStatusText().isEmpty());
     }
 };

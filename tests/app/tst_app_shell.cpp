@@ -31,19 +31,18 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kNoFilterZero =
-    QStringLiteral("Изображений в итоговом наборе:  0    (фильтр НЕ установлен)");
+const QString kNoFilterZero = u"Изображений в итоговом наборе:  0    (фильтр НЕ установлен)"_s;
 
 // A directory holding one picture, so that a scan of it finds something.
 QString pictureDirectory(const AppFixture& f, const QString& name)
 {
     const QString dir = f.path(name);
     QDir().mkpath(dir);
-    QFile::copy(fixturePath(QStringLiteral("images/bmp_24bit.bmp")),
-                dir + QStringLiteral("/a.bmp"));
+    QFile::copy(fixturePath(u"images/bmp_24bit.bmp"_s), dir + u"/a.bmp"_s);
     return dir;
 }
 
@@ -57,7 +56,7 @@ void pressEnterIn(DirectoryBar* bar, const QString& text)
 void markModified(CLumarexDoc& doc)
 {
     std::array<QString, kFieldCount> fields;
-    fields[0] = QStringLiteral("a.jpg");
+    fields[0] = u"a.jpg"_s;
     doc.finalSet().appendFields(fields);
     doc.SetModifiedFlag(true);
 }
@@ -90,7 +89,7 @@ private:
                 m_timer.stop();
                 return;
             }
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* edit = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
             if (!edit)
                 return;
             edit->setText(m_typed);
@@ -119,7 +118,7 @@ private Q_SLOTS:
     {
         AppFixture f;
         QVERIFY(f.start());
-        const QString pics = f.path(QStringLiteral("pics"));
+        const QString pics = f.path(u"pics"_s);
         QVERIFY(QDir().mkpath(pics));
         CLumarexDoc& doc = *f.app->documents().first();
         doc.currentDirectory() = pics + u'/';
@@ -142,25 +141,25 @@ private Q_SLOTS:
         };
         // The directory bar's "...": the preliminary set's directory, chosen as it opens.
         inspectNext();
-        QCOMPARE(services.existingDirectory(nullptr, QStringLiteral("Выберите директорию")), pics);
+        QCOMPARE(services.existingDirectory(nullptr, u"Выберите директорию"_s), pics);
         QCOMPARE(seen, pics);
         QCOMPARE(ProfileStore(f.profile())
                      .readString(rememberedFolderName(FolderKind::PictureDirectory)),
                  pics);
         // Save As of a set never saved: its title in that directory, not the working one.
         inspectNext();
-        QVERIFY(services.saveFileName(nullptr, QStringLiteral("Lumarex1.lmx")).isEmpty());
+        QVERIFY(services.saveFileName(nullptr, u"Lumarex1.lmx"_s).isEmpty());
         QCOMPARE(seen, pics);
-        QCOMPARE(offered, QStringLiteral("Lumarex1.lmx"));
+        QCOMPARE(offered, u"Lumarex1.lmx"_s);
     }
     // Qt's own buttons speak the desktop's language (the tests run in ru_RU).
     void qtTextsFollowTheLocale()
     {
         QVERIFY(installQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Russian)));
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Lumarex"), QStringLiteral("?"),
+        QMessageBox box(QMessageBox::Question, u"Lumarex"_s, u"?"_s,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
-        QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Нет"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"Отмена"_s);
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), u"Нет"_s);
     }
 
     // With no set open the directory bar is off; a new set turns it on.
@@ -180,17 +179,17 @@ private Q_SLOTS:
     void typedDirectoryIsNotCompleted()
     {
         DirectoryBar bar;
-        bar.setItems({QStringLiteral("/pics/emf-corrupted/"), QStringLiteral("/pics/other/")});
+        bar.setItems({u"/pics/emf-corrupted/"_s, u"/pics/other/"_s});
         bar.setEditText(QString());
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QSignalSpy entered(&bar, &DirectoryBar::enterPressed);
         bar.combo()->lineEdit()->setFocus();
-        QTest::keyClicks(bar.combo()->lineEdit(), QStringLiteral("/pics/emf"));
-        QCOMPARE(bar.editText(), QStringLiteral("/pics/emf"));
+        QTest::keyClicks(bar.combo()->lineEdit(), u"/pics/emf"_s);
+        QCOMPARE(bar.editText(), u"/pics/emf"_s);
         QTest::keyClick(bar.combo()->lineEdit(), Qt::Key_Return);
         QCOMPARE(entered.count(), 1);
-        QCOMPARE(entered.first().at(0).toString(), QStringLiteral("/pics/emf"));
+        QCOMPARE(entered.first().at(0).toString(), u"/pics/emf"_s);
     }
 
     void startWithoutArguments()
@@ -199,12 +198,12 @@ private Q_SLOTS:
         QVERIFY(f.start());
         QCOMPARE(f.app->documents().size(), 1);
         CLumarexDoc& doc = *f.app->documents().first();
-        QCOMPARE(doc.title(), QStringLiteral("Lumarex1"));
+        QCOMPARE(doc.title(), u"Lumarex1"_s);
         QVERIFY(!doc.IsModified());
         QVERIFY(f.frame().windowState() & Qt::WindowMaximized);
         QTRY_VERIFY(f.frame().activeChildFrame());
         QVERIFY(f.frame().activeChildFrame()->isMaximized());
-        QCOMPARE(f.frame().windowTitle(), QStringLiteral("Galvero - Lumarex1"));
+        QCOMPARE(f.frame().windowTitle(), u"Galvero - Lumarex1"_s);
         QCOMPARE(f.frame().setStatusText(), kNoFilterZero);
         QCOMPARE(f.frame().directoryBar()->editText(), DirectoryBar::noDirectoryText());
         QVERIFY(f.services.shown.isEmpty());
@@ -215,28 +214,25 @@ private Q_SLOTS:
         AppFixture f;
         {
             QSettings ini(f.profile(), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Settings/Path1"), QStringLiteral("/pics/one/"));
-            ini.setValue(QStringLiteral("Settings/Path2"), QString());
-            ini.setValue(QStringLiteral("Settings/Path3"), QStringLiteral("/pics/three/"));
-            ini.setValue(QStringLiteral("Settings/Path4"), QStringLiteral("/pics/four/"));
-            ini.setValue(QStringLiteral("Settings/") + settingName(StrSetting::gsSelName1),
-                         QStringLiteral("Название"));
+            ini.setValue(u"Settings/Path1"_s, u"/pics/one/"_s);
+            ini.setValue(u"Settings/Path2"_s, QString());
+            ini.setValue(u"Settings/Path3"_s, u"/pics/three/"_s);
+            ini.setValue(u"Settings/Path4"_s, u"/pics/four/"_s);
+            ini.setValue(u"Settings/"_s + settingName(StrSetting::gsSelName1), u"Название"_s);
         }
         QVERIFY(f.start());
         QCOMPARE(f.frame().directoryBar()->items(),
-                 (QStringList{QStringLiteral("/pics/one/"), QStringLiteral("/pics/three/"),
-                              QStringLiteral("/pics/four/")}));
+                 (QStringList{u"/pics/one/"_s, u"/pics/three/"_s, u"/pics/four/"_s}));
         QCOMPARE(f.frame().directoryBar()->editText(), DirectoryBar::noDirectoryText());
         // The stored defaults apply to the first set.
-        QCOMPARE(f.app->documents().first()->settings().get(StrSetting::gsSelName1),
-                 QStringLiteral("Название"));
+        QCOMPARE(f.app->documents().first()->settings().get(StrSetting::gsSelName1), u"Название"_s);
     }
 
     void startWithSetFile()
     {
         AppFixture first;
         QVERIFY(first.start());
-        const QString file = first.path(QStringLiteral("catalogue.lmx"));
+        const QString file = first.path(u"catalogue.lmx"_s);
         markModified(*first.app->documents().first());
         QVERIFY(first.app->documents().first()->OnSaveDocument(file));
 
@@ -244,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(f.start({file}));
         QCOMPARE(f.app->documents().size(), 1);
         CLumarexDoc& doc = *f.app->documents().first();
-        QCOMPARE(doc.title(), QStringLiteral("catalogue.lmx"));
+        QCOMPARE(doc.title(), u"catalogue.lmx"_s);
         QCOMPARE(doc.finalSet().recordCount(), 1);
         QCOMPARE(f.app->recentFiles().entries(), QStringList{file});
     }
@@ -252,9 +248,9 @@ private Q_SLOTS:
     void startWithMissingFileEnds()
     {
         AppFixture f;
-        QVERIFY(!f.start({f.path(QStringLiteral("missing.lmx"))}));
+        QVERIFY(!f.start({f.path(u"missing.lmx"_s)}));
         QCOMPARE(f.services.shown.size(), 1);
-        QVERIFY(f.services.shown[0].text.contains(QStringLiteral("Cannot find this file")));
+        QVERIFY(f.services.shown[0].text.contains(u"Cannot find this file"_s));
     }
 
     void colourDepthWarning_data()
@@ -328,16 +324,16 @@ private Q_SLOTS:
         markModified(*f.app->documents().first());
         f.services.answers.append(Answer(answer));
         // The user types a name without extension.
-        f.services.saveNames.append(f.path(QStringLiteral("mine")));
+        f.services.saveNames.append(f.path(u"mine"_s));
         f.frame().routeCommand(cmd::Close);
 
         QCOMPARE(f.services.shown.size(), 1);
-        QCOMPARE(f.services.shown[0].text, QStringLiteral("Save changes to Lumarex1?"));
+        QCOMPARE(f.services.shown[0].text, u"Save changes to Lumarex1?"_s);
         QCOMPARE(f.services.shown[0].buttons, Buttons::YesNoCancel);
         QTRY_COMPARE(f.app->documents().isEmpty(), closed);
-        QCOMPARE(QFile::exists(f.path(QStringLiteral("mine.lmx"))), saved);
+        QCOMPARE(QFile::exists(f.path(u"mine.lmx"_s)), saved);
         if (saved)
-            QCOMPARE(f.services.suggestedSaveNames, QStringList{QStringLiteral("Lumarex1.lmx")});
+            QCOMPARE(f.services.suggestedSaveNames, QStringList{u"Lumarex1.lmx"_s});
         if (!closed)
             QVERIFY(f.frame().activeChildFrame());
     }
@@ -351,8 +347,8 @@ private Q_SLOTS:
         markModified(*second);
         f.services.answers = {Answer::No, Answer::Cancel};
         QVERIFY(!f.app->closeAllDocuments());
-        QCOMPARE(f.services.texts(), (QStringList{QStringLiteral("Save changes to Lumarex1?"),
-                                                  QStringLiteral("Save changes to Lumarex2?")}));
+        QCOMPARE(f.services.texts(),
+                 (QStringList{u"Save changes to Lumarex1?"_s, u"Save changes to Lumarex2?"_s}));
         QCOMPARE(f.app->documents().size(), 2);
         f.services.answers = {Answer::No, Answer::No};
         QVERIFY(f.app->closeAllDocuments());
@@ -365,15 +361,15 @@ private Q_SLOTS:
         QVERIFY(f.start());
         CLumarexDoc& doc = *f.app->documents().first();
         markModified(doc);
-        f.services.saveNames.append(f.path(QStringLiteral("set")));
+        f.services.saveNames.append(f.path(u"set"_s));
         f.frame().routeCommand(cmd::SaveAs);
-        QVERIFY(QFile::exists(f.path(QStringLiteral("set.lmx"))));
+        QVERIFY(QFile::exists(f.path(u"set.lmx"_s)));
         QVERIFY(!doc.IsModified());
-        QCOMPARE(f.frame().activeChildFrame()->windowTitle(), QStringLiteral("set.lmx"));
+        QCOMPARE(f.frame().activeChildFrame()->windowTitle(), u"set.lmx"_s);
         // A name with its own extension stays as typed.
-        f.services.saveNames.append(f.path(QStringLiteral("other.cat")));
+        f.services.saveNames.append(f.path(u"other.cat"_s));
         f.frame().routeCommand(cmd::SaveAs);
-        QVERIFY(QFile::exists(f.path(QStringLiteral("other.cat"))));
+        QVERIFY(QFile::exists(f.path(u"other.cat"_s)));
     }
 
     void saveDialogAsksBeforeReplacingTheFileWithTheExtension_data()
@@ -382,9 +378,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("replace");
         QTest::addColumn<QString>("returned");
         QTest::addColumn<int>("questions");
-        QTest::newRow("replacing refused") << u"foo"_qs << false << QString() << 1;
-        QTest::newRow("replacing confirmed") << u"foo"_qs << true << u"foo.lmx"_qs << 1;
-        QTest::newRow("a new name") << u"bar"_qs << false << u"bar.lmx"_qs << 0;
+        QTest::newRow("replacing refused") << u"foo"_s << false << QString() << 1;
+        QTest::newRow("replacing confirmed") << u"foo"_s << true << u"foo.lmx"_s << 1;
+        QTest::newRow("a new name") << u"bar"_s << false << u"bar.lmx"_s << 0;
     }
 
     void saveDialogAsksBeforeReplacingTheFileWithTheExtension()
@@ -394,16 +390,16 @@ private Q_SLOTS:
         QFETCH(QString, returned);
         QFETCH(int, questions);
         QTemporaryDir dir;
-        QFile existing(dir.filePath(u"foo.lmx"_qs));
+        QFile existing(dir.filePath(u"foo.lmx"_s));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
         SaveDialogDriver driver(typed, replace);
         ShellServices services;
-        const QString chosen = services.saveFileName(nullptr, dir.filePath(u"Lumarex1.lmx"_qs));
+        const QString chosen = services.saveFileName(nullptr, dir.filePath(u"Lumarex1.lmx"_s));
         QCOMPARE(chosen, returned.isEmpty() ? QString() : dir.filePath(returned));
         QCOMPARE(driver.questions.size(), questions);
         if (questions)
-            QVERIFY2(driver.questions.first().contains(u"foo.lmx"_qs),
+            QVERIFY2(driver.questions.first().contains(u"foo.lmx"_s),
                      qPrintable(driver.questions.first()));
     }
 
@@ -413,22 +409,22 @@ private Q_SLOTS:
         QVERIFY(f.start());
         CLumarexDoc& doc = *f.app->documents().first();
         markModified(doc);
-        const QString foo = f.path(QStringLiteral("foo.lmx"));
+        const QString foo = f.path(u"foo.lmx"_s);
         QFile existing(foo);
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.write("keep");
         existing.close();
-        f.services.saveNames.append(f.path(QStringLiteral("foo")));
+        f.services.saveNames.append(f.path(u"foo"_s));
         f.services.answers = {Answer::No};
         f.frame().routeCommand(cmd::SaveAs);
-        QCOMPARE(f.services.texts(), QStringList{QStringLiteral(
-                                         "foo.lmx already exists.\nDo you want to replace it?")});
+        QCOMPARE(f.services.texts(),
+                 QStringList{u"foo.lmx already exists.\nDo you want to replace it?"_s});
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("keep"));
         existing.close();
         QVERIFY(doc.IsModified());
 
-        f.services.saveNames.append(f.path(QStringLiteral("foo")));
+        f.services.saveNames.append(f.path(u"foo"_s));
         f.services.answers = {Answer::Yes};
         f.frame().routeCommand(cmd::SaveAs);
         QVERIFY(!doc.IsModified());
@@ -443,14 +439,14 @@ private Q_SLOTS:
         DirectoryBar* bar = f.frame().directoryBar();
 
         // A directory without pictures: an empty set and no history entry.
-        const QString empty = f.path(QStringLiteral("empty"));
+        const QString empty = f.path(u"empty"_s);
         QDir().mkpath(empty);
         pressEnterIn(bar, empty);
         QCOMPARE(doc.currentDirectory(), empty + u'/');
         QVERIFY(doc.preliminarySet().isEmpty());
         QVERIFY(bar->items().isEmpty());
 
-        const QString pics = pictureDirectory(f, QStringLiteral("pics"));
+        const QString pics = pictureDirectory(f, u"pics"_s);
         pressEnterIn(bar, pics);
         QCOMPARE(doc.currentDirectory(), pics + u'/');
         QCOMPARE(doc.preliminarySet().recordCount(), 1);
@@ -458,7 +454,7 @@ private Q_SLOTS:
 
         // The history goes back to the store at exit and is there on the next start.
         f.app->ExitInstance();
-        QCOMPARE(ProfileStore(f.profile()).readString(QStringLiteral("Path1")), pics + u'/');
+        QCOMPARE(ProfileStore(f.profile()).readString(u"Path1"_s), pics + u'/');
         AppFixture next;
         QFile::copy(f.profile(), next.profile());
         QVERIFY(next.start());
@@ -471,15 +467,14 @@ private Q_SLOTS:
         QVERIFY(f.start());
         CLumarexDoc& doc = *f.app->documents().first();
         DirectoryBar* bar = f.frame().directoryBar();
-        const QString pics = pictureDirectory(f, QStringLiteral("pics"));
-        const QString other = f.path(QStringLiteral("other"));
+        const QString pics = pictureDirectory(f, u"pics"_s);
+        const QString other = f.path(u"other"_s);
         QDir().mkpath(other);
 
         f.services.directories = {QString(), pics, other, pics};
         bar->browseButton()->click(); // cancelled: nothing
         QVERIFY(doc.currentDirectory().isEmpty());
-        QCOMPARE(f.services.directoryTitles.value(0),
-                 QStringLiteral("Выберите директорию с изображениями:"));
+        QCOMPARE(f.services.directoryTitles.value(0), u"Выберите директорию с изображениями:"_s);
         bar->browseButton()->click();
         QCOMPARE(doc.preliminarySet().recordCount(), 1);
         QCOMPARE(bar->editText(), pics + u'/');
@@ -492,11 +487,11 @@ private Q_SLOTS:
     void choosingFromListKeepsHistory()
     {
         AppFixture f;
-        const QString pics = pictureDirectory(f, QStringLiteral("pics"));
+        const QString pics = pictureDirectory(f, u"pics"_s);
         {
             QSettings ini(f.profile(), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Settings/Path1"), QStringLiteral("/nowhere/"));
-            ini.setValue(QStringLiteral("Settings/Path2"), pics + u'/');
+            ini.setValue(u"Settings/Path1"_s, u"/nowhere/"_s);
+            ini.setValue(u"Settings/Path2"_s, pics + u'/');
         }
         QVERIFY(f.start());
         QComboBox* combo = f.frame().directoryBar()->combo();
@@ -505,15 +500,14 @@ private Q_SLOTS:
         CLumarexDoc& doc = *f.app->documents().first();
         QCOMPARE(doc.currentDirectory(), pics + u'/');
         QCOMPARE(doc.preliminarySet().recordCount(), 1);
-        QCOMPARE(f.frame().directoryBar()->items(),
-                 (QStringList{QStringLiteral("/nowhere/"), pics + u'/'}));
+        QCOMPARE(f.frame().directoryBar()->items(), (QStringList{u"/nowhere/"_s, pics + u'/'}));
     }
 
     void eachWindowShowsItsOwnDirectory()
     {
         AppFixture f;
         QVERIFY(f.start());
-        const QString pics = pictureDirectory(f, QStringLiteral("pics"));
+        const QString pics = pictureDirectory(f, u"pics"_s);
         pressEnterIn(f.frame().directoryBar(), pics);
         CChildFrame* first = f.frame().activeChildFrame();
         f.app->OnFileNew();
@@ -536,8 +530,8 @@ private Q_SLOTS:
         const QList<CChildFrame*> frames = f.app->framesOf(doc);
         QCOMPARE(frames.size(), 2);
         QCOMPARE(f.app->documents().size(), 1);
-        QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Lumarex1:1"));
-        QCOMPARE(frames[1]->windowTitle(), QStringLiteral("Lumarex1:2"));
+        QCOMPARE(frames[0]->windowTitle(), u"Lumarex1:1"_s);
+        QCOMPARE(frames[1]->windowTitle(), u"Lumarex1:2"_s);
         QVERIFY2(frames[1]->isMaximized(), "a new window opens maximised after a cascade");
         // The document's first two views stay those of its first window.
         auto* ui = dynamic_cast<WidgetUserInterface*>(&doc.ui());
@@ -551,7 +545,7 @@ private Q_SLOTS:
         frames[1]->close();
         QTRY_COMPARE(f.app->framesOf(doc).size(), 1);
         QVERIFY(f.services.shown.isEmpty());
-        QCOMPARE(frames[0]->windowTitle(), QStringLiteral("Lumarex1"));
+        QCOMPARE(frames[0]->windowTitle(), u"Lumarex1"_s);
     }
 
     void f6MovesBetweenPanes()
@@ -571,27 +565,27 @@ private Q_SLOTS:
     {
         AppFixture first;
         QVERIFY(first.start());
-        const QString a = first.path(QStringLiteral("a.lmx"));
-        const QString b = first.path(QStringLiteral("b.lmx"));
+        const QString a = first.path(u"a.lmx"_s);
+        const QString b = first.path(u"b.lmx"_s);
         QVERIFY(first.app->documents().first()->OnSaveDocument(a));
         QVERIFY(first.app->documents().first()->OnSaveDocument(b));
 
         AppFixture f;
         QVERIFY(f.start());
         QVERIFY(f.frame().acceptDrops());
-        QVERIFY(!f.frame().openDroppedFiles({QUrl(QStringLiteral("https://example.org/x.lmx"))}));
+        QVERIFY(!f.frame().openDroppedFiles({QUrl(u"https://example.org/x.lmx"_s)}));
         QVERIFY(f.frame().openDroppedFiles({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
         QTRY_COMPARE(f.app->documents().size(), 3);
         QVERIFY2(f.services.shown.isEmpty(), qPrintable(f.services.texts().join(u'\n')));
-        QCOMPARE(f.app->documents()[1]->title(), QStringLiteral("a.lmx"));
-        QCOMPARE(f.app->documents()[2]->title(), QStringLiteral("b.lmx"));
+        QCOMPARE(f.app->documents()[1]->title(), u"a.lmx"_s);
+        QCOMPARE(f.app->documents()[2]->title(), u"b.lmx"_s);
     }
 
     void openingAnOpenFileShowsItsWindow()
     {
         AppFixture f;
         QVERIFY(f.start());
-        const QString a = f.path(QStringLiteral("a.lmx"));
+        const QString a = f.path(u"a.lmx"_s);
         QVERIFY(f.app->documents().first()->OnSaveDocument(a));
         f.app->OnFileNew();
         QCOMPARE(f.app->OpenDocumentFile(a), f.app->documents().first());
@@ -603,38 +597,38 @@ private Q_SLOTS:
     void secondLaunchHandsOverItsFile()
     {
         QTemporaryDir dir;
-        const QString name = dir.filePath(QStringLiteral("instance"));
+        const QString name = dir.filePath(u"instance"_s);
         SingleInstance running(name);
         QVERIFY(running.listen());
         QSignalSpy received(&running, &SingleInstance::filesReceived);
         SingleInstance later(name);
-        QVERIFY(later.handOver({QStringLiteral("set.lmx")}));
+        QVERIFY(later.handOver({u"set.lmx"_s}));
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received[0][0].toStringList(),
-                 QStringList{QDir::current().absoluteFilePath(QStringLiteral("set.lmx"))});
+                 QStringList{QDir::current().absoluteFilePath(u"set.lmx"_s)});
         // Nobody else takes the socket of a running program.
         SingleInstance rival(name);
         QVERIFY(!rival.listen());
-        QVERIFY(later.handOver({QStringLiteral("x.lmx")}));
+        QVERIFY(later.handOver({u"x.lmx"_s}));
         QTRY_COMPARE(received.size(), 2);
     }
 
     void noRunningProgramMeansNoHandOver()
     {
         QTemporaryDir dir;
-        SingleInstance later(dir.filePath(QStringLiteral("instance")));
-        QVERIFY(!later.handOver({QStringLiteral("set.lmx")}, 200));
+        SingleInstance later(dir.filePath(u"instance"_s));
+        QVERIFY(!later.handOver({u"set.lmx"_s}, 200));
     }
 
     void recentFileList()
     {
         AppFixture f;
         QVERIFY(f.start());
-        const QString a = f.path(QStringLiteral("a.lmx"));
+        const QString a = f.path(u"a.lmx"_s);
         QVERIFY(f.app->documents().first()->OnSaveDocument(a));
-        f.services.saveNames.append(f.path(QStringLiteral("b")));
+        f.services.saveNames.append(f.path(u"b"_s));
         f.frame().routeCommand(cmd::SaveAs);
-        QCOMPARE(f.app->recentFiles().entries().value(0), f.path(QStringLiteral("b.lmx")));
+        QCOMPARE(f.app->recentFiles().entries().value(0), f.path(u"b.lmx"_s));
         f.app->ExitInstance();
 
         AppFixture next;
@@ -642,10 +636,10 @@ private Q_SLOTS:
         QVERIFY(next.start());
         QAction* first = next.frame().action(cmd::RecentFileFirst);
         QVERIFY(first->isVisible());
-        QCOMPARE(first->text(), QStringLiteral("1 ") + f.path(QStringLiteral("b.lmx")));
+        QCOMPARE(first->text(), u"1 "_s + f.path(u"b.lmx"_s));
         next.frame().routeCommand(cmd::RecentFileFirst);
         QCOMPARE(next.app->documents().size(), 2);
-        QCOMPARE(next.app->documents().last()->title(), QStringLiteral("b.lmx"));
+        QCOMPARE(next.app->documents().last()->title(), u"b.lmx"_s);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QTest>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -55,41 +56,41 @@ private Q_SLOTS:
     void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void bothDialogsAreRegistered()
     {
-        QVERIFY(DialogRegistry::instance().find(u"CsvImport"_qs));
-        QVERIFY(DialogRegistry::instance().find(u"CsvExport"_qs));
+        QVERIFY(DialogRegistry::instance().find(u"CsvImport"_s));
+        QVERIFY(DialogRegistry::instance().find(u"CsvExport"_s));
     }
 
     // The preview maps the columns as the import does and follows the chosen separator.
     void importPreviewFollowsTheSeparator()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"photos.csv"_qs);
+        const QString path = dir.filePath(u"photos.csv"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(u"\uFEFFИмя;Поле 2;Заметки\r\nкот.jpg;\"Мурзик; рыжий\";x\r\nпёс.jpg;Шарик, "
-                   u"белый;y\r\n"_qs.toUtf8());
+                   u"белый;y\r\n"_s.toUtf8());
         file.close();
         CsvDialogRequest request(CsvDialogRequest::Kind::Import);
         request.path = path;
         request.fieldNames = defaultFieldNames();
         CCsvImport dialog(request);
         QTableWidget* preview = dialog.previewTable();
-        QCOMPARE(headerTexts(preview), (QStringList{u"Имя"_qs, u"Поле 2"_qs}));
+        QCOMPARE(headerTexts(preview), (QStringList{u"Имя"_s, u"Поле 2"_s}));
         QCOMPARE(preview->rowCount(), 2);
-        QCOMPARE(preview->item(0, 1)->text(), u"Мурзик; рыжий"_qs);
-        QVERIFY2(dialog.summaryLabel()->text().contains(u"точка с запятой"_qs),
+        QCOMPARE(preview->item(0, 1)->text(), u"Мурзик; рыжий"_s);
+        QVERIFY2(dialog.summaryLabel()->text().contains(u"точка с запятой"_s),
                  qPrintable(dialog.summaryLabel()->text()));
         QVERIFY2(
-            dialog.summaryLabel()->text().endsWith(u"Пропускаются столбцы без поля: Заметки."_qs),
+            dialog.summaryLabel()->text().endsWith(u"Пропускаются столбцы без поля: Заметки."_s),
             qPrintable(dialog.summaryLabel()->text()));
-        screenshot(dialog, u"dialog-csv-import.png"_qs);
+        screenshot(dialog, u"dialog-csv-import.png"_s);
 
         // Read with commas the first row names no field: columns go by position.
         QComboBox* separator = dialog.separatorBox();
         separator->setCurrentIndex(separator->findData(int(csv::Separator::Comma)));
         QCOMPARE(preview->rowCount(), 3);
-        QCOMPARE(preview->item(2, 0)->text(), u"пёс.jpg;Шарик"_qs);
-        QCOMPARE(preview->item(2, 1)->text(), u" белый;y"_qs);
+        QCOMPARE(preview->item(2, 0)->text(), u"пёс.jpg;Шарик"_s);
+        QCOMPARE(preview->item(2, 1)->text(), u" белый;y"_s);
         CsvDialogRequest out(CsvDialogRequest::Kind::Import);
         dialog.store(out);
         QCOMPARE(out.separator, std::optional(csv::Separator::Comma));
@@ -99,7 +100,7 @@ private Q_SLOTS:
     void importPreviewShowsAMalformedFile()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"bad.csv"_qs);
+        const QString path = dir.filePath(u"bad.csv"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("a,b\n\"open\n");
@@ -109,8 +110,7 @@ private Q_SLOTS:
         request.fieldNames = defaultFieldNames();
         CCsvImport dialog(request);
         QCOMPARE(dialog.previewTable()->rowCount(), 0);
-        QCOMPARE(dialog.summaryLabel()->text(),
-                 u"Файл повреждён. Строка 2: кавычка не закрыта."_qs);
+        QCOMPARE(dialog.summaryLabel()->text(), u"Файл повреждён. Строка 2: кавычка не закрыта."_s);
     }
 
     void exportNeedsAFileAndKeepsTheSeparator()
@@ -124,12 +124,12 @@ private Q_SLOTS:
         QCOMPARE(notices, QStringList{CsvDialogRequest::noFileMessage()});
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
-        dialog.pathBox()->setText(u"/tmp/set.csv"_qs);
-        screenshot(dialog, u"dialog-csv-export.png"_qs);
+        dialog.pathBox()->setText(u"/tmp/set.csv"_s);
+        screenshot(dialog, u"dialog-csv-export.png"_s);
         CsvDialogRequest out(CsvDialogRequest::Kind::Export);
         dialog.store(out);
         QCOMPARE(out.separator, std::optional(csv::Separator::Tab));
-        QCOMPARE(out.path, u"/tmp/set.csv"_qs);
+        QCOMPARE(out.path, u"/tmp/set.csv"_s);
     }
 };
 

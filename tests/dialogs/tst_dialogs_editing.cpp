@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 class TestEditingDialogs : public QObject
 {
@@ -63,7 +64,7 @@ QStringList names()
 {
     QStringList list;
     for (int i = 1; i <= 13; ++i)
-        list.append(QStringLiteral("F%1").arg(i));
+        list.append(u"F%1"_s.arg(i));
     return list;
 }
 
@@ -107,8 +108,8 @@ EditSelRequest editSelRequest()
     EditSelRequest request;
     request.fieldNames = names();
     for (int f = 0; f < 13; ++f)
-        request.fields[f] = QStringLiteral("v%1").arg(f + 1);
-    request.indexKey = QStringLiteral("4");
+        request.fields[f] = u"v%1"_s.arg(f + 1);
+    request.indexKey = u"4"_s;
     return request;
 }
 
@@ -177,7 +178,7 @@ void TestEditingDialogs::fieldBoxLimits()
     QWidget* box = control<QWidget>(*dialog, QString::number(kBoxes[field]));
     QCOMPARE(box->metaObject()->className(), field == 10 ? "lmx::MultiLineEdit" : "QLineEdit");
     QCOMPARE(control<QLabel>(*dialog, QString::number(1034 + field))->text(),
-             QStringLiteral("F%1:").arg(field + 1));
+             u"F%1:"_s.arg(field + 1));
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);
@@ -195,33 +196,33 @@ void TestEditingDialogs::editSelOverlongAndOrder()
     request.fields[1] = QString(500, u'y'); // no limit
     CEditSel dialog(request);
     show(dialog);
-    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1000"))->text().size(), 51);
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Please enter no more than 50 characters.")});
+    QCOMPARE(control<QLineEdit>(dialog, u"1000"_s)->text().size(), 51);
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
+    QCOMPARE(m_messages, QStringList{u"Please enter no more than 50 characters."_s});
     QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1000")));
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, u"1000"_s));
 
-    control<QLineEdit>(dialog, QStringLiteral("1000"))->setText(QStringLiteral("ok"));
+    control<QLineEdit>(dialog, u"1000"_s)->setText(u"ok"_s);
     m_messages.clear();
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Please enter no more than 30 characters.")});
-    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1012")));
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
+    QCOMPARE(m_messages, QStringList{u"Please enter no more than 30 characters."_s});
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, u"1012"_s));
 
-    control<QLineEdit>(dialog, QStringLiteral("1012"))->setText(QStringLiteral("01.01.2020"));
+    control<QLineEdit>(dialog, u"1012"_s)->setText(u"01.01.2020"_s);
     m_messages.clear();
-    QTest::keyClick(control<QLineEdit>(dialog, QStringLiteral("1005")), Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(dialog, u"1005"_s), Qt::Key_Return);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'|')));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     dialog.store(request);
-    QCOMPARE(request.fields[0], QStringLiteral("ok"));
+    QCOMPARE(request.fields[0], u"ok"_s);
     QCOMPARE(request.fields[1].size(), 500);
-    QCOMPARE(request.fields[11], QStringLiteral("01.01.2020"));
+    QCOMPARE(request.fields[11], u"01.01.2020"_s);
 }
 
 void TestEditingDialogs::editSelPreviewFactsAndKey()
 {
     EditSelRequest request = editSelRequest();
-    request.fields[12] = picture(m_dir, QStringLiteral("p.png"), 300, 100);
+    request.fields[12] = picture(m_dir, u"p.png"_s, 300, 100);
     request.indexKey.clear();
     CEditSel dialog(request);
     show(dialog);
@@ -230,12 +231,9 @@ void TestEditingDialogs::editSelPreviewFactsAndKey()
     QTRY_VERIFY(!preview->isLoading());
     QCOMPARE(preview->pictureRect(), QRect(0, 50, 150, 50));
     QVERIFY(!preview->isNoImageShown());
-    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1014"))->text(),
-             QStringLiteral("300 на 100 пикселей"));
-    QVERIFY(control<QLineEdit>(dialog, QStringLiteral("1016"))
-                ->text()
-                .endsWith(QStringLiteral(" килобайт")));
-    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1020"))->text(), QStringLiteral("-"));
+    QCOMPARE(control<QLineEdit>(dialog, u"1014"_s)->text(), u"300 на 100 пикселей"_s);
+    QVERIFY(control<QLineEdit>(dialog, u"1016"_s)->text().endsWith(u" килобайт"_s));
+    QCOMPARE(control<QLineEdit>(dialog, u"1020"_s)->text(), u"-"_s);
     const QImage shot = dialog.grab().toImage();
     QCOMPARE(QColor(shot.pixel(11 + 75, 10 + 75)), QColor(Qt::blue));
     QCOMPARE(QColor(shot.pixel(11 + 75, 10 + 20)), QColor(Qt::white));
@@ -245,26 +243,26 @@ void TestEditingDialogs::editSelUndecodable()
 {
     // A relative path resolves against the current directory, backslashes as separators.
     const QString start = QDir::currentPath();
-    QDir(m_dir.path()).mkpath(QStringLiteral("sub"));
-    picture(m_dir, QStringLiteral("sub/ok.png"), 20, 10);
+    QDir(m_dir.path()).mkpath(u"sub"_s);
+    picture(m_dir, u"sub/ok.png"_s, 20, 10);
     QDir::setCurrent(m_dir.path());
     EditSelRequest request = editSelRequest();
-    request.fields[12] = QStringLiteral("sub\\ok.png");
+    request.fields[12] = u"sub\\ok.png"_s;
     CEditSel good(request);
     QTRY_VERIFY(!good.preview()->isLoading());
     QCOMPARE(good.preview()->pictureRect().size(), QSize(20, 10));
 
-    request.fields[12] = QStringLiteral("sub\\missing.png");
+    request.fields[12] = u"sub\\missing.png"_s;
     CEditSel bad(request);
     show(bad);
     QTRY_VERIFY(!bad.preview()->isLoading());
     QDir::setCurrent(start);
     QVERIFY(bad.preview()->isNoImageShown());
     for (int id = 1014; id <= 1019; ++id)
-        QCOMPARE(control<QLineEdit>(bad, QString::number(id))->text(), QStringLiteral("-"));
-    QCOMPARE(control<QLineEdit>(bad, QStringLiteral("1020"))->text(), QStringLiteral("4"));
+        QCOMPARE(control<QLineEdit>(bad, QString::number(id))->text(), u"-"_s);
+    QCOMPARE(control<QLineEdit>(bad, u"1020"_s)->text(), u"4"_s);
     // The data can still be edited and saved.
-    control<QPushButton>(bad, QStringLiteral("IDOK"))->click();
+    control<QPushButton>(bad, u"IDOK"_s)->click();
     QCOMPARE(bad.result(), int(QDialog::Accepted));
 }
 
@@ -273,10 +271,9 @@ void TestEditingDialogs::editSelChooseFile_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("expected"); // %1: the chosen file's full path
-    QTest::newRow("relative, default prefix")
-        << 1 << QStringLiteral("Images\\") << QStringLiteral("Images\\photo.jpg");
-    QTest::newRow("relative, empty prefix") << 1 << QString() << QStringLiteral("photo.jpg");
-    QTest::newRow("absolute") << 0 << QStringLiteral("Images\\") << QStringLiteral("%1");
+    QTest::newRow("relative, default prefix") << 1 << u"Images\\"_s << u"Images\\photo.jpg"_s;
+    QTest::newRow("relative, empty prefix") << 1 << QString() << u"photo.jpg"_s;
+    QTest::newRow("absolute") << 0 << u"Images\\"_s << u"%1"_s;
 }
 
 void TestEditingDialogs::editSelChooseFile()
@@ -284,28 +281,27 @@ void TestEditingDialogs::editSelChooseFile()
     QFETCH(int, mode);
     QFETCH(QString, prefix);
     QFETCH(QString, expected);
-    const QString chosen = picture(m_dir, QStringLiteral("photo.jpg"), 10, 10);
+    const QString chosen = picture(m_dir, u"photo.jpg"_s, 10, 10);
     EditSelRequest request = editSelRequest();
-    request.fields[12] = picture(m_dir, QStringLiteral("first.png"), 40, 20);
+    request.fields[12] = picture(m_dir, u"first.png"_s, 40, 20);
     request.pathMode = mode;
     request.prefix = prefix;
     CEditSel dialog(request);
     show(dialog);
     QTRY_VERIFY(!dialog.preview()->isLoading());
-    QTest::keyClicks(control<QLineEdit>(dialog, QStringLiteral("1003")), QStringLiteral("typed"));
+    QTest::keyClicks(control<QLineEdit>(dialog, u"1003"_s), u"typed"_s);
     dialog.setFileChooser([&](QWidget*) { return chosen; });
-    control<QPushButton>(dialog, QStringLiteral("1021"))->click();
-    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1013"))->text(), expected.arg(chosen));
-    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1003"))->text(), QStringLiteral("v3typed"));
+    control<QPushButton>(dialog, u"1021"_s)->click();
+    QCOMPARE(control<QLineEdit>(dialog, u"1013"_s)->text(), expected.arg(chosen));
+    QCOMPARE(control<QLineEdit>(dialog, u"1003"_s)->text(), u"v3typed"_s);
     // The preview and the facts still show the picture of the dialog's start.
     QVERIFY(!dialog.preview()->isLoading());
     QCOMPARE(dialog.preview()->pictureRect().size(), QSize(40, 20));
-    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1014"))->text(),
-             QStringLiteral("40 на 20 пикселей"));
+    QCOMPARE(control<QLineEdit>(dialog, u"1014"_s)->text(), u"40 на 20 пикселей"_s);
     // Cancelling the chooser changes nothing.
     dialog.setFileChooser([](QWidget*) { return QString(); });
-    control<QPushButton>(dialog, QStringLiteral("1021"))->click();
-    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1013"))->text(), expected.arg(chosen));
+    control<QPushButton>(dialog, u"1021"_s)->click();
+    QCOMPARE(control<QLineEdit>(dialog, u"1013"_s)->text(), expected.arg(chosen));
 }
 
 void TestEditingDialogs::editSelKeyboardOrder()
@@ -314,9 +310,9 @@ void TestEditingDialogs::editSelKeyboardOrder()
     request.fieldNames[4].clear();
     CEditSel dialog(request);
     show(dialog);
-    QCOMPARE(control<QLabel>(dialog, QStringLiteral("1038"))->text(), QStringLiteral(":"));
+    QCOMPARE(control<QLabel>(dialog, u"1038"_s)->text(), u":"_s);
     QStringList order;
-    QWidget* w = control<QWidget>(dialog, QStringLiteral("1000"));
+    QWidget* w = control<QWidget>(dialog, u"1000"_s);
     for (int i = 0; i < 23; ++i) {
         order.append(w->objectName());
         w = w->nextInFocusChain();
@@ -324,30 +320,25 @@ void TestEditingDialogs::editSelKeyboardOrder()
             w = w->nextInFocusChain();
     }
     QCOMPARE(order,
-             (QStringList{QStringLiteral("1000"), QStringLiteral("1002"),    QStringLiteral("1003"),
-                          QStringLiteral("1005"), QStringLiteral("1004"),    QStringLiteral("1007"),
-                          QStringLiteral("1006"), QStringLiteral("1008"),    QStringLiteral("1009"),
-                          QStringLiteral("1010"), QStringLiteral("1011"),    QStringLiteral("1012"),
-                          QStringLiteral("1013"), QStringLiteral("1021"),    QStringLiteral("1014"),
-                          QStringLiteral("1015"), QStringLiteral("1016"),    QStringLiteral("1017"),
-                          QStringLiteral("1018"), QStringLiteral("1019"),    QStringLiteral("1020"),
-                          QStringLiteral("IDOK"), QStringLiteral("IDCANCEL")}));
+             (QStringList{u"1000"_s, u"1002"_s, u"1003"_s, u"1005"_s, u"1004"_s,    u"1007"_s,
+                          u"1006"_s, u"1008"_s, u"1009"_s, u"1010"_s, u"1011"_s,    u"1012"_s,
+                          u"1013"_s, u"1021"_s, u"1014"_s, u"1015"_s, u"1016"_s,    u"1017"_s,
+                          u"1018"_s, u"1019"_s, u"1020"_s, u"IDOK"_s, u"IDCANCEL"_s}));
 }
 
 void TestEditingDialogs::editAllNothingSelected()
 {
     EditAllRequest request;
     request.fieldNames = names();
-    request.records.appendFields({QStringLiteral("one")});
+    request.records.appendFields({u"one"_s});
     CEditAll dialog(request);
     show(dialog);
     QCOMPARE(dialog.preview()->geometry(), QRect(11, 200, 200, 200));
-    auto* box = control<QLineEdit>(dialog, QStringLiteral("1003"));
+    auto* box = control<QLineEdit>(dialog, u"1003"_s);
     QCOMPARE(box->text(), QString());
-    QTest::keyClicks(box, QStringLiteral("ab"));
-    QCOMPARE(m_messages, (QStringList{QStringLiteral("Не выбрано изображение!"),
-                                      QStringLiteral("Не выбрано изображение!")}));
-    QCOMPARE(box->text(), QStringLiteral("ab"));
+    QTest::keyClicks(box, u"ab"_s);
+    QCOMPARE(m_messages, (QStringList{u"Не выбрано изображение!"_s, u"Не выбрано изображение!"_s}));
+    QCOMPARE(box->text(), u"ab"_s);
     EditAllRequest out;
     dialog.store(out);
     QCOMPARE(out.records.field(2, 0), QString());
@@ -357,23 +348,11 @@ void TestEditingDialogs::editAllStoresEveryChange()
 {
     EditAllRequest request;
     request.fieldNames = names();
-    const QString first = picture(m_dir, QStringLiteral("wide.png"), 400, 100);
-    const QString second = picture(m_dir, QStringLiteral("tall.png"), 50, 100);
+    const QString first = picture(m_dir, u"wide.png"_s, 400, 100);
+    const QString second = picture(m_dir, u"tall.png"_s, 50, 100);
+    request.records.appendFields({u"one"_s, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, first});
     request.records.appendFields(
-        {QStringLiteral("one"), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, first});
-    request.records.appendFields({QStringLiteral("two"),
-                                  {},
-                                  {},
-                                  {},
-                                  {},
-                                  {},
-                                  {},
-                                  {},
-                                  {},
-                                  {},
-                                  {},
-                                  {},
-                                  QStringLiteral("/nowhere/x.png")});
+        {u"two"_s, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, u"/nowhere/x.png"_s});
     CEditAll dialog(request);
     show(dialog);
     QListView* list = dialog.list();
@@ -383,42 +362,42 @@ void TestEditingDialogs::editAllStoresEveryChange()
     QVERIFY(dialog.preview()->isNoImageShown());
     QVERIFY(m_messages.isEmpty());
 
-    auto* name = control<QLineEdit>(dialog, QStringLiteral("1000"));
-    auto* file = control<QLineEdit>(dialog, QStringLiteral("1013"));
-    QCOMPARE(name->text(), QStringLiteral("two"));
-    QTest::keyClicks(name, QStringLiteral("!"));
+    auto* name = control<QLineEdit>(dialog, u"1000"_s);
+    auto* file = control<QLineEdit>(dialog, u"1013"_s);
+    QCOMPARE(name->text(), u"two"_s);
+    QTest::keyClicks(name, u"!"_s);
     file->selectAll();
     QTest::keyClicks(file, second);
-    QTest::keyClicks(control<MultiLineEdit>(dialog, QStringLiteral("1011")), QStringLiteral("n"));
+    QTest::keyClicks(control<MultiLineEdit>(dialog, u"1011"_s), u"n"_s);
     // The list keeps the names of the dialog's start.
-    QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("two"));
+    QCOMPARE(list->model()->index(1, 0).data().toString(), u"two"_s);
 
     list->setCurrentIndex(list->model()->index(0, 0));
     QTRY_VERIFY(!dialog.preview()->isLoading());
     QCOMPARE(dialog.preview()->pictureRect(), QRect(0, 75, 200, 50));
-    QCOMPARE(name->text(), QStringLiteral("one"));
+    QCOMPARE(name->text(), u"one"_s);
     list->setCurrentIndex(list->model()->index(1, 0));
     QTRY_VERIFY(!dialog.preview()->isLoading());
     QVERIFY(!dialog.preview()->isNoImageShown());
     QCOMPARE(dialog.preview()->pictureRect().size(), QSize(50, 100));
-    QCOMPARE(name->text(), QStringLiteral("two!"));
+    QCOMPARE(name->text(), u"two!"_s);
     QVERIFY(m_messages.isEmpty());
 
-    control<QPushButton>(dialog, QStringLiteral("1051"))->click();
+    control<QPushButton>(dialog, u"1051"_s)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     EditAllRequest out;
     dialog.store(out);
-    QCOMPARE(out.records.field(0, 1), QStringLiteral("two!"));
+    QCOMPARE(out.records.field(0, 1), u"two!"_s);
     QCOMPARE(out.records.field(12, 1), second);
-    QCOMPARE(out.records.field(10, 1), QStringLiteral("n"));
-    QCOMPARE(out.records.field(0, 0), QStringLiteral("one"));
+    QCOMPARE(out.records.field(10, 1), u"n"_s);
+    QCOMPARE(out.records.field(0, 0), u"one"_s);
 }
 
 void TestEditingDialogs::editAllEndsOnlyByItsButtons()
 {
     EditAllRequest request;
     request.fieldNames = names();
-    request.records.appendFields({QStringLiteral("one")});
+    request.records.appendFields({u"one"_s});
     CEditAll dialog(request);
     QStringList asked;
     bool yes = false;
@@ -428,7 +407,7 @@ void TestEditingDialogs::editAllEndsOnlyByItsButtons()
     });
     show(dialog);
     dialog.list()->setCurrentIndex(dialog.list()->model()->index(0, 0));
-    QTest::keyClicks(control<QLineEdit>(dialog, QStringLiteral("1002")), QStringLiteral("kept"));
+    QTest::keyClicks(control<QLineEdit>(dialog, u"1002"_s), u"kept"_s);
     for (const char* id : {"1000", "1011", "1001"}) {
         QWidget* box = control<QWidget>(dialog, QString::fromLatin1(id));
         box->setFocus();
@@ -440,13 +419,12 @@ void TestEditingDialogs::editAllEndsOnlyByItsButtons()
     QVERIFY2(dialog.isVisible(), "Enter, Esc and the close box leave the dialog open");
     QVERIFY(asked.isEmpty());
 
-    control<QPushButton>(dialog, QStringLiteral("1052"))->click();
-    QCOMPARE(asked,
-             QStringList{QStringLiteral("Вы действительно хотите отказаться от изменений?")});
+    control<QPushButton>(dialog, u"1052"_s)->click();
+    QCOMPARE(asked, QStringList{u"Вы действительно хотите отказаться от изменений?"_s});
     QVERIFY(dialog.isVisible());
-    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1002"))->text(), QStringLiteral("kept"));
+    QCOMPARE(control<QLineEdit>(dialog, u"1002"_s)->text(), u"kept"_s);
     yes = true;
-    control<QPushButton>(dialog, QStringLiteral("1052"))->click();
+    control<QPushButton>(dialog, u"1052"_s)->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
@@ -457,7 +435,7 @@ void TestEditingDialogs::viewRanges_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // empty: accepted
     const auto range = [](int lo, int hi) {
-        return QStringLiteral("Please enter an integer between %1 and %2.").arg(lo).arg(hi);
+        return u"Please enter an integer between %1 and %2."_s.arg(lo).arg(hi);
     };
     struct Edge
     {
@@ -486,16 +464,14 @@ void TestEditingDialogs::viewRanges()
     show(dialog);
     auto* box = control<QLineEdit>(dialog, id);
     box->setText(typed);
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
     QCOMPARE(m_messages, message.isEmpty() ? QStringList() : QStringList{message});
     if (message.isEmpty()) {
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         ViewSettingsRequest out;
         dialog.store(out);
-        const QStringList ids = {
-            QStringLiteral("1000"), QStringLiteral("1005"), QStringLiteral("1007"),
-            QStringLiteral("1008"), QStringLiteral("1006"), QStringLiteral("1010"),
-            QStringLiteral("1011"), QStringLiteral("1009"), QStringLiteral("1004")};
+        const QStringList ids = {u"1000"_s, u"1005"_s, u"1007"_s, u"1008"_s, u"1006"_s,
+                                 u"1010"_s, u"1011"_s, u"1009"_s, u"1004"_s};
         QCOMPARE(out.view[ids.indexOf(id)], typed.toInt());
     } else {
         QVERIFY(dialog.isVisible());
@@ -506,32 +482,32 @@ void TestEditingDialogs::viewRanges()
 void TestEditingDialogs::viewExchangeOrderAndNames()
 {
     ViewSettingsRequest request = viewRequest();
-    request.fieldNames[4] = QStringLiteral("A&B");
+    request.fieldNames[4] = u"A&B"_s;
     CNastrView dialog(request);
     show(dialog);
-    QCOMPARE(control<QCheckBox>(dialog, QStringLiteral("1013"))->text(), QStringLiteral("F1"));
-    QCOMPARE(control<QCheckBox>(dialog, QStringLiteral("1017"))->text(), QStringLiteral("A&&B"));
-    QVERIFY(control<QCheckBox>(dialog, QStringLiteral("1025"))->isChecked());
-    QVERIFY(control<QCheckBox>(dialog, QStringLiteral("1026"))->isChecked());
-    QVERIFY(!control<QCheckBox>(dialog, QStringLiteral("1031"))->isChecked());
+    QCOMPARE(control<QCheckBox>(dialog, u"1013"_s)->text(), u"F1"_s);
+    QCOMPARE(control<QCheckBox>(dialog, u"1017"_s)->text(), u"A&&B"_s);
+    QVERIFY(control<QCheckBox>(dialog, u"1025"_s)->isChecked());
+    QVERIFY(control<QCheckBox>(dialog, u"1026"_s)->isChecked());
+    QVERIFY(!control<QCheckBox>(dialog, u"1031"_s)->isChecked());
     // The distance (1009) is read before the margins (1010), the font size after the fields.
-    control<QLineEdit>(dialog, QStringLiteral("1004"))->setText(QStringLiteral("99"));
-    control<QLineEdit>(dialog, QStringLiteral("1010"))->setText(QStringLiteral("x"));
-    control<QLineEdit>(dialog, QStringLiteral("1009"))->setText(QStringLiteral("0"));
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Please enter an integer between 1 and 100.")});
-    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1009")));
-    control<QLineEdit>(dialog, QStringLiteral("1009"))->setText(QStringLiteral("5"));
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
-    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1010")));
-    control<QLineEdit>(dialog, QStringLiteral("1010"))->setText(QStringLiteral("0"));
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
-    QCOMPARE(m_messages.last(), QStringLiteral("Please enter an integer between 10 and 22."));
-    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1004")));
-    control<QLineEdit>(dialog, QStringLiteral("1004"))->setText(QStringLiteral("22"));
-    control<QCheckBox>(dialog, QStringLiteral("1031"))->setChecked(true);
-    control<QCheckBox>(dialog, QStringLiteral("1025"))->setChecked(false);
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    control<QLineEdit>(dialog, u"1004"_s)->setText(u"99"_s);
+    control<QLineEdit>(dialog, u"1010"_s)->setText(u"x"_s);
+    control<QLineEdit>(dialog, u"1009"_s)->setText(u"0"_s);
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
+    QCOMPARE(m_messages, QStringList{u"Please enter an integer between 1 and 100."_s});
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, u"1009"_s));
+    control<QLineEdit>(dialog, u"1009"_s)->setText(u"5"_s);
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, u"1010"_s));
+    control<QLineEdit>(dialog, u"1010"_s)->setText(u"0"_s);
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
+    QCOMPARE(m_messages.last(), u"Please enter an integer between 10 and 22."_s);
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, u"1004"_s));
+    control<QLineEdit>(dialog, u"1004"_s)->setText(u"22"_s);
+    control<QCheckBox>(dialog, u"1031"_s)->setChecked(true);
+    control<QCheckBox>(dialog, u"1025"_s)->setChecked(false);
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     ViewSettingsRequest out;
     dialog.store(out);
@@ -546,7 +522,7 @@ void TestEditingDialogs::fieldNames()
 {
     FieldSettingsRequest request;
     for (int f = 0; f < 13; ++f)
-        request.names[f] = QStringLiteral("N%1").arg(f + 1);
+        request.names[f] = u"N%1"_s.arg(f + 1);
     request.names[6] = QString(31, u'z'); // over its limit from the set file
     request.showName[3] = 1;
     CNastrFields dialog(request);
@@ -559,13 +535,13 @@ void TestEditingDialogs::fieldNames()
         QTest::keyClicks(box, QString(40, u'w'));
         QCOMPARE(box->text().size(), f == 1 || f == 3 ? 40 : 30);
     }
-    QVERIFY(control<QCheckBox>(dialog, QStringLiteral("1016"))->isChecked());
-    control<QCheckBox>(dialog, QStringLiteral("1025"))->setChecked(true);
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Please enter no more than 30 characters.")});
-    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1006")));
-    control<QLineEdit>(dialog, QStringLiteral("1006"))->clear(); // an empty name is accepted
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QVERIFY(control<QCheckBox>(dialog, u"1016"_s)->isChecked());
+    control<QCheckBox>(dialog, u"1025"_s)->setChecked(true);
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
+    QCOMPARE(m_messages, QStringList{u"Please enter no more than 30 characters."_s});
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, u"1006"_s));
+    control<QLineEdit>(dialog, u"1006"_s)->clear(); // an empty name is accepted
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     FieldSettingsRequest out;
     dialog.store(out);
@@ -580,49 +556,47 @@ void TestEditingDialogs::dopListAndLimits()
     AdditionalSettingsRequest request;
     request.pathMode = 1;
     request.prefix = QString(201, u'p');
-    request.extension = QStringLiteral(".toolong");
-    request.currentDirectory = QStringLiteral("/somewhere");
+    request.extension = u".toolong"_s;
+    request.currentDirectory = u"/somewhere"_s;
     CNastrDop dialog(request);
     show(dialog);
-    auto* list = control<QTreeWidget>(dialog, QStringLiteral("1001"));
+    auto* list = control<QTreeWidget>(dialog, u"1001"_s);
     QCOMPARE(list->topLevelItemCount(), 10);
-    QCOMPARE(list->headerItem()->text(0), QStringLiteral("Формат"));
-    QCOMPARE(list->headerItem()->text(1), QStringLiteral("Расширение"));
+    QCOMPARE(list->headerItem()->text(0), u"Формат"_s);
+    QCOMPARE(list->headerItem()->text(1), u"Расширение"_s);
     QVERIFY(!list->header()->sectionsClickable());
     QVERIFY(!list->isSortingEnabled());
-    QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("Windows Cursor  (только просмотр)"));
-    QCOMPARE(list->topLevelItem(6)->text(1), QStringLiteral(".JPG | .JPEG | .JPE | .JFIF"));
+    QCOMPARE(list->topLevelItem(1)->text(0), u"Windows Cursor  (только просмотр)"_s);
+    QCOMPARE(list->topLevelItem(6)->text(1), u".JPG | .JPEG | .JPE | .JFIF"_s);
     QVERIFY(list->columnWidth(0) >= 205 && list->columnWidth(1) >= 165);
-    QVERIFY(control<QRadioButton>(dialog, QStringLiteral("1029"))->isChecked());
-    QCOMPARE(control<QLineEdit>(dialog, QStringLiteral("1005"))->text(),
-             QStringLiteral("/somewhere"));
-    QVERIFY(control<QLineEdit>(dialog, QStringLiteral("1005"))->isReadOnly());
-    QCOMPARE(control<QPushButton>(dialog, QStringLiteral("1002"))->text(),
-             QStringLiteral(" задать..."));
+    QVERIFY(control<QRadioButton>(dialog, u"1029"_s)->isChecked());
+    QCOMPARE(control<QLineEdit>(dialog, u"1005"_s)->text(), u"/somewhere"_s);
+    QVERIFY(control<QLineEdit>(dialog, u"1005"_s)->isReadOnly());
+    QCOMPARE(control<QPushButton>(dialog, u"1002"_s)->text(), u" задать..."_s);
     // The program's own setting of thumbnails made ahead goes in and out with the others.
-    auto* ahead = control<QCheckBox>(dialog, QStringLiteral("thumbnailsAhead"));
+    auto* ahead = control<QCheckBox>(dialog, u"thumbnailsAhead"_s);
     QVERIFY(ahead->isChecked());
 
     // The extension (1000) is read before the prefix (1004).
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Please enter no more than 6 characters.")});
-    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1000")));
-    auto* extension = control<QLineEdit>(dialog, QStringLiteral("1000"));
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
+    QCOMPARE(m_messages, QStringList{u"Please enter no more than 6 characters."_s});
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, u"1000"_s));
+    auto* extension = control<QLineEdit>(dialog, u"1000"_s);
     extension->clear();
-    QTest::keyClicks(extension, QStringLiteral(" .abcdefg"));
-    QCOMPARE(extension->text(), QStringLiteral(" .abcd"));
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
-    QCOMPARE(m_messages.last(), QStringLiteral("Please enter no more than 200 characters."));
-    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, QStringLiteral("1004")));
-    control<QLineEdit>(dialog, QStringLiteral("1004"))->setText(QStringLiteral(" Pics "));
-    control<QRadioButton>(dialog, QStringLiteral("1028"))->setChecked(true);
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    QTest::keyClicks(extension, u" .abcdefg"_s);
+    QCOMPARE(extension->text(), u" .abcd"_s);
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
+    QCOMPARE(m_messages.last(), u"Please enter no more than 200 characters."_s);
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, u"1004"_s));
+    control<QLineEdit>(dialog, u"1004"_s)->setText(u" Pics "_s);
+    control<QRadioButton>(dialog, u"1028"_s)->setChecked(true);
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     AdditionalSettingsRequest out;
     dialog.store(out);
     QCOMPARE(out.pathMode, 0);
-    QCOMPARE(out.prefix, QStringLiteral(" Pics ")); // normalised by the document
-    QCOMPARE(out.extension, QStringLiteral(" .abcd"));
+    QCOMPARE(out.prefix, u" Pics "_s); // normalised by the document
+    QCOMPARE(out.extension, u" .abcd"_s);
 }
 
 void TestEditingDialogs::dopModernFormats()
@@ -630,25 +604,23 @@ void TestEditingDialogs::dopModernFormats()
     AdditionalSettingsRequest request;
     CNastrDop dialog(request);
     show(dialog);
-    auto* list = control<QTreeWidget>(dialog, QStringLiteral("1001"));
-    auto* modern = control<QCheckBox>(dialog, QStringLiteral("modernFormats"));
-    QCOMPARE(modern->text(),
-             QStringLiteral("также показывать современные форматы (HEIC, AVIF, WebP, RAW)"));
+    auto* list = control<QTreeWidget>(dialog, u"1001"_s);
+    auto* modern = control<QCheckBox>(dialog, u"modernFormats"_s);
+    QCOMPARE(modern->text(), u"также показывать современные форматы (HEIC, AVIF, WebP, RAW)"_s);
     QVERIFY(!modern->isChecked());
     QCOMPARE(list->topLevelItemCount(), 10);
     // The list grows at once, after the ten rows that stay as they are, and shrinks back.
     modern->setChecked(true);
     QCOMPARE(list->topLevelItemCount(), 14);
-    QCOMPARE(list->topLevelItem(9)->text(0), QStringLiteral("Windows Metafile"));
-    QCOMPARE(list->topLevelItem(10)->text(1), QStringLiteral(".HEIC | .HEIF"));
-    QCOMPARE(list->topLevelItem(11)->text(1), QStringLiteral(".AVIF"));
-    QCOMPARE(list->topLevelItem(12)->text(1), QStringLiteral(".WEBP"));
-    QCOMPARE(list->topLevelItem(13)->text(1),
-             QStringLiteral(".CR2 | .NEF | .ARW | .DNG | .ORF | .RW2"));
+    QCOMPARE(list->topLevelItem(9)->text(0), u"Windows Metafile"_s);
+    QCOMPARE(list->topLevelItem(10)->text(1), u".HEIC | .HEIF"_s);
+    QCOMPARE(list->topLevelItem(11)->text(1), u".AVIF"_s);
+    QCOMPARE(list->topLevelItem(12)->text(1), u".WEBP"_s);
+    QCOMPARE(list->topLevelItem(13)->text(1), u".CR2 | .NEF | .ARW | .DNG | .ORF | .RW2"_s);
     modern->setChecked(false);
     QCOMPARE(list->topLevelItemCount(), 10);
     modern->setChecked(true);
-    control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+    control<QPushButton>(dialog, u"IDOK"_s)->click();
     AdditionalSettingsRequest out;
     dialog.store(out);
     QCOMPARE(out.modernFormats, 1);
@@ -656,8 +628,8 @@ void TestEditingDialogs::dopModernFormats()
     // Opened with the setting on, the dialog shows the new rows from the start.
     CNastrDop again(out);
     show(again);
-    QVERIFY(control<QCheckBox>(again, QStringLiteral("modernFormats"))->isChecked());
-    QCOMPARE(control<QTreeWidget>(again, QStringLiteral("1001"))->topLevelItemCount(), 14);
+    QVERIFY(control<QCheckBox>(again, u"modernFormats"_s)->isChecked());
+    QCOMPARE(control<QTreeWidget>(again, u"1001"_s)->topLevelItemCount(), 14);
 }
 
 void TestEditingDialogs::dopCurrentDirectorySurvivesCancel()
@@ -668,15 +640,14 @@ void TestEditingDialogs::dopCurrentDirectorySurvivesCancel()
     CNastrDop dialog(request);
     show(dialog);
     dialog.setFolderChooser([](QWidget*) { return QString(); });
-    control<QPushButton>(dialog, QStringLiteral("1002"))->click();
+    control<QPushButton>(dialog, u"1002"_s)->click();
     QCOMPARE(QDir::currentPath(), start);
     dialog.setFolderChooser([this](QWidget*) { return m_dir.path(); });
-    control<QPushButton>(dialog, QStringLiteral("1002"))->click();
+    control<QPushButton>(dialog, u"1002"_s)->click();
     const QString chosen = QDir(m_dir.path()).canonicalPath();
     QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), chosen);
-    QCOMPARE(QDir(control<QLineEdit>(dialog, QStringLiteral("1005"))->text()).canonicalPath(),
-             chosen);
-    control<QPushButton>(dialog, QStringLiteral("IDCANCEL"))->click();
+    QCOMPARE(QDir(control<QLineEdit>(dialog, u"1005"_s)->text()).canonicalPath(), chosen);
+    control<QPushButton>(dialog, u"IDCANCEL"_s)->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), chosen);
     QCOMPARE(QDir(dialog.currentDirectory()).canonicalPath(), chosen);

@@ -29,6 +29,7 @@
 #include <thread>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -82,14 +83,14 @@ private Q_SLOTS:
     void renameShowsPartsAndLimitsName()
     {
         RenameRequest request;
-        request.from = QStringLiteral("Мой кот");
-        request.newName = QStringLiteral("cat");
-        request.extension = QStringLiteral(".jpg");
+        request.from = u"Мой кот"_s;
+        request.newName = u"cat"_s;
+        request.extension = u".jpg"_s;
         CMyRename dialog(request);
-        QCOMPARE(control<QLineEdit>(dialog, "1000")->text(), QStringLiteral("Мой кот"));
+        QCOMPARE(control<QLineEdit>(dialog, "1000")->text(), u"Мой кот"_s);
         QVERIFY(control<QLineEdit>(dialog, "1000")->isReadOnly());
-        QCOMPARE(control<QLineEdit>(dialog, "1005")->text(), QStringLiteral("cat"));
-        QCOMPARE(control<QLineEdit>(dialog, "1006")->text(), QStringLiteral(".jpg"));
+        QCOMPARE(control<QLineEdit>(dialog, "1005")->text(), u"cat"_s);
+        QCOMPARE(control<QLineEdit>(dialog, "1006")->text(), u".jpg"_s);
         QVERIFY(control<QLineEdit>(dialog, "1006")->isReadOnly());
         QVERIFY(!control<QCheckBox>(dialog, "1013")->isChecked());
         auto* name = control<QLineEdit>(dialog, "1005");
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QTest::keyClicks(name, QString(210, u'x'));
         QCOMPARE(name->text().size(), 200);
         control<QCheckBox>(dialog, "1013")->setChecked(true);
-        screenshot(dialog, QStringLiteral("dialog-rename.png"));
+        screenshot(dialog, u"dialog-rename.png"_s);
         control<QPushButton>(dialog, "IDOK")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         RenameRequest out;
@@ -109,7 +110,7 @@ private Q_SLOTS:
     void renameEmptyNameKeepsDialogOpen()
     {
         RenameRequest request;
-        request.newName = QStringLiteral("cat");
+        request.newName = u"cat"_s;
         CMyRename dialog(request);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -122,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), 0);
         QCOMPARE(dialog.focusWidget(), name);
-        name->setText(QStringLiteral("dog"));
+        name->setText(u"dog"_s);
         control<QPushButton>(dialog, "IDOK")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
@@ -130,26 +131,25 @@ private Q_SLOTS:
     void errorListSortsAlphabetically()
     {
         ErrorListRequest request;
-        request.paths = {QStringLiteral("/p/Яблоко.jpg"), QStringLiteral("/p/banana.jpg"),
-                         QStringLiteral("/p/Apple.jpg"), QStringLiteral("/p/арбуз.jpg")};
+        request.paths = {u"/p/Яблоко.jpg"_s, u"/p/banana.jpg"_s, u"/p/Apple.jpg"_s,
+                         u"/p/арбуз.jpg"_s};
         CErrorDlg dialog(request);
-        QCOMPARE(dialog.shownPaths(),
-                 QStringList({QStringLiteral("/p/Apple.jpg"), QStringLiteral("/p/banana.jpg"),
-                              QStringLiteral("/p/арбуз.jpg"), QStringLiteral("/p/Яблоко.jpg")}));
-        QCOMPARE(control<QPushButton>(dialog, "IDOK")->text(), QStringLiteral("Закрыть"));
-        screenshot(dialog, QStringLiteral("dialog-copy-errors.png"));
+        QCOMPARE(dialog.shownPaths(), QStringList({u"/p/Apple.jpg"_s, u"/p/banana.jpg"_s,
+                                                   u"/p/арбуз.jpg"_s, u"/p/Яблоко.jpg"_s}));
+        QCOMPARE(control<QPushButton>(dialog, "IDOK")->text(), u"Закрыть"_s);
+        screenshot(dialog, u"dialog-copy-errors.png"_s);
     }
 
     void leftInfoShowsTexts()
     {
         LeftInfoRequest request;
-        request.directory = QStringLiteral("/home/u/Фото/");
-        request.count = QStringLiteral("12");
-        request.size = QStringLiteral("35.41 мегабайт");
-        request.bytes = QStringLiteral("(37130241 байт)");
-        request.failures = QStringLiteral("1");
+        request.directory = u"/home/u/Фото/"_s;
+        request.count = u"12"_s;
+        request.size = u"35.41 мегабайт"_s;
+        request.bytes = u"(37130241 байт)"_s;
+        request.failures = u"1"_s;
         CLeftInfo dialog(request);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Предварительный набор"));
+        QCOMPARE(dialog.windowTitle(), u"Предварительный набор"_s);
         for (const auto& [name, text] :
              {std::pair{"1000", request.directory}, std::pair{"1004", request.count},
               std::pair{"1006", request.size}, std::pair{"1005", request.bytes},
@@ -157,14 +157,14 @@ private Q_SLOTS:
             QCOMPARE(control<QLineEdit>(dialog, name)->text(), text);
             QVERIFY(control<QLineEdit>(dialog, name)->isReadOnly());
         }
-        screenshot(dialog, QStringLiteral("dialog-preliminary-info.png"));
+        screenshot(dialog, u"dialog-preliminary-info.png"_s);
     }
 
     // OK shown, Cancel hidden; Esc still cancels, so a typed comment is not taken.
     void rightInfoButtonsAndEscape()
     {
         RightInfoRequest request;
-        request.comment = QStringLiteral("старый");
+        request.comment = u"старый"_s;
         CRightInfo dialog(request);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(!control<QPushButton>(dialog, "IDCANCEL")->isVisible());
         auto* comment = control<QPlainTextEdit>(dialog, "1011");
         comment->setFocus();
-        QTest::keyClicks(comment, QStringLiteral("x"));
+        QTest::keyClicks(comment, u"x"_s);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
@@ -188,12 +188,12 @@ private Q_SLOTS:
             CRightInfo dialog(request);
             auto* comment = control<QPlainTextEdit>(dialog, "1011");
             comment->moveCursor(QTextCursor::End);
-            QTest::keyClicks(comment, QStringLiteral("0123456789"));
+            QTest::keyClicks(comment, u"0123456789"_s);
             control<QPushButton>(dialog, "IDOK")->click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             RightInfoRequest out;
             dialog.store(out);
-            QCOMPARE(out.comment, QString(245, u'k') + QStringLiteral("01234"));
+            QCOMPARE(out.comment, QString(245, u'k') + u"01234"_s);
         }
         request.comment = QString(300, u'k');
         CRightInfo dialog(request);
@@ -209,18 +209,18 @@ private Q_SLOTS:
     void rightInfoScreenshot()
     {
         RightInfoRequest request;
-        request.manualSort = QStringLiteral("Выключен");
-        request.filter = QStringLiteral("Установлен!");
-        request.count = QStringLiteral("148");
-        request.size = QStringLiteral("412.07 мегабайт");
-        request.bytes = QStringLiteral("(432087552 байт)");
-        request.failures = QStringLiteral("0");
-        request.setFile = QStringLiteral("/home/u/Каталоги/Отпуск 2024.lmx");
-        request.comment = QStringLiteral("Фотографии из поездки на Байкал, отобранные для печати.");
+        request.manualSort = u"Выключен"_s;
+        request.filter = u"Установлен!"_s;
+        request.count = u"148"_s;
+        request.size = u"412.07 мегабайт"_s;
+        request.bytes = u"(432087552 байт)"_s;
+        request.failures = u"0"_s;
+        request.setFile = u"/home/u/Каталоги/Отпуск 2024.lmx"_s;
+        request.comment = u"Фотографии из поездки на Байкал, отобранные для печати."_s;
         CRightInfo dialog(request);
         QCOMPARE(control<QLineEdit>(dialog, "1008")->text(), request.setFile);
         QCOMPARE(control<QPlainTextEdit>(dialog, "1011")->toPlainText(), request.comment);
-        screenshot(dialog, QStringLiteral("dialog-final-info.png"));
+        screenshot(dialog, u"dialog-final-info.png"_s);
     }
 
     // Steps run in order off the user-interface thread; a cancel lets the running one end.
@@ -269,54 +269,49 @@ private Q_SLOTS:
     void aboutPageStructure()
     {
         const QString html = CMyAbout::pageHtml();
-        QVERIFY(
-            html.contains(QStringLiteral("id=\"CMyAbout\" bgcolor=\"#fffbf0\" text=\"#6da7e7\"")));
-        QVERIFY(html.contains(QStringLiteral("id=\"Table1\" width=\"370\" height=\"72\"")));
-        const QString table1 = html.section(QStringLiteral("id=\"Table1\""), 1)
-                                   .section(QStringLiteral("</table>"), 0, 0);
-        const QStringList rows = table1.split(QStringLiteral("<tr>"), Qt::SkipEmptyParts).mid(1);
+        QVERIFY(html.contains(u"id=\"CMyAbout\" bgcolor=\"#fffbf0\" text=\"#6da7e7\""_s));
+        QVERIFY(html.contains(u"id=\"Table1\" width=\"370\" height=\"72\""_s));
+        const QString table1 = html.section(u"id=\"Table1\""_s, 1).section(u"</table>"_s, 0, 0);
+        const QStringList rows = table1.split(u"<tr>"_s, Qt::SkipEmptyParts).mid(1);
         QCOMPARE(rows.size(), 3);
-        const QStringList colours{QStringLiteral("#00bfff"), QStringLiteral("#ffff66"),
-                                  QStringLiteral("#006699")};
-        static const QRegularExpression cell(QStringLiteral("<td([^>]*)>"));
+        const QStringList colours{u"#00bfff"_s, u"#ffff66"_s, u"#006699"_s};
+        static const QRegularExpression cell(u"<td([^>]*)>"_s);
         for (int r = 0; r < 3; ++r) {
             QStringList attributes;
             for (const auto& m : cell.globalMatch(rows[r]))
                 attributes.append(m.captured(1));
             QCOMPARE(attributes.size(), 4);
             for (int c = 0; c < 3; ++c) {
-                QVERIFY(attributes[c].contains(QStringLiteral("width=\"18\" height=\"20\"")));
-                QCOMPARE(attributes[c].contains(QStringLiteral("bgcolor=\"") + colours[r]), c == r);
+                QVERIFY(attributes[c].contains(u"width=\"18\" height=\"20\""_s));
+                QCOMPARE(attributes[c].contains(u"bgcolor=\""_s + colours[r]), c == r);
             }
-            QVERIFY(attributes[3].contains(QStringLiteral("align=\"center\"")));
+            QVERIFY(attributes[3].contains(u"align=\"center\""_s));
         }
-        QVERIFY(
-            rows[0].contains(QStringLiteral("<font color=\"#006699\" size=\"4\"><b>Galvero</b>")));
-        QVERIFY(rows[1].contains(QStringLiteral("<font size=\"3\">версия 2.60 (beta 1)</font>")));
-        const QString table2 = html.section(QStringLiteral("id=\"Table2\""), 1);
-        QVERIFY(table2.contains(QStringLiteral("Страница в Интернете:")));
-        QVERIFY(table2.contains(QStringLiteral("target=\"_blank\"")));
-        QVERIFY(table2.contains(QStringLiteral("mailto:galvero@example.org?subject=Galvero")));
-        QVERIFY(table2.contains(QStringLiteral("id=\"ButtonOK\" width=\"80\"")));
+        QVERIFY(rows[0].contains(u"<font color=\"#006699\" size=\"4\"><b>Galvero</b>"_s));
+        QVERIFY(rows[1].contains(u"<font size=\"3\">версия 2.60 (beta 1)</font>"_s));
+        const QString table2 = html.section(u"id=\"Table2\""_s, 1);
+        QVERIFY(table2.contains(u"Страница в Интернете:"_s));
+        QVERIFY(table2.contains(u"target=\"_blank\""_s));
+        QVERIFY(table2.contains(u"mailto:galvero@example.org?subject=Galvero"_s));
+        QVERIFY(table2.contains(u"id=\"ButtonOK\" width=\"80\""_s));
     }
 
     void aboutLinksAndOk()
     {
         CMyAbout box;
-        QCOMPARE(box.windowTitle(), QStringLiteral("О программе"));
+        QCOMPARE(box.windowTitle(), u"О программе"_s);
         QList<QUrl> opened;
         box.setLinkOpener([&](const QUrl& url) { opened.append(url); });
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QVERIFY(box.browser()->toPlainText().contains(QStringLiteral("Galvero")));
-        Q_EMIT box.browser()->anchorClicked(QUrl(QStringLiteral("https://lumarex.example.org/")));
-        Q_EMIT box.browser()->anchorClicked(
-            QUrl(QStringLiteral("mailto:galvero@example.org?subject=Galvero")));
+        QVERIFY(box.browser()->toPlainText().contains(u"Galvero"_s));
+        Q_EMIT box.browser()->anchorClicked(QUrl(u"https://lumarex.example.org/"_s));
+        Q_EMIT box.browser()->anchorClicked(QUrl(u"mailto:galvero@example.org?subject=Galvero"_s));
         QCOMPARE(opened.size(), 2);
-        QCOMPARE(opened[1].scheme(), QStringLiteral("mailto"));
+        QCOMPARE(opened[1].scheme(), u"mailto"_s);
         QVERIFY(box.isVisible());
-        screenshot(box, QStringLiteral("dialog-about.png"));
-        Q_EMIT box.browser()->anchorClicked(QUrl(QStringLiteral("#ButtonOK")));
+        screenshot(box, u"dialog-about.png"_s);
+        Q_EMIT box.browser()->anchorClicked(QUrl(u"#ButtonOK"_s));
         QCOMPARE(box.result(), int(QDialog::Accepted));
         QVERIFY(!box.isVisible());
     }

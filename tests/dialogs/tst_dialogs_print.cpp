@@ -14,6 +14,7 @@
 #include <QTest>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 using lmx::test::ScriptedUserInterface;
 
 namespace {
@@ -97,15 +98,14 @@ private Q_SLOTS:
         SetSettings& s = doc->settings();
         s.set(IntSetting::giPrAdv6, textRight);
         s.set(IntSetting::giPrAdv12, distance);
-        s.set(selName(3), QStringLiteral("Автор"));
+        s.set(selName(3), u"Автор"_s);
         ui.onDialog([&](DialogRequest& r) {
             auto& request = static_cast<PrintLayoutRequest&>(r);
             CNastrPrnMaket dialog(request);
             show(dialog);
             for (int f : clicks)
                 control<QCheckBox>(dialog, id(1013 + f))->click();
-            control<QPushButton>(dialog, ok ? QStringLiteral("IDOK") : QStringLiteral("IDCANCEL"))
-                ->click();
+            control<QPushButton>(dialog, ok ? u"IDOK"_s : u"IDCANCEL"_s)->click();
             if (dialog.result() != QDialog::Accepted)
                 return false;
             dialog.store(request);
@@ -130,45 +130,44 @@ private Q_SLOTS:
     {
         PrintLayoutRequest request;
         for (int f = 0; f < kFieldCount; ++f)
-            request.fieldNames.append(QStringLiteral("F%1").arg(f + 1));
-        request.fieldNames[4] = QStringLiteral("A&B");
+            request.fieldNames.append(u"F%1"_s.arg(f + 1));
+        request.fieldNames[4] = u"A&B"_s;
         request.printField = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         request.print = {0, 0, 0, 0, 4, 5, 0, 1};
         request.distance = 36;
         request.step = 12;
         CNastrPrnMaket dialog(request);
         show(dialog);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Настроить макет печати"));
-        QCOMPARE(control<QCheckBox>(dialog, id(1013))->text(), QStringLiteral("F1"));
-        QCOMPARE(control<QCheckBox>(dialog, id(1017))->text(), QStringLiteral("A&&B"));
-        QCOMPARE(control<QLineEdit>(dialog, id(1001))->text(), QStringLiteral("4"));
-        QCOMPARE(control<QLineEdit>(dialog, id(1009))->text(), QStringLiteral("5"));
+        QCOMPARE(dialog.windowTitle(), u"Настроить макет печати"_s);
+        QCOMPARE(control<QCheckBox>(dialog, id(1013))->text(), u"F1"_s);
+        QCOMPARE(control<QCheckBox>(dialog, id(1017))->text(), u"A&&B"_s);
+        QCOMPARE(control<QLineEdit>(dialog, id(1001))->text(), u"4"_s);
+        QCOMPARE(control<QLineEdit>(dialog, id(1009))->text(), u"5"_s);
         QVERIFY(control<QCheckBox>(dialog, id(1026))->isChecked());
         QVERIFY(!control<QCheckBox>(dialog, id(1031))->isChecked());
 
         // A failing box shows its message on a field click, and the distance still moves.
         QLineEdit* cropTop = control<QLineEdit>(dialog, id(1005));
-        cropTop->setText(QStringLiteral("50"));
+        cropTop->setText(u"50"_s);
         control<QCheckBox>(dialog, id(1016))->click();
-        QCOMPARE(m_messages,
-                 QStringList{QStringLiteral("Please enter an integer between 0 and 49.")});
+        QCOMPARE(m_messages, QStringList{u"Please enter an integer between 0 and 49."_s});
         QCOMPARE(dialog.workingDistance(), 48);
 
         // OK: table order, the first failure keeps the dialog open with its box focused.
         m_messages.clear();
-        cropTop->setText(QStringLiteral("x"));
-        control<QLineEdit>(dialog, id(1001))->setText(QStringLiteral("31"));
-        QPushButton* ok = control<QPushButton>(dialog, QStringLiteral("IDOK"));
+        cropTop->setText(u"x"_s);
+        control<QLineEdit>(dialog, id(1001))->setText(u"31"_s);
+        QPushButton* ok = control<QPushButton>(dialog, u"IDOK"_s);
         ok->click();
-        QCOMPARE(m_messages.last(), QStringLiteral("Please enter an integer."));
+        QCOMPARE(m_messages.last(), u"Please enter an integer."_s);
         QCOMPARE(dialog.focusWidget(), cropTop);
         QVERIFY(dialog.isVisible());
-        cropTop->setText(QStringLiteral("49"));
+        cropTop->setText(u"49"_s);
         ok->click();
-        QCOMPARE(m_messages.last(), QStringLiteral("Please enter an integer between 1 and 30."));
+        QCOMPARE(m_messages.last(), u"Please enter an integer between 1 and 30."_s);
         QCOMPARE(dialog.focusWidget(), control<QWidget>(dialog, id(1001)));
-        control<QLineEdit>(dialog, id(1001))->setText(QStringLiteral("30"));
-        control<QLineEdit>(dialog, id(1009))->setText(QStringLiteral("1"));
+        control<QLineEdit>(dialog, id(1001))->setText(u"30"_s);
+        control<QLineEdit>(dialog, id(1009))->setText(u"1"_s);
         control<QCheckBox>(dialog, id(1031))->setChecked(true);
         ok->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -184,26 +183,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        const QString area = QStringLiteral("Please enter an integer between 50 and 10000.");
+        const QString area = u"Please enter an integer between 50 and 10000."_s;
         QTest::newRow("longer side 49") << 1008 << "49" << area;
         QTest::newRow("longer side 10001") << 1008 << "10001" << area;
         QTest::newRow("longer side 50") << 1008 << "50" << QString();
         QTest::newRow("shorter side 10000") << 1009 << "10000" << QString();
         QTest::newRow("header size 5")
-            << 1004 << "5" << QStringLiteral("Please enter an integer between 6 and 32.");
+            << 1004 << "5" << u"Please enter an integer between 6 and 32."_s;
         QTest::newRow("footer size 33")
-            << 1006 << "33" << QStringLiteral("Please enter an integer between 6 and 32.");
+            << 1006 << "33" << u"Please enter an integer between 6 and 32."_s;
         QTest::newRow("text size 25")
-            << 1005 << "25" << QStringLiteral("Please enter an integer between 6 and 24.");
+            << 1005 << "25" << u"Please enter an integer between 6 and 24."_s;
         QTest::newRow("top margin 201")
-            << 1010 << "201" << QStringLiteral("Please enter an integer between 0 and 200.");
+            << 1010 << "201" << u"Please enter an integer between 0 and 200."_s;
         QTest::newRow("across 501")
-            << 1002 << "501" << QStringLiteral("Please enter an integer between 0 and 500.");
+            << 1002 << "501" << u"Please enter an integer between 0 and 500."_s;
         QTest::newRow("down 301") << 1007 << "301"
-                                  << QStringLiteral("Please enter an integer between 0 and 300.");
+                                  << u"Please enter an integer between 0 and 300."_s;
         QTest::newRow("down 300") << 1007 << "300" << QString();
-        QTest::newRow("left margin not a number")
-            << 1011 << "1 0" << QStringLiteral("Please enter an integer.");
+        QTest::newRow("left margin not a number") << 1011 << "1 0" << u"Please enter an integer."_s;
     }
 
     void advancedRanges()
@@ -222,14 +220,14 @@ private Q_SLOTS:
             show(dialog);
             QLineEdit* edit = control<QLineEdit>(dialog, id(box));
             edit->setText(typed);
-            control<QPushButton>(dialog, QStringLiteral("IDOK"))->click();
+            control<QPushButton>(dialog, u"IDOK"_s)->click();
             if (!message.isEmpty()) {
                 [&] {
                     QCOMPARE(m_messages, QStringList{message});
                     QVERIFY(dialog.isVisible());
                     QCOMPARE(dialog.focusWidget(), edit);
                 }();
-                control<QPushButton>(dialog, QStringLiteral("IDCANCEL"))->click();
+                control<QPushButton>(dialog, u"IDCANCEL"_s)->click();
             }
             if (dialog.result() != QDialog::Accepted)
                 return false;
@@ -261,10 +259,10 @@ private Q_SLOTS:
         AdvancedPrintRequest request;
         request.adv = {0, 1, 12, 14, 12, 0, 1, 1080, 780, 0, 10, 36, 10, 10};
         request.header = QString(51, u'h'); // an over-long text from a set file stays whole
-        request.footer = QStringLiteral("Стр.");
+        request.footer = u"Стр."_s;
         CNastrPrnAdv dialog(request);
         show(dialog);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Расширенные настройки печати"));
+        QCOMPARE(dialog.windowTitle(), u"Расширенные настройки печати"_s);
         const auto enabled = [&](int box) {
             return control<QWidget>(dialog, id(box))->isEnabled();
         };
@@ -277,20 +275,18 @@ private Q_SLOTS:
         // A click on 1013 reads every box with its checks before the enabling follows it.
         control<QCheckBox>(dialog, id(1013))->click();
         QVERIFY(enabled(1000) && enabled(1004) && enabled(1032));
-        QCOMPARE(m_messages,
-                 QStringList{QStringLiteral("Please enter no more than 50 characters.")});
+        QCOMPARE(m_messages, QStringList{u"Please enter no more than 50 characters."_s});
         control<QCheckBox>(dialog, id(1013))->click();
         control<QCheckBox>(dialog, id(1014))->click();
         QVERIFY(!enabled(1001) && !enabled(1006) && !enabled(1033) && !enabled(1015));
 
         // Disabled boxes are still read: the long header is refused, then stored as typed.
         m_messages.clear();
-        QPushButton* ok = control<QPushButton>(dialog, QStringLiteral("IDOK"));
+        QPushButton* ok = control<QPushButton>(dialog, u"IDOK"_s);
         ok->click();
-        QCOMPARE(m_messages,
-                 QStringList{QStringLiteral("Please enter no more than 50 characters.")});
+        QCOMPARE(m_messages, QStringList{u"Please enter no more than 50 characters."_s});
         QVERIFY(dialog.isVisible());
-        control<QLineEdit>(dialog, id(1000))->setText(QStringLiteral("Каталог"));
+        control<QLineEdit>(dialog, id(1000))->setText(u"Каталог"_s);
         control<QRadioButton>(dialog, id(1029))->setChecked(true);
         ok->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -299,8 +295,8 @@ private Q_SLOTS:
         QCOMPARE(out.adv[0], 0);
         QCOMPARE(out.adv[1], 0);
         QCOMPARE(out.adv[5], 1);
-        QCOMPARE(out.header, QStringLiteral("Каталог"));
-        QCOMPARE(out.footer, QStringLiteral("Стр."));
+        QCOMPARE(out.header, u"Каталог"_s);
+        QCOMPARE(out.footer, u"Стр."_s);
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,8 +33,8 @@ PrintSetupPrinter printer(const QString& name, bool isDefault, QList<QPageSize::
 {
     PrintSetupPrinter p;
     p.name = name;
-    p.description = name + QStringLiteral(" laser");
-    p.location = QStringLiteral("room ") + name;
+    p.description = name + u" laser"_s;
+    p.location = u"room "_s + name;
     p.isDefault = isDefault;
     for (QPageSize::PageSizeId id : sizes)
         p.pageSizes.append(QPageSize(id));
@@ -44,9 +45,8 @@ PrintSetupPrinter printer(const QString& name, bool isDefault, QList<QPageSize::
 // Two printers, the second the system's default.
 QList<PrintSetupPrinter> office()
 {
-    return {
-        printer(QStringLiteral("Office"), false, {QPageSize::A4, QPageSize::Letter}, QPageSize::A4),
-        printer(QStringLiteral("Lab"), true, {QPageSize::A4, QPageSize::A3}, QPageSize::A3)};
+    return {printer(u"Office"_s, false, {QPageSize::A4, QPageSize::Letter}, QPageSize::A4),
+            printer(u"Lab"_s, true, {QPageSize::A4, QPageSize::A3}, QPageSize::A3)};
 }
 
 } // namespace
@@ -64,16 +64,16 @@ private Q_SLOTS:
         QComboBox* printers = control<QComboBox>(dialog, "printer");
         QCOMPARE(printers->count(), 3);
         QCOMPARE(printers->itemText(2), CPrintSetup::fileEntryText());
-        QCOMPARE(printers->currentText(), QStringLiteral("Lab"));
-        QCOMPARE(control<QLabel>(dialog, "description")->text(), QStringLiteral("Lab laser"));
-        QCOMPARE(control<QLabel>(dialog, "location")->text(), QStringLiteral("room Lab"));
+        QCOMPARE(printers->currentText(), u"Lab"_s);
+        QCOMPARE(control<QLabel>(dialog, "description")->text(), u"Lab laser"_s);
+        QCOMPARE(control<QLabel>(dialog, "location")->text(), u"room Lab"_s);
         QVERIFY(!control<QLineEdit>(dialog, "file")->isEnabled());
         QVERIFY(!control<QPushButton>(dialog, "browse")->isEnabled());
         // The paper of the run (A4) is one the printer has.
         QCOMPARE(control<QComboBox>(dialog, "paper")->count(), 2);
         QVERIFY(dialog.choice().pageSize.isEquivalentTo(QPageSize(QPageSize::A4)));
         QVERIFY(control<QRadioButton>(dialog, "portrait")->isChecked());
-        QCOMPARE(dialog.choice().printerName, QStringLiteral("Lab"));
+        QCOMPARE(dialog.choice().printerName, u"Lab"_s);
         QVERIFY(dialog.choice().outputFile.isEmpty());
     }
 
@@ -81,25 +81,25 @@ private Q_SLOTS:
     void currentChoiceIsShown()
     {
         PrintSetupChoice current;
-        current.printerName = QStringLiteral("Office");
+        current.printerName = u"Office"_s;
         current.pageSize = QPageSize(QPageSize::Letter);
         current.orientation = QPageLayout::Landscape;
         CPrintSetup dialog(office(), current);
-        QCOMPARE(control<QComboBox>(dialog, "printer")->currentText(), QStringLiteral("Office"));
+        QCOMPARE(control<QComboBox>(dialog, "printer")->currentText(), u"Office"_s);
         QVERIFY(control<QRadioButton>(dialog, "landscape")->isChecked());
         QCOMPARE(dialog.choice(), current);
 
         // A printer that has gone since: the default one.
-        current.printerName = QStringLiteral("Gone");
+        current.printerName = u"Gone"_s;
         CPrintSetup again(office(), current);
-        QCOMPARE(again.choice().printerName, QStringLiteral("Lab"));
+        QCOMPARE(again.choice().printerName, u"Lab"_s);
     }
 
     // Another printer keeps the paper when it has it, else offers its own default.
     void paperFollowsThePrinter()
     {
         PrintSetupChoice current;
-        current.printerName = QStringLiteral("Lab");
+        current.printerName = u"Lab"_s;
         current.pageSize = QPageSize(QPageSize::A3);
         CPrintSetup dialog(office(), current);
         QComboBox* printers = control<QComboBox>(dialog, "printer");
@@ -125,14 +125,14 @@ private Q_SLOTS:
         QCOMPARE(printers->currentText(), CPrintSetup::fileEntryText());
         QLineEdit* file = control<QLineEdit>(dialog, "file");
         QVERIFY(file->isEnabled());
-        QVERIFY2(file->text().endsWith(QStringLiteral(".pdf")), "a file is proposed");
+        QVERIFY2(file->text().endsWith(u".pdf"_s), "a file is proposed");
         QVERIFY(QDir::isAbsolutePath(file->text()));
         QVERIFY(dialog.choice().pageSize.isEquivalentTo(QPageSize(QPageSize::A4)));
 
-        file->setText(dir.filePath(QStringLiteral("sheets")));
+        file->setText(dir.filePath(u"sheets"_s));
         control<QRadioButton>(dialog, "landscape")->setChecked(true);
         const PrintSetupChoice c = dialog.choice();
-        QCOMPARE(c.outputFile, dir.filePath(QStringLiteral("sheets.pdf")));
+        QCOMPARE(c.outputFile, dir.filePath(u"sheets.pdf"_s));
         QCOMPARE(c.orientation, QPageLayout::Landscape);
         QVERIFY(c.printerName.isEmpty());
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QLineEdit* file = control<QLineEdit>(dialog, "file");
-        file->setText(QStringLiteral("  "));
+        file->setText(u"  "_s);
         QString notice;
         QTimer::singleShot(0, [&notice] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -158,12 +158,12 @@ private Q_SLOTS:
             }
         });
         control<QPushButton>(dialog, "IDOK")->click();
-        QCOMPARE(notice, QStringLiteral("Укажите имя файла PDF."));
+        QCOMPARE(notice, u"Укажите имя файла PDF."_s);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(dialog.focusWidget(), file);
 
-        file->setText(QStringLiteral("/tmp/x.pdf"));
+        file->setText(u"/tmp/x.pdf"_s);
         control<QPushButton>(dialog, "IDOK")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 class TestSetOpsDialogs : public QObject
 {
@@ -55,7 +56,7 @@ QStringList fieldNames()
 {
     QStringList names;
     for (int i = 1; i <= 13; ++i)
-        names.append(QStringLiteral("F%1").arg(i));
+        names.append(u"F%1"_s.arg(i));
     return names;
 }
 
@@ -162,10 +163,10 @@ void TestSetOpsDialogs::filterRefillsOperatorsAndChecksEmptyValue()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     auto* kindBox = control<QComboBox>(dialog, "1054");
     auto* ops = control<QComboBox>(dialog, "1053");
-    QCOMPARE(ops->currentText(), QStringLiteral("заканчивается"));
+    QCOMPARE(ops->currentText(), u"заканчивается"_s);
     kindBox->setCurrentIndex(1);
     QCOMPARE(ops->count(), 6);
-    QCOMPARE(ops->itemText(3), QStringLiteral("больше или равно"));
+    QCOMPARE(ops->itemText(3), u"больше или равно"_s);
     QCOMPARE(ops->currentIndex(), 0);
     QVERIFY(!control<QCheckBox>(dialog, "1055")->isEnabled());
     kindBox->setCurrentIndex(kind);
@@ -181,18 +182,17 @@ void TestSetOpsDialogs::filterRefillsOperatorsAndChecksEmptyValue()
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         return;
     }
-    QCOMPARE(message, QStringLiteral(
-                          "Поле условия может быть пустым только тогда, когда фильтруемое поле "
-                          "рассматривается\nкак строка и из последнего выпадающего списка выбрано "
-                          "'равно' или 'не равно'."));
+    QCOMPARE(message, u"Поле условия может быть пустым только тогда, когда фильтруемое поле "
+                      "рассматривается\nкак строка и из последнего выпадающего списка выбрано "
+                      "'равно' или 'не равно'."_s);
     QVERIFY2(dialog.isVisible(), "the dialog stays open");
     QCOMPARE(dialog.focusWidget(), value);
-    QTest::keyClicks(value, QStringLiteral("7"));
+    QTest::keyClicks(value, u"7"_s);
     QCOMPARE(pressOk(dialog), QString());
     dialog.store(request);
     QCOMPARE(request.condition.kind, kind);
     QCOMPARE(request.condition.op, op);
-    QCOMPARE(request.condition.value, QStringLiteral("7"));
+    QCOMPARE(request.condition.value, u"7"_s);
 }
 
 void TestSetOpsDialogs::copyDataNeedsTwoFields()
@@ -206,7 +206,7 @@ void TestSetOpsDialogs::copyDataNeedsTwoFields()
     QCOMPARE(control<QComboBox>(dialog, "1049")->currentIndex(), 2);
     QCOMPARE(control<QComboBox>(dialog, "1053")->count(), 13);
     control<QComboBox>(dialog, "1053")->setCurrentIndex(2);
-    QCOMPARE(pressOk(dialog), QStringLiteral("Нужно задать два разных поля!"));
+    QCOMPARE(pressOk(dialog), u"Нужно задать два разных поля!"_s);
     QVERIFY(dialog.isVisible());
     control<QComboBox>(dialog, "1053")->setCurrentIndex(12);
     QCOMPARE(pressOk(dialog), QString());
@@ -222,7 +222,7 @@ void TestSetOpsDialogs::delDataListsUserFields()
     CDelData dialog(request);
     auto* box = control<QComboBox>(dialog, "1049");
     QCOMPARE(box->count(), 10);
-    QCOMPARE(box->currentText(), QStringLiteral("F5"));
+    QCOMPARE(box->currentText(), u"F5"_s);
     box->setCurrentIndex(9);
     dialog.store(request);
     QCOMPARE(request.field, 9);
@@ -235,53 +235,50 @@ void TestSetOpsDialogs::pasteDataNeedsValue()
     CPasteData dialog(request);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QCOMPARE(pressOk(dialog), QStringLiteral("Не задано значение!"));
+    QCOMPARE(pressOk(dialog), u"Не задано значение!"_s);
     QVERIFY(dialog.isVisible());
-    QTest::keyClicks(control<QLineEdit>(dialog, "1000"), QStringLiteral("01.01.2000"));
+    QTest::keyClicks(control<QLineEdit>(dialog, "1000"), u"01.01.2000"_s);
     control<QComboBox>(dialog, "1049")->setCurrentIndex(11);
     QCOMPARE(pressOk(dialog), QString());
     dialog.store(request);
     QCOMPARE(request.field, 11);
-    QCOMPARE(request.value, QStringLiteral("01.01.2000"));
+    QCOMPARE(request.value, u"01.01.2000"_s);
 }
 
 void TestSetOpsDialogs::fromDirListsAsTyped()
 {
     QTemporaryDir tmp;
-    const QString root = tmp.filePath(QStringLiteral("pics"));
+    const QString root = tmp.filePath(u"pics"_s);
     QVERIFY(QDir().mkpath(root));
-    for (const QString& name :
-         {QStringLiteral("z.jpg"), QStringLiteral("A.png"), QStringLiteral("b.gif"),
-          QStringLiteral("notes.txt"), QStringLiteral("scan.RLE")})
+    for (const QString& name : {u"z.jpg"_s, u"A.png"_s, u"b.gif"_s, u"notes.txt"_s, u"scan.RLE"_s})
         touch(root + u'/' + name);
     FromDirRequest request;
-    request.additionalExtension = QStringLiteral(".RLE");
+    request.additionalExtension = u".RLE"_s;
     CFromDir dialog(request);
     dialog.show();
     auto* edit = control<QLineEdit>(dialog, "1000");
     auto* list = control<QListWidget>(dialog, "1001");
     auto* label = control<QLabel>(dialog, "1003");
-    QCOMPARE(label->text(), QStringLiteral("Найденные файлы (0):"));
+    QCOMPARE(label->text(), u"Найденные файлы (0):"_s);
     const QString prefix = root.left(root.size() - 3);
     edit->setText(prefix);
-    QTest::keyClicks(edit, QStringLiteral("ic"));
+    QTest::keyClicks(edit, u"ic"_s);
     QCOMPARE(list->count(), 0);
-    QTest::keyClicks(edit, QStringLiteral("s"));
+    QTest::keyClicks(edit, u"s"_s);
     QCOMPARE(list->count(), 4);
     QStringList shown;
     for (int i = 0; i < list->count(); ++i)
         shown.append(list->item(i)->text());
-    QCOMPARE(shown, (QStringList{QStringLiteral("A.png"), QStringLiteral("b.gif"),
-                                 QStringLiteral("scan.RLE"), QStringLiteral("z.jpg")}));
-    QCOMPARE(label->text(), QStringLiteral("Найденные файлы (4):"));
+    QCOMPARE(shown, (QStringList{u"A.png"_s, u"b.gif"_s, u"scan.RLE"_s, u"z.jpg"_s}));
+    QCOMPARE(label->text(), u"Найденные файлы (4):"_s);
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QCOMPARE(label->text(), QStringLiteral("Найденные файлы (0):"));
-    QTest::keyClicks(edit, QStringLiteral("s/ "));
+    QCOMPARE(label->text(), u"Найденные файлы (0):"_s);
+    QTest::keyClicks(edit, u"s/ "_s);
     QCOMPARE(list->count(), 4);
     QCOMPARE(pressOk(dialog), QString());
     dialog.store(request);
     QCOMPARE(request.names, shown);
-    QCOMPARE(request.additionalExtension, QStringLiteral(".RLE"));
+    QCOMPARE(request.additionalExtension, u".RLE"_s);
 }
 
 void TestSetOpsDialogs::fromDirPreview_data()
@@ -301,7 +298,7 @@ void TestSetOpsDialogs::fromDirPreview()
     QFETCH(int, height);
     QFETCH(QRect, drawn);
     QTemporaryDir tmp;
-    writeImage(tmp.filePath(QStringLiteral("p.png")), width, height);
+    writeImage(tmp.filePath(u"p.png"_s), width, height);
     FromDirRequest request;
     request.directory = tmp.path();
     CFromDir dialog(request);
@@ -321,14 +318,14 @@ void TestSetOpsDialogs::fromDirPreview()
 void TestSetOpsDialogs::fromDirUndecodableShowsNoImage()
 {
     QTemporaryDir tmp;
-    touch(tmp.filePath(QStringLiteral("bad.jpg")));
-    writeImage(tmp.filePath(QStringLiteral("good.png")), 10, 10);
+    touch(tmp.filePath(u"bad.jpg"_s));
+    writeImage(tmp.filePath(u"good.png"_s), 10, 10);
     FromDirRequest request;
     request.directory = tmp.path();
     CFromDir dialog(request);
     dialog.show();
     auto* list = control<QListWidget>(dialog, "1001");
-    QCOMPARE(list->item(0)->text(), QStringLiteral("bad.jpg"));
+    QCOMPARE(list->item(0)->text(), u"bad.jpg"_s);
     list->setCurrentRow(0);
     QTRY_VERIFY(!dialog.isPreviewLoading());
     QVERIFY(dialog.isNoImageShown());
@@ -344,9 +341,8 @@ void TestSetOpsDialogs::fromDirPreviewLatestSelectionWins()
 {
     test::PictureDecoderDouble decoder;
     QTemporaryDir tmp;
-    const QStringList names{QStringLiteral("1000x1000.jpg"), QStringLiteral("2000x500.jpg"),
-                            QStringLiteral("3000x1000.jpg"), QStringLiteral("400x800.jpg"),
-                            QStringLiteral("bad.jpg")};
+    const QStringList names{u"1000x1000.jpg"_s, u"2000x500.jpg"_s, u"3000x1000.jpg"_s,
+                            u"400x800.jpg"_s, u"bad.jpg"_s};
     for (const QString& name : names)
         touch(tmp.filePath(name));
     FromDirRequest request;
@@ -401,23 +397,23 @@ void TestSetOpsDialogs::fromDirOkNeedsDirectory()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     auto* edit = control<QLineEdit>(dialog, "1000");
-    edit->setText(QStringLiteral("   "));
+    edit->setText(u"   "_s);
     control<QPushButton>(dialog, "IDOK")->setFocus();
-    QCOMPARE(pressOk(dialog), QStringLiteral("Поле директории не может быть пустым!"));
+    QCOMPARE(pressOk(dialog), u"Поле директории не может быть пустым!"_s);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.focusWidget(), edit);
     // A directory that does not exist: an empty list, and OK is allowed.
-    edit->setText(QStringLiteral("/nonexistent/dir"));
+    edit->setText(u"/nonexistent/dir"_s);
     QCOMPARE(pressOk(dialog), QString());
     dialog.store(request);
     QVERIFY(request.names.isEmpty());
-    QCOMPARE(request.directory, QStringLiteral("/nonexistent/dir"));
+    QCOMPARE(request.directory, u"/nonexistent/dir"_s);
 }
 
 void TestSetOpsDialogs::fromDirBrowse()
 {
     QTemporaryDir tmp;
-    touch(tmp.filePath(QStringLiteral("a.bmp")));
+    touch(tmp.filePath(u"a.bmp"_s));
     FromDirRequest request;
     CFromDir dialog(request);
     dialog.setFolderChooser([&](QWidget*) { return tmp.path(); });

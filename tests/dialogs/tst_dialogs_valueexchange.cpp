@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 class TestValueExchange : public QObject
 {
@@ -111,16 +112,16 @@ void TestValueExchange::typingAndPastingStopAtLimit()
     QWidget* box = multiLine ? static_cast<QWidget*>(form.multi) : form.line;
     box->setFocus();
     QTest::keyClicks(box, QString(limit - 3, u'a'));
-    QTest::keyClicks(box, QStringLiteral("bcdefg"));
-    QCOMPARE(text(box), QString(limit - 3, u'a') + QStringLiteral("bcd"));
+    QTest::keyClicks(box, u"bcdefg"_s);
+    QCOMPARE(text(box), QString(limit - 3, u'a') + u"bcd"_s);
 
     // Pasting into a selection: what fits replaces it, the rest is dropped.
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, QStringLiteral("xy"));
-    QApplication::clipboard()->setText(QString(limit, u'п') + QStringLiteral("zz"));
+    QTest::keyClicks(box, u"xy"_s);
+    QApplication::clipboard()->setText(QString(limit, u'п') + u"zz"_s);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(text(box), QStringLiteral("xy") + QString(limit - 2, u'п'));
+    QCOMPARE(text(box), u"xy"_s + QString(limit - 2, u'п'));
     if (multiLine) {
         // A line break counts as one character and also stops at the limit.
         QTest::keyClick(box, Qt::Key_Return);
@@ -150,17 +151,16 @@ void TestValueExchange::overlongValueFromProgramIsRefused()
     // Typing cannot make it longer.
     box->setFocus();
     QTest::keyClick(box, Qt::Key_End);
-    QTest::keyClicks(box, QStringLiteral("q"));
+    QTest::keyClicks(box, u"q"_s);
     QCOMPARE(text(box), longText);
 
-    form.lineValue = form.multiValue = QStringLiteral("unchanged");
+    form.lineValue = form.multiValue = u"unchanged"_s;
     form.first->setFocus();
     QVERIFY(!form.exchange.save());
     QCOMPARE(m_messages, QStringList{ValueExchange::lengthMessage(limit)});
-    QCOMPARE(m_messages.first(),
-             QStringLiteral("Please enter no more than %1 characters.").arg(limit));
+    QCOMPARE(m_messages.first(), u"Please enter no more than %1 characters."_s.arg(limit));
     QCOMPARE(QApplication::focusWidget(), box);
-    QCOMPARE(multiLine ? form.multiValue : form.lineValue, QStringLiteral("unchanged"));
+    QCOMPARE(multiLine ? form.multiValue : form.lineValue, u"unchanged"_s);
 
     // Shortened to the limit, the box holds the limit again.
     QTest::keyClick(box, Qt::Key_End);
@@ -168,7 +168,7 @@ void TestValueExchange::overlongValueFromProgramIsRefused()
         QTest::keyClick(box, Qt::Key_Backspace);
     if (!multiLine)
         QCOMPARE(form.line->maxLength(), limit);
-    QTest::keyClicks(box, QStringLiteral("q"));
+    QTest::keyClicks(box, u"q"_s);
     QCOMPARE(text(box), QString(limit, u'ж'));
     m_messages.clear();
     QVERIFY(form.exchange.save());
@@ -180,18 +180,18 @@ void TestValueExchange::integerChecks_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("stored");
-    const QString notInteger = QStringLiteral("Please enter an integer.");
-    const QString range = QStringLiteral("Please enter an integer between 10 and 500.");
-    QTest::newRow("low edge") << QStringLiteral("10") << QString() << 10;
-    QTest::newRow("high edge") << QStringLiteral("500") << QString() << 500;
-    QTest::newRow("below") << QStringLiteral("9") << range << 77;
-    QTest::newRow("above") << QStringLiteral("501") << range << 77;
-    QTest::newRow("negative") << QStringLiteral("-20") << range << 77;
-    QTest::newRow("blanks and sign") << QStringLiteral(" +42 ") << QString() << 42;
+    const QString notInteger = u"Please enter an integer."_s;
+    const QString range = u"Please enter an integer between 10 and 500."_s;
+    QTest::newRow("low edge") << u"10"_s << QString() << 10;
+    QTest::newRow("high edge") << u"500"_s << QString() << 500;
+    QTest::newRow("below") << u"9"_s << range << 77;
+    QTest::newRow("above") << u"501"_s << range << 77;
+    QTest::newRow("negative") << u"-20"_s << range << 77;
+    QTest::newRow("blanks and sign") << u" +42 "_s << QString() << 42;
     QTest::newRow("empty") << QString() << notInteger << 77;
-    QTest::newRow("fraction") << QStringLiteral("12.5") << notInteger << 77;
-    QTest::newRow("letters") << QStringLiteral("12a") << notInteger << 77;
-    QTest::newRow("too big for int") << QStringLiteral("99999999999") << notInteger << 77;
+    QTest::newRow("fraction") << u"12.5"_s << notInteger << 77;
+    QTest::newRow("letters") << u"12a"_s << notInteger << 77;
+    QTest::newRow("too big for int") << u"99999999999"_s << notInteger << 77;
 }
 
 void TestValueExchange::integerChecks()
@@ -200,7 +200,7 @@ void TestValueExchange::integerChecks()
     QFETCH(QString, message);
     QFETCH(int, stored);
     Form form;
-    QCOMPARE(form.number->text(), QStringLiteral("10"));
+    QCOMPARE(form.number->text(), u"10"_s);
     form.number->setText(typed);
     form.numberValue = 77;
     QCOMPARE(form.exchange.save(), message.isEmpty());
@@ -219,7 +219,7 @@ void TestValueExchange::firstFailureStopsAndIsFocused()
     QVERIFY(form.second->isChecked());
     form.lineValue = QString(51, u'x');
     form.exchange.load();
-    form.number->setText(QStringLiteral("x"));
+    form.number->setText(u"x"_s);
     form.check->setChecked(false);
     form.checkValue = 7;
     QVERIFY(!form.exchange.save());
@@ -227,14 +227,14 @@ void TestValueExchange::firstFailureStopsAndIsFocused()
     QCOMPARE(QApplication::focusWidget(), form.line);
     QCOMPARE(form.checkValue, 7); // not reached
 
-    form.line->setText(QStringLiteral("ok"));
+    form.line->setText(u"ok"_s);
     m_messages.clear();
     QVERIFY(!form.exchange.save());
     QCOMPARE(m_messages, QStringList{ValueExchange::integerMessage()});
     QCOMPARE(QApplication::focusWidget(), form.number);
-    QCOMPARE(form.lineValue, QStringLiteral("ok")); // values before the failure are read
+    QCOMPARE(form.lineValue, u"ok"_s); // values before the failure are read
 
-    form.number->setText(QStringLiteral("12"));
+    form.number->setText(u"12"_s);
     form.first->setChecked(true);
     QVERIFY(form.exchange.save());
     QCOMPARE(form.numberValue, 12);
@@ -246,7 +246,7 @@ void TestValueExchange::messageBoxIsCaptioned()
 {
     ValueExchange::setMessageHandler({});
     Form form;
-    form.number->setText(QStringLiteral("5"));
+    form.number->setText(u"5"_s);
     QString caption;
     QString shown;
     QObject guard;
@@ -258,7 +258,7 @@ void TestValueExchange::messageBoxIsCaptioned()
         }
     });
     QVERIFY(!form.exchange.save());
-    QCOMPARE(caption, QStringLiteral("Lumarex"));
+    QCOMPARE(caption, u"Lumarex"_s);
     QCOMPARE(shown, ValueExchange::rangeMessage(10, 500));
     QTRY_COMPARE(form.dialog.focusWidget(), form.number);
 }

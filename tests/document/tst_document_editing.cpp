@@ -19,6 +19,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestEditing : public QObject
 {
@@ -69,7 +70,7 @@ void TestEditing::emptySetIsRefused()
     QFETCH(int, command);
     const bool changed = command == cmd::EditAll ? OnEditAll(*m_doc) : OnEditSelected(*m_doc, 0);
     QVERIFY(!changed);
-    QCOMPARE(m_ui->messageTexts(), QStringList{QStringLiteral("Нет изображений для модификации.")});
+    QCOMPARE(m_ui->messageTexts(), QStringList{u"Нет изображений для модификации."_s});
     QCOMPARE(m_ui->messages.first().buttons, Buttons::Ok);
     QVERIFY(m_ui->dialogNames.isEmpty());
     QVERIFY(!m_doc->IsModified());
@@ -77,61 +78,60 @@ void TestEditing::emptySetIsRefused()
 
 void TestEditing::editSelectedHandsOverAndWritesBack()
 {
-    addRecords(*m_doc, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    addRecords(*m_doc, {u"a"_s, u"b"_s, u"c"_s});
     m_doc->settings().set(selName(4), QString());
     m_doc->settings().set(IntSetting::giDop1, 1);
-    m_doc->settings().set(StrSetting::gsDop2, QStringLiteral("Pics\\"));
+    m_doc->settings().set(StrSetting::gsDop2, u"Pics\\"_s);
     m_ui->onDialog([](DialogRequest& r) {
         auto& request = dynamic_cast<EditSelRequest&>(r);
-        if (request.fields[0] != QStringLiteral("b") || request.indexKey != QStringLiteral("1") ||
-            request.fieldNames.value(0) != QStringLiteral("Имя") ||
-            !request.fieldNames.value(4).isEmpty() || request.pathMode != 1 ||
-            request.prefix != QStringLiteral("Pics\\"))
+        if (request.fields[0] != u"b"_s || request.indexKey != u"1"_s ||
+            request.fieldNames.value(0) != u"Имя"_s || !request.fieldNames.value(4).isEmpty() ||
+            request.pathMode != 1 || request.prefix != u"Pics\\"_s)
             return false;
-        request.fields[0] = QStringLiteral("renamed");
-        request.fields[12] = QStringLiteral("Pics\\x.jpg");
-        request.indexKey = QStringLiteral("99"); // the key is not written back
+        request.fields[0] = u"renamed"_s;
+        request.fields[12] = u"Pics\\x.jpg"_s;
+        request.indexKey = u"99"_s; // the key is not written back
         return true;
     });
     QVERIFY(OnEditSelected(*m_doc, 1));
     const CRecordTable& set = m_doc->finalSet();
-    QCOMPARE(set.field(0, 1), QStringLiteral("renamed"));
-    QCOMPARE(set.field(12, 1), QStringLiteral("Pics\\x.jpg"));
-    QCOMPARE(set.field(1, 1), QStringLiteral("b-data"));
-    QCOMPARE(set.indexKey(1), QStringLiteral("1"));
-    QCOMPARE(set.field(0, 0), QStringLiteral("a"));
+    QCOMPARE(set.field(0, 1), u"renamed"_s);
+    QCOMPARE(set.field(12, 1), u"Pics\\x.jpg"_s);
+    QCOMPARE(set.field(1, 1), u"b-data"_s);
+    QCOMPARE(set.indexKey(1), u"1"_s);
+    QCOMPARE(set.field(0, 0), u"a"_s);
     QCOMPARE(m_ui->waitDepth, 0);
 }
 
 void TestEditing::editSelectedOkWithoutChangeStillRecords()
 {
-    addRecords(*m_doc, {QStringLiteral("a"), QStringLiteral("b")});
+    addRecords(*m_doc, {u"a"_s, u"b"_s});
     const CRecordTable before = m_doc->finalSet();
     m_ui->onDialog([](DialogRequest&) { return true; });
     QVERIFY(OnEditSelected(*m_doc, 0));
     QVERIFY(m_doc->IsModified());
     QVERIFY(m_doc->isUndoAvailable());
-    QCOMPARE(m_doc->undoPrompt(), QStringLiteral("Отменить изменение данных изображения?"));
+    QCOMPARE(m_doc->undoPrompt(), u"Отменить изменение данных изображения?"_s);
     QVERIFY(m_doc->finalSet() == before);
     QVERIFY(!m_ui->redraws.isEmpty());
 }
 
 void TestEditing::editSelectedCancelChangesNothing()
 {
-    addRecords(*m_doc, {QStringLiteral("a")});
+    addRecords(*m_doc, {u"a"_s});
     m_ui->onDialog([](DialogRequest& r) {
-        static_cast<EditSelRequest&>(r).fields[0] = QStringLiteral("x");
+        static_cast<EditSelRequest&>(r).fields[0] = u"x"_s;
         return false;
     });
     QVERIFY(!OnEditSelected(*m_doc, 0));
-    QCOMPARE(m_doc->finalSet().field(0, 0), QStringLiteral("a"));
+    QCOMPARE(m_doc->finalSet().field(0, 0), u"a"_s);
     QVERIFY(!m_doc->IsModified());
     QVERIFY(!m_doc->isUndoAvailable());
 }
 
 void TestEditing::editSelectedBadIndex()
 {
-    addRecords(*m_doc, {QStringLiteral("a")});
+    addRecords(*m_doc, {u"a"_s});
     QVERIFY_THROWS_EXCEPTION(InvalidArgument, OnEditSelected(*m_doc, 1));
     QVERIFY_THROWS_EXCEPTION(InvalidArgument, OnEditSelected(*m_doc, -1));
     QVERIFY(m_ui->dialogNames.isEmpty());
@@ -140,23 +140,23 @@ void TestEditing::editSelectedBadIndex()
 
 void TestEditing::editSelectedUnderFilterSurvivesRemovingIt()
 {
-    addRecords(*m_doc, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    addRecords(*m_doc, {u"a"_s, u"b"_s, u"c"_s});
     filterTo(*m_doc, {2});
     m_ui->onDialog([](DialogRequest& r) {
-        static_cast<EditSelRequest&>(r).fields[3] = QStringLiteral("edited");
+        static_cast<EditSelRequest&>(r).fields[3] = u"edited"_s;
         return true;
     });
     QVERIFY(OnEditSelected(*m_doc, 0));
-    QCOMPARE(m_doc->fullSet().field(3, 2), QStringLiteral("edited"));
+    QCOMPARE(m_doc->fullSet().field(3, 2), u"edited"_s);
     QVERIFY(OnRemoveFilter(*m_doc));
     QCOMPARE(m_doc->finalSet().recordCount(), 3);
-    QCOMPARE(m_doc->finalSet().field(3, 2), QStringLiteral("edited"));
+    QCOMPARE(m_doc->finalSet().field(3, 2), u"edited"_s);
     QCOMPARE(m_doc->finalSet().field(3, 0), QString());
 }
 
 void TestEditing::editAllWritesEveryRecord()
 {
-    addRecords(*m_doc, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    addRecords(*m_doc, {u"a"_s, u"b"_s, u"c"_s});
     m_ui->onDialog([](DialogRequest& r) {
         auto& request = dynamic_cast<EditAllRequest&>(r);
         if (request.records.recordCount() != 3 || request.fieldNames.size() != kFieldCount)
@@ -164,25 +164,23 @@ void TestEditing::editAllWritesEveryRecord()
         for (qsizetype i = 0; i < 3; ++i)
             if (!request.records.indexKey(i).isEmpty())
                 return false;
-        request.records.setField(0, 0, QStringLiteral("A"));
-        request.records.setField(10, 2, QStringLiteral("note"));
+        request.records.setField(0, 0, u"A"_s);
+        request.records.setField(10, 2, u"note"_s);
         return true;
     });
     QVERIFY(OnEditAll(*m_doc));
     const CRecordTable& set = m_doc->finalSet();
-    QCOMPARE(column(set, 0),
-             (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}));
-    QCOMPARE(set.field(10, 2), QStringLiteral("note"));
-    QCOMPARE(column(set, kIndexKeyColumn),
-             (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
-    QCOMPARE(m_doc->undoPrompt(), QStringLiteral("Отменить изменение данных изображений?"));
-    QCOMPARE(m_doc->undoSnapshotA().field(0, 0), QStringLiteral("a"));
+    QCOMPARE(column(set, 0), (QStringList{u"A"_s, u"b"_s, u"c"_s}));
+    QCOMPARE(set.field(10, 2), u"note"_s);
+    QCOMPARE(column(set, kIndexKeyColumn), (QStringList{u"0"_s, u"1"_s, u"2"_s}));
+    QCOMPARE(m_doc->undoPrompt(), u"Отменить изменение данных изображений?"_s);
+    QCOMPARE(m_doc->undoSnapshotA().field(0, 0), u"a"_s);
     QVERIFY(m_doc->IsModified());
     QCOMPARE(m_ui->waitDepth, 0);
 
     // OK without a change still records and marks.
     m_doc = m_program->newDocument(*m_ui);
-    addRecords(*m_doc, {QStringLiteral("a")});
+    addRecords(*m_doc, {u"a"_s});
     m_ui->onDialog([](DialogRequest&) { return true; });
     QVERIFY(OnEditAll(*m_doc));
     QVERIFY(m_doc->IsModified());
@@ -191,43 +189,40 @@ void TestEditing::editAllWritesEveryRecord()
 
 void TestEditing::editAllUnderFilterWritesIntoFullSet()
 {
-    addRecords(*m_doc, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                        QStringLiteral("d")});
+    addRecords(*m_doc, {u"a"_s, u"b"_s, u"c"_s, u"d"_s});
     filterTo(*m_doc, {3, 1});
     m_ui->onDialog([](DialogRequest& r) {
         auto& request = static_cast<EditAllRequest&>(r);
-        request.records.setField(5, 0, QStringLiteral("d5"));
-        request.records.setField(5, 1, QStringLiteral("b5"));
+        request.records.setField(5, 0, u"d5"_s);
+        request.records.setField(5, 1, u"b5"_s);
         return true;
     });
     QVERIFY(OnEditAll(*m_doc));
-    QCOMPARE(column(m_doc->finalSet(), kIndexKeyColumn),
-             (QStringList{QStringLiteral("3"), QStringLiteral("1")}));
+    QCOMPARE(column(m_doc->finalSet(), kIndexKeyColumn), (QStringList{u"3"_s, u"1"_s}));
     QVERIFY(OnRemoveFilter(*m_doc));
-    QCOMPARE(column(m_doc->finalSet(), 5),
-             (QStringList{QString(), QStringLiteral("b5"), QString(), QStringLiteral("d5")}));
+    QCOMPARE(column(m_doc->finalSet(), 5), (QStringList{QString(), u"b5"_s, QString(), u"d5"_s}));
 }
 
 void TestEditing::editAllCancel()
 {
-    addRecords(*m_doc, {QStringLiteral("a")});
+    addRecords(*m_doc, {u"a"_s});
     m_ui->onDialog([](DialogRequest& r) {
-        static_cast<EditAllRequest&>(r).records.setField(0, 0, QStringLiteral("x"));
+        static_cast<EditAllRequest&>(r).records.setField(0, 0, u"x"_s);
         return false;
     });
     QVERIFY(!OnEditAll(*m_doc));
-    QCOMPARE(m_doc->finalSet().field(0, 0), QStringLiteral("a"));
+    QCOMPARE(m_doc->finalSet().field(0, 0), u"a"_s);
     QVERIFY(!m_doc->IsModified());
     QVERIFY(!m_doc->isUndoAvailable());
 }
 
 void TestEditing::viewAndFieldSettings()
 {
-    addRecords(*m_doc, {QStringLiteral("a")});
-    m_doc->settings().set(selName(2), QStringLiteral("Автор"));
+    addRecords(*m_doc, {u"a"_s});
+    m_doc->settings().set(selName(2), u"Автор"_s);
     m_ui->onDialog([](DialogRequest& r) {
         auto& request = dynamic_cast<ViewSettingsRequest&>(r);
-        if (request.view[0] != 160 || request.fieldNames.value(2) != QStringLiteral("Автор") ||
+        if (request.view[0] != 160 || request.fieldNames.value(2) != u"Автор"_s ||
             request.viewField[0] != 1)
             return false;
         request.view[0] = 200;
@@ -246,7 +241,7 @@ void TestEditing::viewAndFieldSettings()
     m_ui->clearRecords();
     m_ui->onDialog([](DialogRequest& r) {
         auto& request = dynamic_cast<FieldSettingsRequest&>(r);
-        if (request.names[2] != QStringLiteral("Автор"))
+        if (request.names[2] != u"Автор"_s)
             return false;
         request.names[4] = QString();
         request.showName[4] = 1;
@@ -279,18 +274,14 @@ void TestEditing::additionalSettingsStore_data()
     QTest::addColumn<QString>("storedPrefix");
     QTest::addColumn<QString>("storedExtension");
     QTest::newRow("relative trims, adds a backslash")
-        << 1 << QStringLiteral("  Pics ") << QStringLiteral(" .raw ") << QStringLiteral("Pics\\")
-        << QStringLiteral(".raw");
-    QTest::newRow("relative empty stays empty")
-        << 1 << QStringLiteral("   ") << QStringLiteral("") << QString() << QString();
+        << 1 << u"  Pics "_s << u" .raw "_s << u"Pics\\"_s << u".raw"_s;
+    QTest::newRow("relative empty stays empty") << 1 << u"   "_s << u""_s << QString() << QString();
     QTest::newRow("relative keeps its backslash")
-        << 1 << QStringLiteral("Images\\") << QStringLiteral(".RLE") << QStringLiteral("Images\\")
-        << QStringLiteral(".RLE");
+        << 1 << u"Images\\"_s << u".RLE"_s << u"Images\\"_s << u".RLE"_s;
     QTest::newRow("relative ending in a slash")
-        << 1 << QStringLiteral("pics/") << QStringLiteral(".x") << QStringLiteral("pics/")
-        << QStringLiteral(".x");
-    QTest::newRow("absolute as typed") << 0 << QStringLiteral("  Pics ") << QStringLiteral("abcdef")
-                                       << QStringLiteral("  Pics ") << QStringLiteral("abcdef");
+        << 1 << u"pics/"_s << u".x"_s << u"pics/"_s << u".x"_s;
+    QTest::newRow("absolute as typed")
+        << 0 << u"  Pics "_s << u"abcdef"_s << u"  Pics "_s << u"abcdef"_s;
 }
 
 void TestEditing::additionalSettingsStore()
@@ -302,8 +293,7 @@ void TestEditing::additionalSettingsStore()
     QFETCH(QString, storedExtension);
     m_ui->onDialog([&](DialogRequest& r) {
         auto& request = dynamic_cast<AdditionalSettingsRequest&>(r);
-        if (request.prefix != QStringLiteral("Images\\") ||
-            request.extension != QStringLiteral(".RLE") ||
+        if (request.prefix != u"Images\\"_s || request.extension != u".RLE"_s ||
             request.currentDirectory != QDir::currentPath())
             return false;
         request.pathMode = mode;
@@ -331,7 +321,7 @@ void TestEditing::additionalSettingsCancelAfterDirectoryChange()
     QVERIFY(!OnAdditionalSettings(*m_doc));
     QDir::setCurrent(start);
     QVERIFY(!m_doc->IsModified());
-    QCOMPARE(m_doc->settings().get(StrSetting::gsDop2), QStringLiteral("Images\\"));
+    QCOMPARE(m_doc->settings().get(StrSetting::gsDop2), u"Images\\"_s);
     QCOMPARE(m_ui->redraws, QList<Redraw>{Redraw::AllViews});
 
     // Without a change of directory, Cancel repaints nothing.
@@ -356,20 +346,20 @@ void TestEditing::additionalSettingsThumbnailsAheadInTheRegistry()
     answer(0, false); // Cancel keeps what the registry says
     QVERIFY(!OnAdditionalSettings(*m_doc));
     QCOMPARE(offered, 1); // on unless switched off
-    QCOMPARE(store.readInt(QStringLiteral("giDop2"), -1), -1);
+    QCOMPARE(store.readInt(u"giDop2"_s, -1), -1);
     answer(0, true);
     QVERIFY(OnAdditionalSettings(*m_doc));
-    QCOMPARE(store.readInt(QStringLiteral("giDop2"), -1), 0);
+    QCOMPARE(store.readInt(u"giDop2"_s, -1), 0);
     answer(1, true);
     QVERIFY(OnAdditionalSettings(*m_doc));
     QCOMPARE(offered, 0);
-    QCOMPARE(store.readInt(QStringLiteral("giDop2"), -1), 1);
+    QCOMPARE(store.readInt(u"giDop2"_s, -1), 1);
 }
 
 void TestEditing::modernFormatsInTheRegistryOnly()
 {
     ProfileStore& store = m_doc->context().store;
-    const QString path = m_program->path(QStringLiteral("set.lmx"));
+    const QString path = m_program->path(u"set.lmx"_s);
     auto savedBytes = [&] {
         QFile::remove(path);
         if (!m_doc->OnSaveDocument(path))
@@ -389,15 +379,15 @@ void TestEditing::modernFormatsInTheRegistryOnly()
     };
     QVERIFY(answer(0));
     QCOMPARE(offered, 0); // off unless switched on
-    QCOMPARE(store.readInt(QStringLiteral("giDop3"), -1), 0);
+    QCOMPARE(store.readInt(u"giDop3"_s, -1), 0);
     const QByteArray off = savedBytes();
     QVERIFY(!off.isEmpty());
     QVERIFY(answer(1));
-    QCOMPARE(store.readInt(QStringLiteral("giDop3"), -1), 1);
+    QCOMPARE(store.readInt(u"giDop3"_s, -1), 1);
     QCOMPARE(savedBytes(), off);
     QVERIFY(answer(0));
     QCOMPARE(offered, 1);
-    QCOMPARE(store.readInt(QStringLiteral("giDop3"), -1), 0);
+    QCOMPARE(store.readInt(u"giDop3"_s, -1), 0);
 }
 
 void TestEditing::commandsAreHandled()

@@ -9,6 +9,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestLifecycle : public QObject
 {
@@ -22,7 +23,7 @@ private Q_SLOTS:
         QVERIFY(doc->preliminarySet().isEmpty());
         QVERIFY(!doc->IsModified());
         QVERIFY(!doc->isUndoAvailable());
-        QCOMPARE(doc->undoPrompt(), u"Отменить последнее действие?"_qs);
+        QCOMPARE(doc->undoPrompt(), u"Отменить последнее действие?"_s);
         QVERIFY(!doc->isFilterActive());
         QVERIFY(!doc->isManualSortMode());
         QCOMPARE(doc->activePane(), 1);
@@ -36,40 +37,39 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         doc->Reindex(); // empty: nothing, no message
-        addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs});
-        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn),
-                 (QStringList{u"0"_qs, u"1"_qs, u"2"_qs}));
+        addRecords(*doc, {u"a"_s, u"b"_s, u"c"_s});
+        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn), (QStringList{u"0"_s, u"1"_s, u"2"_s}));
 
-        doc->finalSet().setIndexKey(0, u"x"_qs);
+        doc->finalSet().setIndexKey(0, u"x"_s);
         doc->setFilterActive(true);
         doc->Reindex(); // filtered: nothing
-        QCOMPARE(doc->finalSet().indexKey(0), u"x"_qs);
+        QCOMPARE(doc->finalSet().indexKey(0), u"x"_s);
         doc->setFilterActive(false);
 
         doc->finalSet().column(kIndexKeyColumn).removeLast();
         doc->Reindex();
-        QCOMPARE(ui.messageTexts(), QStringList{u"Ошибка при индексации!"_qs});
-        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn), (QStringList{u"x"_qs, u"1"_qs}));
+        QCOMPARE(ui.messageTexts(), QStringList{u"Ошибка при индексации!"_s});
+        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn), (QStringList{u"x"_s, u"1"_s}));
     }
 
     void reindexKeysEveryRecordOfALargeSet()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->finalSet().column(0) = QStringList(33000, u"n"_qs);
+        doc->finalSet().column(0) = QStringList(33000, u"n"_s);
         for (int c = 1; c < kColumnCount; ++c)
             doc->finalSet().column(c) = QStringList(33000, QString());
         doc->Reindex();
         for (qsizetype i : {qsizetype(32000), qsizetype(32001), qsizetype(32002), qsizetype(32999)})
             QCOMPARE(doc->finalSet().indexKey(i), QString::number(i));
-        QCOMPARE(doc->finalSet().findIndexKey(u"32999"_qs), qsizetype(32999));
+        QCOMPARE(doc->finalSet().findIndexKey(u"32999"_s), qsizetype(32999));
     }
 
     void writeBackAndRemoveUnfilteredChangeNothing()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs, u"b"_qs});
+        addRecords(*doc, {u"a"_s, u"b"_s});
         const CRecordTable before = doc->finalSet();
         doc->WriteBackRecord(1);
         doc->RemoveFromFullSet(0);
@@ -84,7 +84,7 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         QStringList names;
         for (int i = 0; i < 3000; ++i)
-            names.append(u"r%1"_qs.arg(i));
+            names.append(u"r%1"_s.arg(i));
         addRecords(*doc, names);
         QList<int> shown;
         QRandomGenerator rng(7);
@@ -95,9 +95,9 @@ private Q_SLOTS:
         CRecordTable reference;
         reference.copyFrom(doc->fullSet());
         {
-            FinalSetChange change(*doc, u"заполнение записей"_qs);
+            FinalSetChange change(*doc, u"заполнение записей"_s);
             for (qsizetype i = 0; i < doc->finalSet().recordCount(); ++i)
-                change.setField(3, i, u"v%1"_qs.arg(i));
+                change.setField(3, i, u"v%1"_s.arg(i));
         }
         for (qsizetype i = 0; i < doc->finalSet().recordCount(); ++i) {
             const QString key = doc->finalSet().indexKey(i);
@@ -116,45 +116,44 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs});
+        addRecords(*doc, {u"a"_s, u"b"_s, u"c"_s, u"d"_s});
         filterTo(*doc, {1, 3});
-        doc->fullSet().setIndexKey(0, u"3"_qs); // a duplicate key ahead of the real one
+        doc->fullSet().setIndexKey(0, u"3"_s); // a duplicate key ahead of the real one
         {
-            FinalSetChange change(*doc, u"удаление изображения"_qs);
+            FinalSetChange change(*doc, u"удаление изображения"_s);
             change.removeRecord(1);
         }
-        QCOMPARE(column(doc->finalSet(), 0), QStringList{u"b"_qs});
-        QCOMPARE(column(doc->fullSet(), 0), (QStringList{u"b"_qs, u"c"_qs, u"d"_qs}));
+        QCOMPARE(column(doc->finalSet(), 0), QStringList{u"b"_s});
+        QCOMPARE(column(doc->fullSet(), 0), (QStringList{u"b"_s, u"c"_s, u"d"_s}));
     }
 
     void changeProtocolClosingSteps()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs, u"b"_qs});
+        addRecords(*doc, {u"a"_s, u"b"_s});
         {
-            FinalSetChange change(*doc, u"удаление изображения"_qs);
+            FinalSetChange change(*doc, u"удаление изображения"_s);
             change.removeRecord(0);
         }
-        QCOMPARE(doc->finalSet().indexKey(0), u"0"_qs);
+        QCOMPARE(doc->finalSet().indexKey(0), u"0"_s);
         QVERIFY(doc->IsModified());
         QVERIFY(doc->isUndoAvailable());
-        QCOMPARE(doc->undoPrompt(), u"Отменить удаление изображения?"_qs);
+        QCOMPARE(doc->undoPrompt(), u"Отменить удаление изображения?"_s);
         QCOMPARE(ui.redraws, QList<Redraw>{Redraw::AllViews}); // empty preliminary set
-        QCOMPARE(ui.lastStatus(),
-                 u"Изображений в итоговом наборе:  1    (фильтр НЕ установлен)"_qs);
+        QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  1    (фильтр НЕ установлен)"_s);
 
         ui.clearRecords();
-        doc->preliminarySet().column(0).append(u"p.jpg"_qs);
+        doc->preliminarySet().column(0).append(u"p.jpg"_s);
         doc->setFilterActive(true);
         doc->SetModifiedFlag(false);
         {
-            FinalSetChange change(*doc, FinalSetChange::DeferredUndo{u"сортировку"_qs});
+            FinalSetChange change(*doc, FinalSetChange::DeferredUndo{u"сортировку"_s});
             change.keepUnmodified();
         }
         QVERIFY(!doc->IsModified());
         QCOMPARE(ui.redraws, QList<Redraw>{Redraw::FinalPane});
-        QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  1    (фильтр УСТАНОВЛЕН)"_qs);
+        QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  1    (фильтр УСТАНОВЛЕН)"_s);
     }
 
     void deferredUndoPoint_data()
@@ -162,11 +161,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ending");
         QTest::addColumn<bool>("undoAvailable");
         QTest::addColumn<bool>("modified");
-        QTest::newRow("commit") << u"commit"_qs << true << true;
-        QTest::newRow("scope end") << u"scope"_qs << true << true;
-        QTest::newRow("commit without undo") << u"without"_qs << false << true;
-        QTest::newRow("abandoned") << u"abandon"_qs << false << false;
-        QTest::newRow("unwinding") << u"throw"_qs << false << true;
+        QTest::newRow("commit") << u"commit"_s << true << true;
+        QTest::newRow("scope end") << u"scope"_s << true << true;
+        QTest::newRow("commit without undo") << u"without"_s << false << true;
+        QTest::newRow("abandoned") << u"abandon"_s << false << false;
+        QTest::newRow("unwinding") << u"throw"_s << false << true;
     }
 
     // The snapshot is taken when the change starts, whatever record it then touches; the
@@ -178,33 +177,33 @@ private Q_SLOTS:
         QFETCH(bool, modified);
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs});
-        doc->RecordUndoPoint(u"earlier"_qs);
-        addRecords(*doc, {u"b"_qs});
+        addRecords(*doc, {u"a"_s});
+        doc->RecordUndoPoint(u"earlier"_s);
+        addRecords(*doc, {u"b"_s});
         doc->SetModifiedFlag(false);
         const CRecordTable before = doc->finalSet();
         const bool ok = runGuarded(ui, [&] {
-            FinalSetChange change(*doc, FinalSetChange::DeferredUndo{u"сортировку"_qs});
+            FinalSetChange change(*doc, FinalSetChange::DeferredUndo{u"сортировку"_s});
             QCOMPARE(doc->isUndoAvailable(), false);
-            change.setField(1, 0, u"changed"_qs);
-            if (ending == u"commit"_qs)
+            change.setField(1, 0, u"changed"_s);
+            if (ending == u"commit"_s)
                 change.finish();
-            else if (ending == u"without"_qs)
+            else if (ending == u"without"_s)
                 change.withoutUndoPoint();
-            else if (ending == u"abandon"_qs)
+            else if (ending == u"abandon"_s)
                 change.abandon();
-            else if (ending == u"throw"_qs)
-                doc->SetFieldValue(0, 5, u"x"_qs);
+            else if (ending == u"throw"_s)
+                doc->SetFieldValue(0, 5, u"x"_s);
         });
-        QCOMPARE(ok, ending != u"throw"_qs);
+        QCOMPARE(ok, ending != u"throw"_s);
         QCOMPARE(doc->isUndoAvailable(), undoAvailable);
         QCOMPARE(doc->IsModified(), modified);
         QCOMPARE(doc->undoSnapshotA(), before);
         if (undoAvailable) {
-            QCOMPARE(doc->undoPrompt(), u"Отменить сортировку?"_qs);
+            QCOMPARE(doc->undoPrompt(), u"Отменить сортировку?"_s);
             ui.answer(Answer::Yes);
             doc->OnUndoLastAction();
-            QCOMPARE(doc->finalSet().field(1, 0), u"a-data"_qs);
+            QCOMPARE(doc->finalSet().field(1, 0), u"a-data"_s);
         }
     }
 
@@ -212,17 +211,17 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs});
-        const bool ok = runGuarded(ui, [&] { doc->SetFieldValue(0, 5, u"x"_qs); });
+        addRecords(*doc, {u"a"_s});
+        const bool ok = runGuarded(ui, [&] { doc->SetFieldValue(0, 5, u"x"_s); });
         QVERIFY(!ok);
-        QCOMPARE(ui.messageTexts(), QStringList{u"An invalid argument was encountered."_qs});
+        QCOMPARE(ui.messageTexts(), QStringList{u"An invalid argument was encountered."_s});
     }
 
     void manualSortModeSwitch()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs, u"b"_qs});
+        addRecords(*doc, {u"a"_s, u"b"_s});
         doc->SetModifiedFlag(false);
         doc->OnManualSortOn();
         QVERIFY(doc->isManualSortMode());

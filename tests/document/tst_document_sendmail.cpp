@@ -10,6 +10,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -42,7 +43,7 @@ void addRecord(CLumarexDoc& doc, const QString& name)
 {
     std::array<QString, kFieldCount> f;
     f[FieldName] = name;
-    f[FieldImageFile] = QStringLiteral("/p/") + name;
+    f[FieldImageFile] = u"/p/"_s + name;
     doc.finalSet().appendFields(f);
     doc.Reindex();
 }
@@ -59,18 +60,18 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->setTitle(QStringLiteral("Lumarex1"));
-        addRecord(*doc, QStringLiteral("кот.jpg"));
+        doc->setTitle(u"Lumarex1"_s);
+        addRecord(*doc, u"кот.jpg"_s);
         doc->SetModifiedFlag(true);
         RecordingMail mail;
-        const QString scratch = program.path(QStringLiteral("mail"));
+        const QString scratch = program.path(u"mail"_s);
         QVERIFY(OnFileSendMail(*doc, mail, scratch));
 
         QCOMPARE(mail.attachments.size(), 1);
         const QString sent = mail.attachments.first();
         QVERIFY2(sent.startsWith(scratch + u'/'), qPrintable(sent));
-        QCOMPARE(QFileInfo(sent).fileName(), QStringLiteral("Lumarex1.lmx"));
-        QCOMPARE(mail.subjects, QStringList{QStringLiteral("Lumarex1")});
+        QCOMPARE(QFileInfo(sent).fileName(), u"Lumarex1.lmx"_s);
+        QCOMPARE(mail.subjects, QStringList{u"Lumarex1"_s});
         // Still there after the call: the mail program reads it later.
         QVERIFY(QFileInfo::exists(sent));
         ScriptedUserInterface ui2;
@@ -94,20 +95,20 @@ private Q_SLOTS:
         QFETCH(bool, modified);
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecord(*doc, QStringLiteral("a.jpg"));
-        const QString saved = program.path(QStringLiteral("набор.lmx"));
+        addRecord(*doc, u"a.jpg"_s);
+        const QString saved = program.path(u"набор.lmx"_s);
         QVERIFY(doc->OnSaveDocument(saved));
         const QByteArray onDisk = [&] {
             QFile f(saved);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         if (modified)
-            addRecord(*doc, QStringLiteral("b.jpg"));
+            addRecord(*doc, u"b.jpg"_s);
         doc->SetModifiedFlag(modified);
         RecordingMail mail;
-        QVERIFY(OnFileSendMail(*doc, mail, program.path(QStringLiteral("mail"))));
+        QVERIFY(OnFileSendMail(*doc, mail, program.path(u"mail"_s)));
         QCOMPARE(mail.attachments.first() == saved, !modified);
-        QCOMPARE(QFileInfo(mail.attachments.first()).fileName(), QStringLiteral("набор.lmx"));
+        QCOMPARE(QFileInfo(mail.attachments.first()).fileName(), u"набор.lmx"_s);
         QCOMPARE(mail.contents == onDisk, !modified);
         QCOMPARE(doc->IsModified(), modified);
         QCOMPARE(doc->pathName(), saved);
@@ -117,36 +118,35 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->setTitle(QStringLiteral("Lumarex2"));
+        doc->setTitle(u"Lumarex2"_s);
         const QString before = QDir::currentPath();
         RecordingMail mail;
         mail.wanderTo = program.dir.path();
         mail.succeeds = false;
         QVERIFY(program.dir.path() != before);
-        QVERIFY(!OnFileSendMail(*doc, mail, program.path(QStringLiteral("mail"))));
+        QVERIFY(!OnFileSendMail(*doc, mail, program.path(u"mail"_s)));
         QCOMPARE(QDir::currentPath(), before);
-        QCOMPARE(ui.messageTexts(),
-                 QStringList{QStringLiteral("Send Mail failed to send message.")});
+        QCOMPARE(ui.messageTexts(), QStringList{u"Send Mail failed to send message."_s});
     }
 
     void staleCopiesGoFreshOnesStay()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->setTitle(QStringLiteral("Lumarex3"));
+        doc->setTitle(u"Lumarex3"_s);
         RecordingMail mail;
-        const QString scratch = program.path(QStringLiteral("mail"));
+        const QString scratch = program.path(u"mail"_s);
         QVERIFY(OnFileSendMail(*doc, mail, scratch));
         const QString sent = mail.attachments.first();
         // Something of the user's that happens to be there is never touched.
-        QVERIFY(QDir(scratch).mkdir(QStringLiteral("other")));
+        QVERIFY(QDir(scratch).mkdir(u"other"_s));
 
         removeStaleMailCopies(scratch, QDateTime::currentDateTime().addDays(-1));
         QVERIFY(QFileInfo::exists(sent));
         removeStaleMailCopies(scratch, QDateTime::currentDateTime().addSecs(60));
         QVERIFY(!QFileInfo::exists(sent));
         QVERIFY(!QFileInfo::exists(QFileInfo(sent).path()));
-        QVERIFY(QFileInfo::exists(scratch + QStringLiteral("/other")));
+        QVERIFY(QFileInfo::exists(scratch + u"/other"_s));
     }
 };
 

@@ -12,6 +12,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -41,11 +42,11 @@ void fillRichSet(CLumarexDoc& doc)
 {
     doc.settings().set(IntSetting::giView1, 321);
     doc.settings().set(IntSetting::giPrAdv12, -5);
-    doc.settings().set(StrSetting::gsSelName2, u"Автор"_qs);
+    doc.settings().set(StrSetting::gsSelName2, u"Автор"_s);
     doc.settings().set(StrSetting::gsDop2, QString());
     doc.reserved() = {1, 2, 3};
-    doc.comment() = u"Комментарий\r\nвторая строка"_qs;
-    addRecords(doc, {u"a.jpg"_qs, u"Фото.JPG"_qs, u"naïve.png"_qs, QString()});
+    doc.comment() = u"Комментарий\r\nвторая строка"_s;
+    addRecords(doc, {u"a.jpg"_s, u"Фото.JPG"_s, u"naïve.png"_s, QString()});
     doc.finalSet().setField(12, 0, QString(300, u'p'));
     doc.finalSet().setField(10, 1, QString(70000, u'д'));
 }
@@ -68,7 +69,7 @@ int distinctValue(const QString& name)
 
 QString distinctText(const QString& name)
 {
-    return u"s:"_qs + name;
+    return u"s:"_s + name;
 }
 
 } // namespace
@@ -138,11 +139,11 @@ private Q_SLOTS:
             doc->settings().set(s, distinctText(settingName(s)));
         }
         doc->reserved() = {901, 902, 903};
-        doc->comment() = u"Комментарий к набору"_qs;
+        doc->comment() = u"Комментарий к набору"_s;
         for (int r = 0; r < 2; ++r) {
             std::array<QString, kFieldCount> fields;
             for (int f = 0; f < kFieldCount; ++f)
-                fields[f] = u"r%1f%2"_qs.arg(r).arg(f + 1);
+                fields[f] = u"r%1f%2"_s.arg(r).arg(f + 1);
             doc->finalSet().appendFields(fields);
         }
         doc->Reindex();
@@ -152,10 +153,10 @@ private Q_SLOTS:
         while (at < saved.size() && at < reference.size() && saved[at] == reference[at])
             ++at;
         QVERIFY2(saved == reference, qPrintable(u"written bytes differ from the reference at %1 "
-                                                u"(%2 bytes written)"_qs.arg(at)
+                                                u"(%2 bytes written)"_s.arg(at)
                                                     .arg(saved.size())));
 
-        const QString path = program.path(u"header-items.lmx"_qs);
+        const QString path = program.path(u"header-items.lmx"_s);
         writeFile(path, reference);
         auto loaded = program.newDocument(ui);
         QVERIFY(loaded->OnOpenDocument(path));
@@ -180,7 +181,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         fillRichSet(*doc);
-        const QString path = program.path(u"rich.lmx"_qs);
+        const QString path = program.path(u"rich.lmx"_s);
         QVERIFY(doc->OnSaveDocument(path));
         const QByteArray bytes = readFile(path);
 
@@ -192,11 +193,11 @@ private Q_SLOTS:
         for (int f = 0; f < kFieldCount; ++f)
             QCOMPARE(column(again->finalSet(), f), column(doc->finalSet(), f));
         QCOMPARE(column(again->finalSet(), kIndexKeyColumn),
-                 (QStringList{u"0"_qs, u"1"_qs, u"2"_qs, u"3"_qs}));
+                 (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s}));
         QVERIFY(!again->IsModified());
         QVERIFY(!again->isUndoAvailable());
         QVERIFY(again->preliminarySet().isEmpty());
-        QCOMPARE(again->title(), u"rich.lmx"_qs);
+        QCOMPARE(again->title(), u"rich.lmx"_s);
         QCOMPARE(saveBytes(*again), bytes);
         QVERIFY(ui.messages.isEmpty());
     }
@@ -207,15 +208,15 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        const QStringList places{u"Москва"_qs, u"Тверь"_qs, QString(), u"Псков"_qs};
+        const QStringList places{u"Москва"_s, u"Тверь"_s, QString(), u"Псков"_s};
         for (int i = 0; i < 3000; ++i) {
             std::array<QString, kFieldCount> f;
-            f[0] = u"photo%1.jpg"_qs.arg(i);
+            f[0] = u"photo%1.jpg"_s.arg(i);
             f[1] = places[i % places.size()];
-            f[11] = u"25.12.2026"_qs;
+            f[11] = u"25.12.2026"_s;
             doc->finalSet().appendFields(f);
         }
-        const QString path = program.path(u"added.lmx"_qs);
+        const QString path = program.path(u"added.lmx"_s);
         QVERIFY(doc->OnSaveDocument(path));
         auto again = program.newDocument(ui);
         QVERIFY(again->OnOpenDocument(path));
@@ -227,16 +228,16 @@ private Q_SLOTS:
             QCOMPARE(loaded.field(1, 4 * (i / 4)).constData(), loaded.field(1, 0).constData());
         }
         QVERIFY(loaded.field(0, 1).constData() != loaded.field(0, 0).constData());
-        loaded.setField(11, 1, u"26.12.2026"_qs);
-        QCOMPARE(loaded.field(11, 0), u"25.12.2026"_qs);
-        QCOMPARE(loaded.field(11, 2), u"25.12.2026"_qs);
+        loaded.setField(11, 1, u"26.12.2026"_s);
+        QCOMPARE(loaded.field(11, 0), u"25.12.2026"_s);
+        QCOMPARE(loaded.field(11, 2), u"25.12.2026"_s);
     }
 
     void longStringPrefixes()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs});
+        addRecords(*doc, {u"a"_s});
         doc->finalSet().setField(12, 0, QString(300, u'x'));
         QByteArray bytes = saveBytes(*doc);
         QVERIFY(bytes.contains(QByteArray("\xff\x2c\x01", 3) + QByteArray(300, 'x')));
@@ -268,10 +269,10 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         QStringList names;
         for (int i = 0; i < 10; ++i)
-            names.append(u"n%1"_qs.arg(i));
+            names.append(u"n%1"_s.arg(i));
         addRecords(*doc, names);
         filterTo(*doc, {7, 2, 5});
-        const QString path = program.path(u"f.lmx"_qs);
+        const QString path = program.path(u"f.lmx"_s);
         QVERIFY(doc->OnSaveDocument(path));
         QVERIFY(doc->isFilterActive());
         QCOMPARE(doc->finalSet().recordCount(), 3);
@@ -285,7 +286,7 @@ private Q_SLOTS:
     {
         TestProgram program;
         ScriptedUserInterface ui;
-        const QString path = program.path(u"zero.lmx"_qs);
+        const QString path = program.path(u"zero.lmx"_s);
         writeFile(path, {});
         auto doc = program.newDocument(ui);
         QVERIFY(doc->OnOpenDocument(path));
@@ -300,7 +301,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         fillRichSet(*doc);
-        doc->finalSet().setField(10, 1, u"short"_qs);
+        doc->finalSet().setField(10, 1, u"short"_s);
         const QByteArray bytes = saveBytes(*doc);
         for (qsizetype n = 1; n < bytes.size(); ++n) {
             SetFileArchive ar = SetFileArchive::forLoading(bytes.left(n));
@@ -308,7 +309,7 @@ private Q_SLOTS:
             d->Serialize(ar);
             QVERIFY2(ar.failed(),
                      qPrintable(
-                         u"a file cut to %1 of %2 bytes was accepted"_qs.arg(n).arg(bytes.size())));
+                         u"a file cut to %1 of %2 bytes was accepted"_s.arg(n).arg(bytes.size())));
         }
     }
 
@@ -316,7 +317,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         const QDir dir(QStringLiteral(LUMAREX_MALFORMED_DIR));
-        const QStringList files = dir.entryList({u"*.lmx"_qs}, QDir::Files, QDir::Name);
+        const QStringList files = dir.entryList({u"*.lmx"_s}, QDir::Files, QDir::Name);
         QVERIFY(!files.isEmpty());
         for (const QString& f : files)
             QTest::newRow(qPrintable(f)) << dir.filePath(f);
@@ -327,15 +328,15 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         QVERIFY(!doc->OnOpenDocument(file));
-        QCOMPARE(ui.messageTexts(), QStringList{u"Unexpected file format."_qs});
+        QCOMPARE(ui.messageTexts(), QStringList{u"Unexpected file format."_s});
     }
 
     void trailingBytesAreIgnored()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs});
-        const QString path = program.path(u"t.lmx"_qs);
+        addRecords(*doc, {u"a"_s});
+        const QString path = program.path(u"t.lmx"_s);
         writeFile(path, saveBytes(*doc) + QByteArray("\xff\xff\xff junk", 9));
         auto again = program.newDocument(ui);
         QVERIFY(again->OnOpenDocument(path));
@@ -351,18 +352,18 @@ private Q_SLOTS:
         bytes.chop(26);
         QByteArray cols;
         ArchiveWriter w(cols);
-        w.writeStringArray({u"a"_qs, u"b"_qs});
-        w.writeStringArray({u"1"_qs, u"2"_qs, u"3"_qs});
+        w.writeStringArray({u"a"_s, u"b"_s});
+        w.writeStringArray({u"1"_s, u"2"_s, u"3"_s});
         for (int c = 2; c < kFieldCount; ++c)
-            w.writeStringArray({u"x"_qs});
+            w.writeStringArray({u"x"_s});
         SetFileArchive ar = SetFileArchive::forLoading(bytes + cols);
         auto again = program.newDocument(ui);
         again->Serialize(ar);
         QVERIFY(!ar.failed());
         QCOMPARE(again->finalSet().recordCount(), 2);
-        QCOMPARE(column(again->finalSet(), 1), (QStringList{u"1"_qs, u"2"_qs}));
-        QCOMPARE(column(again->finalSet(), 5), (QStringList{u"x"_qs, QString()}));
-        QCOMPARE(column(again->finalSet(), kIndexKeyColumn), (QStringList{u"0"_qs, u"1"_qs}));
+        QCOMPARE(column(again->finalSet(), 1), (QStringList{u"1"_s, u"2"_s}));
+        QCOMPARE(column(again->finalSet(), 5), (QStringList{u"x"_s, QString()}));
+        QCOMPARE(column(again->finalSet(), kIndexKeyColumn), (QStringList{u"0"_s, u"1"_s}));
     }
 
     void paddingIsBoundedByTheFileSize_data()
@@ -387,7 +388,7 @@ private Q_SLOTS:
         w.writeStringArray(QStringList(first, QString()));
         for (int c = 1; c < kFieldCount; ++c)
             w.writeStringArray(QStringList(others, QString()));
-        const QString path = program.path(u"uneven.lmx"_qs);
+        const QString path = program.path(u"uneven.lmx"_s);
         writeFile(path, bytes);
         auto again = program.newDocument(ui);
         QCOMPARE(again->OnOpenDocument(path), opens);
@@ -396,7 +397,7 @@ private Q_SLOTS:
             QVERIFY(ui.messageTexts().isEmpty());
         } else {
             QCOMPARE(again->finalSet().recordCount(), 0);
-            QCOMPARE(ui.messageTexts(), QStringList{u"Unexpected file format."_qs});
+            QCOMPARE(ui.messageTexts(), QStringList{u"Unexpected file format."_s});
         }
     }
 
@@ -404,11 +405,11 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        const QString path = program.path(u"nothing.lmx"_qs);
+        const QString path = program.path(u"nothing.lmx"_s);
         QVERIFY(!doc->OnOpenDocument(path));
         QCOMPARE(ui.messageTexts(),
                  QStringList{path + u"\nCannot find this file.\nPlease verify that the "
-                                    "correct path and file name are given."_qs});
+                                    "correct path and file name are given."_s});
     }
 
     void failedSaveKeepsTheOldFileAndTheModifiedMark_data()
@@ -424,15 +425,15 @@ private Q_SLOTS:
         QFETCH(int, records);
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"old"_qs});
-        const QString path = program.path(u"keep.lmx"_qs);
+        addRecords(*doc, {u"old"_s});
+        const QString path = program.path(u"keep.lmx"_s);
         QVERIFY(doc->OnSaveDocument(path));
         const QByteArray old = readFile(path);
 
         // A file size limit above the old file and below the new one: the write fails.
         QStringList names;
         for (int i = 0; i < records; ++i)
-            names.append(u"record number %1"_qs.arg(i));
+            names.append(u"record number %1"_s.arg(i));
         addRecords(*doc, names);
         doc->SetModifiedFlag(true);
         rlimit saved{};
@@ -447,12 +448,12 @@ private Q_SLOTS:
 
         QVERIFY(old.size() < 1024);
         QVERIFY(!saved_ok);
-        QCOMPARE(ui.messageTexts(), QStringList{u"Failed to save document."_qs});
+        QCOMPARE(ui.messageTexts(), QStringList{u"Failed to save document."_s});
         QVERIFY(doc->IsModified());
         QCOMPARE(readFile(path), old);
         QStringList files = QDir(program.dir.path()).entryList(QDir::Files);
-        files.removeAll(u"Lumarex.conf"_qs);
-        QCOMPARE(files, QStringList{u"keep.lmx"_qs}); // no temporary file left behind
+        files.removeAll(u"Lumarex.conf"_s);
+        QCOMPARE(files, QStringList{u"keep.lmx"_s}); // no temporary file left behind
 
         QVERIFY(doc->OnSaveDocument(path)); // with room again
         QVERIFY(readFile(path).size() > 1024);
@@ -463,7 +464,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         doc->SetModifiedFlag(true);
-        QVERIFY(!doc->OnSaveDocument(program.path(u"no/such/dir/x.lmx"_qs)));
+        QVERIFY(!doc->OnSaveDocument(program.path(u"no/such/dir/x.lmx"_s)));
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY(doc->IsModified());
         QCOMPARE(ui.waitDepth, 0);

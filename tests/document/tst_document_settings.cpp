@@ -8,6 +8,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestSettings : public QObject
 {
@@ -31,11 +32,11 @@ private Q_SLOTS:
             QCOMPARE(s.get(viewField(f)), f < 3 ? 1 : 0);
             QCOMPARE(s.showFieldName(f), f >= 1 && f <= 10);
         }
-        QCOMPARE(s.fieldName(0), u"Имя"_qs);
-        QCOMPARE(s.fieldName(10), u"Поле 10"_qs);
-        QCOMPARE(s.fieldName(12), u"Файл изображения"_qs);
-        QCOMPARE(s.get(StrSetting::gsDop2), u"Images\\"_qs);
-        QCOMPARE(s.get(StrSetting::gsDop1), u".RLE"_qs);
+        QCOMPARE(s.fieldName(0), u"Имя"_s);
+        QCOMPARE(s.fieldName(10), u"Поле 10"_s);
+        QCOMPARE(s.fieldName(12), u"Файл изображения"_s);
+        QCOMPARE(s.get(StrSetting::gsDop2), u"Images\\"_s);
+        QCOMPARE(s.get(StrSetting::gsDop1), u".RLE"_s);
     }
 
     void storedDefaultsOverBuiltins_data()
@@ -43,21 +44,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("giSelView2 7 -> 0") << u"giSelView2"_qs << QVariant(7) << QVariant(0);
-        QTest::newRow("giSelView2 5 is absent") << u"giSelView2"_qs << QVariant(5) << QVariant(1);
-        QTest::newRow("giSelView1 1") << u"giSelView1"_qs << QVariant(1) << QVariant(1);
-        QTest::newRow("giView1 0 is absent") << u"giView1"_qs << QVariant(0) << QVariant(160);
-        QTest::newRow("giView1 500") << u"giView1"_qs << QVariant(500) << QVariant(500);
-        QTest::newRow("giView10 not normalised") << u"giView10"_qs << QVariant(3) << QVariant(3);
-        QTest::newRow("giPrAdv6 2 kept") << u"giPrAdv6"_qs << QVariant(2) << QVariant(2);
-        QTest::newRow("giPrAdv7 -1 -> 0") << u"giPrAdv7"_qs << QVariant(-1) << QVariant(0);
-        QTest::newRow("giDop1 1") << u"giDop1"_qs << QVariant(1) << QVariant(1);
-        QTest::newRow("out of range taken") << u"giPrint5"_qs << QVariant(99) << QVariant(99);
+        QTest::newRow("giSelView2 7 -> 0") << u"giSelView2"_s << QVariant(7) << QVariant(0);
+        QTest::newRow("giSelView2 5 is absent") << u"giSelView2"_s << QVariant(5) << QVariant(1);
+        QTest::newRow("giSelView1 1") << u"giSelView1"_s << QVariant(1) << QVariant(1);
+        QTest::newRow("giView1 0 is absent") << u"giView1"_s << QVariant(0) << QVariant(160);
+        QTest::newRow("giView1 500") << u"giView1"_s << QVariant(500) << QVariant(500);
+        QTest::newRow("giView10 not normalised") << u"giView10"_s << QVariant(3) << QVariant(3);
+        QTest::newRow("giPrAdv6 2 kept") << u"giPrAdv6"_s << QVariant(2) << QVariant(2);
+        QTest::newRow("giPrAdv7 -1 -> 0") << u"giPrAdv7"_s << QVariant(-1) << QVariant(0);
+        QTest::newRow("giDop1 1") << u"giDop1"_s << QVariant(1) << QVariant(1);
+        QTest::newRow("out of range taken") << u"giPrint5"_s << QVariant(99) << QVariant(99);
         QTest::newRow("empty header is absent")
-            << u"gsPrAdv1"_qs << QVariant(QString()) << QVariant(u"Текст колонтитула"_qs);
-        QTest::newRow("header") << u"gsPrAdv1"_qs << QVariant(u"Архив"_qs) << QVariant(u"Архив"_qs);
+            << u"gsPrAdv1"_s << QVariant(QString()) << QVariant(u"Текст колонтитула"_s);
+        QTest::newRow("header") << u"gsPrAdv1"_s << QVariant(u"Архив"_s) << QVariant(u"Архив"_s);
         QTest::newRow("field name")
-            << u"gsSelName2"_qs << QVariant(u"Автор"_qs) << QVariant(u"Автор"_qs);
+            << u"gsSelName2"_s << QVariant(u"Автор"_s) << QVariant(u"Автор"_s);
     }
     void storedDefaultsOverBuiltins()
     {
@@ -67,7 +68,7 @@ private Q_SLOTS:
         TestProgram program;
         {
             QSettings raw(program.store.fileName(), QSettings::IniFormat);
-            raw.setValue(u"Settings/"_qs + name, stored);
+            raw.setValue(u"Settings/"_s + name, stored);
         }
         ProfileStore store(program.store.fileName());
         program.defaults.load(store);
@@ -87,10 +88,10 @@ private Q_SLOTS:
         doc->OnSaveDefaults();
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages[0].text, u"Изменить настройки набора, используемые по умолчанию?\n"
-                                      "Эти изменения будут отражены во всех новых наборах."_qs);
+                                      "Эти изменения будут отражены во всех новых наборах."_s);
         QCOMPARE(ui.messages[0].buttons, Buttons::YesNo);
         program.store.sync();
-        QVERIFY(!program.store.contains(u"giView1"_qs));
+        QVERIFY(!program.store.contains(u"giView1"_s));
         QCOMPARE(program.newDocument(ui)->settings().get(IntSetting::giView1), 160);
     }
 
@@ -112,14 +113,14 @@ private Q_SLOTS:
             written += reread.contains(ref.isString ? settingName(ref.strSetting())
                                                     : settingName(ref.intSetting()));
         QCOMPARE(written, kIntSettingCount + kStrSettingCount);
-        QCOMPARE(reread.readInt(u"giSelView3"_qs, 5), 0);
-        QCOMPARE(reread.readInt(u"giView10"_qs, 5), 3);
-        QCOMPARE(reread.readString(u"gsPrAdv1"_qs), QString());
+        QCOMPARE(reread.readInt(u"giSelView3"_s, 5), 0);
+        QCOMPARE(reread.readInt(u"giView10"_s, 5), 3);
+        QCOMPARE(reread.readString(u"gsPrAdv1"_s), QString());
 
         auto next = program.newDocument(ui);
         QCOMPARE(next->settings().get(IntSetting::giView1), 500);
         QCOMPARE(next->settings().get(IntSetting::giSelView3), 0);
-        QCOMPARE(next->settings().get(StrSetting::gsPrAdv1), u"Текст колонтитула"_qs);
+        QCOMPARE(next->settings().get(StrSetting::gsPrAdv1), u"Текст колонтитула"_s);
 
         // A later run loads the same defaults from the store.
         TestProgram later;
@@ -136,8 +137,8 @@ private Q_SLOTS:
                                      : settingName(ref.intSetting()));
         QCOMPARE(seen.size(), kIntSettingCount + kStrSettingCount);
         const auto order = settingsInDefaultsOrder();
-        QCOMPARE(settingName(order.front().strSetting()), u"gsSelName1"_qs);
-        QCOMPARE(settingName(order.back().intSetting()), u"giDop1"_qs);
+        QCOMPARE(settingName(order.front().strSetting()), u"gsSelName1"_s);
+        QCOMPARE(settingName(order.back().intSetting()), u"giDop1"_s);
     }
 
     void absentMarkersLieOutsideTheirRanges()

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Run = lmx::test::ToolRun;
@@ -53,16 +55,16 @@ private:
     // make -> dump -> make must give the same bytes; returns the set file.
     QByteArray roundTrip(const QJsonObject& set)
     {
-        writeAll(path(u"in.json"_qs), QJsonDocument(set).toJson());
-        const Run made = tool({u"make"_qs, path(u"in.json"_qs), path(u"a.lmx"_qs)});
+        writeAll(path(u"in.json"_s), QJsonDocument(set).toJson());
+        const Run made = tool({u"make"_s, path(u"in.json"_s), path(u"a.lmx"_s)});
         if (made.exitCode != 0)
             qWarning() << made.err;
-        const Run dumped = tool({u"dump"_qs, path(u"a.lmx"_qs)});
-        writeAll(path(u"dump.json"_qs), dumped.out);
-        const Run again = tool({u"make"_qs, path(u"dump.json"_qs), path(u"b.lmx"_qs)});
-        const QByteArray a = readAll(path(u"a.lmx"_qs));
+        const Run dumped = tool({u"dump"_s, path(u"a.lmx"_s)});
+        writeAll(path(u"dump.json"_s), dumped.out);
+        const Run again = tool({u"make"_s, path(u"dump.json"_s), path(u"b.lmx"_s)});
+        const QByteArray a = readAll(path(u"a.lmx"_s));
         if (made.exitCode != 0 || dumped.exitCode != 0 || again.exitCode != 0 ||
-            a != readAll(path(u"b.lmx"_qs)))
+            a != readAll(path(u"b.lmx"_s)))
             return {};
         return a;
     }
@@ -72,9 +74,9 @@ private:
     {
         QJsonArray records;
         for (int i = 0; i < count; ++i)
-            records.append(record(u"img%1.jpg"_qs.arg(i), u"/pics/img%1.jpg"_qs.arg(i)));
-        const QString json = path(u"set%1.json"_qs.arg(count));
-        writeAll(json, QJsonDocument(QJsonObject{{u"records"_qs, records}}).toJson());
+            records.append(record(u"img%1.jpg"_s.arg(i), u"/pics/img%1.jpg"_s.arg(i)));
+        const QString json = path(u"set%1.json"_s.arg(count));
+        writeAll(json, QJsonDocument(QJsonObject{{u"records"_s, records}}).toJson());
         return json;
     }
 
@@ -83,9 +85,9 @@ private:
     {
         const QString dir = path(name);
         QDir().mkpath(dir);
-        if (tool({u"make"_qs, setJson(1), dir + u"/set.lmx"_qs}).exitCode != 0)
+        if (tool({u"make"_s, setJson(1), dir + u"/set.lmx"_s}).exitCode != 0)
             return {};
-        old = readAll(dir + u"/set.lmx"_qs);
+        old = readAll(dir + u"/set.lmx"_s);
         return dir;
     }
 
@@ -94,14 +96,14 @@ private Q_SLOTS:
     {
         const QByteArray bytes = roundTrip(QJsonObject());
         QCOMPARE(bytes.size(), 474);
-        const Run dumped = tool({u"dump"_qs, path(u"a.lmx"_qs)});
+        const Run dumped = tool({u"dump"_s, path(u"a.lmx"_s)});
         QCOMPARE(dumped.exitCode, 0);
         const QJsonObject root = QJsonDocument::fromJson(dumped.out).object();
         const QJsonObject settings = root.value(u"settings").toObject();
         QCOMPARE(settings.size(), 90);
         QCOMPARE(settings.value(u"giView1").toInt(), 160);
-        QCOMPARE(settings.value(u"gsSelName1").toString(), u"Имя"_qs);
-        QCOMPARE(settings.value(u"gsDop2").toString(), u"Images\\"_qs);
+        QCOMPARE(settings.value(u"gsSelName1").toString(), u"Имя"_s);
+        QCOMPARE(settings.value(u"gsDop2").toString(), u"Images\\"_s);
         QCOMPARE(root.value(u"reserved").toArray(), (QJsonArray{0, 0, 0}));
         QCOMPARE(root.value(u"comment").toString(), QString());
         QCOMPARE(root.value(u"records").toArray().size(), 0);
@@ -113,27 +115,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("set");
         QTest::addColumn<int>("expectedSize");
-        QJsonObject reserved{{u"reserved"_qs, QJsonArray{1, 2, 3}}};
+        QJsonObject reserved{{u"reserved"_s, QJsonArray{1, 2, 3}}};
         QTest::newRow("reserved values") << reserved << 474;
-        QJsonObject longPath{{u"records"_qs, QJsonArray{record(u"a"_qs, QString(300, u'p'))}}};
+        QJsonObject longPath{{u"records"_s, QJsonArray{record(u"a"_s, QString(300, u'p'))}}};
         QTest::newRow("3-byte prefix")
             << longPath << 474 + 2 + 11 + 3 + 300; // "a", 11 empty fields, the path
-        QJsonObject veryLong{{u"records"_qs, QJsonArray{record(QString(70000, u'ж'), u"p"_qs)}}};
+        QJsonObject veryLong{{u"records"_s, QJsonArray{record(QString(70000, u'ж'), u"p"_s)}}};
         QTest::newRow("7-byte prefix") << veryLong << 474 + 7 + 70000 + 11 + 2;
-        QJsonObject wide{
-            {u"records"_qs, QJsonArray{record(u"naïve.jpg"_qs, u"/home/u/naïve.jpg"_qs)}},
-            {u"comment"_qs, u"\"кавычки\"\n\ttab \\ slash"_qs}};
+        QJsonObject wide{{u"records"_s, QJsonArray{record(u"naïve.jpg"_s, u"/home/u/naïve.jpg"_s)}},
+                         {u"comment"_s, u"\"кавычки\"\n\ttab \\ slash"_s}};
         QTest::newRow("wide strings and escapes") << wide << -1;
-        QJsonObject settings{{u"settings"_qs, QJsonObject{{u"giView1"_qs, 500},
-                                                          {u"gsPrAdv1"_qs, QString()},
-                                                          {u"giPrAdv12"_qs, -7}}}};
+        QJsonObject settings{
+            {u"settings"_s,
+             QJsonObject{{u"giView1"_s, 500}, {u"gsPrAdv1"_s, QString()}, {u"giPrAdv12"_s, -7}}}};
         QTest::newRow("settings out of range")
             << settings << 474 - 17; // the empty header text takes one byte
         QJsonArray many;
         for (int i = 0; i < 70000; ++i)
             many.append(record(QString(), QString()));
         QTest::newRow("70000 records")
-            << QJsonObject{{u"records"_qs, many}} << 474 + 13 * (4 + 70000);
+            << QJsonObject{{u"records"_s, many}} << 474 + 13 * (4 + 70000);
     }
     void edgeCases()
     {
@@ -143,7 +144,7 @@ private Q_SLOTS:
         QVERIFY2(!bytes.isEmpty(), "make, dump and make again must give the same bytes");
         if (expectedSize >= 0)
             QCOMPARE(bytes.size(), expectedSize);
-        const QJsonObject dumped = QJsonDocument::fromJson(readAll(path(u"dump.json"_qs))).object();
+        const QJsonObject dumped = QJsonDocument::fromJson(readAll(path(u"dump.json"_s))).object();
         for (auto it = set.begin(); it != set.end(); ++it) {
             if (it.key() == u"settings") {
                 const QJsonObject given = it.value().toObject();
@@ -157,12 +158,12 @@ private Q_SLOTS:
 
     void brokenFilesExitWithTheMessage()
     {
-        writeAll(path(u"empty.json"_qs), "{}");
-        QCOMPARE(tool({u"make"_qs, path(u"empty.json"_qs), path(u"e.lmx"_qs)}).exitCode, 0);
-        const QByteArray whole = readAll(path(u"e.lmx"_qs));
+        writeAll(path(u"empty.json"_s), "{}");
+        QCOMPARE(tool({u"make"_s, path(u"empty.json"_s), path(u"e.lmx"_s)}).exitCode, 0);
+        const QByteArray whole = readAll(path(u"e.lmx"_s));
         for (int cut : {1, 40, 300, 473}) {
-            writeAll(path(u"cut.lmx"_qs), whole.left(cut));
-            const Run r = tool({u"dump"_qs, path(u"cut.lmx"_qs)});
+            writeAll(path(u"cut.lmx"_s), whole.left(cut));
+            const Run r = tool({u"dump"_s, path(u"cut.lmx"_s)});
             QCOMPARE(r.exitCode, 1);
             QCOMPARE(r.err.trimmed(), QByteArray("Unexpected file format."));
             QVERIFY(r.out.isEmpty());
@@ -181,41 +182,41 @@ private Q_SLOTS:
         // Writes fail past 1 KiB, as on a full disk: the old set stays, nothing is left over.
         QFETCH(int, records);
         QByteArray old;
-        const QString dir = dirWithOldSet(u"limited%1"_qs.arg(records), old);
+        const QString dir = dirWithOldSet(u"limited%1"_s.arg(records), old);
         QVERIFY(!dir.isEmpty() && old.size() < 1024);
-        const Run r = lmx::test::runTool({u"make"_qs, setJson(records), dir + u"/set.lmx"_qs},
+        const Run r = lmx::test::runTool({u"make"_s, setJson(records), dir + u"/set.lmx"_s},
                                          lmx::test::fileSizeLimit(1024));
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("Failed to save document."), r.err.constData());
-        QCOMPARE(readAll(dir + u"/set.lmx"_qs), old);
+        QCOMPARE(readAll(dir + u"/set.lmx"_s), old);
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{u"set.lmx"_qs});
+                 QStringList{u"set.lmx"_s});
     }
 
     void leftoverOfAKilledSaveGoesAtTheNextSave()
     {
         QByteArray old;
-        const QString dir = dirWithOldSet(u"killed"_qs, old);
+        const QString dir = dirWithOldSet(u"killed"_s, old);
         QVERIFY(!dir.isEmpty());
         const auto killedSave = [&](const QString& target) {
-            return lmx::test::runTool({u"make"_qs, setJson(40), dir + u'/' + target},
+            return lmx::test::runTool({u"make"_s, setJson(40), dir + u'/' + target},
                                       lmx::test::fileSizeLimit(1024, true));
         };
-        QCOMPARE(killedSave(u"set.lmx"_qs).exitCode, -1);
-        QCOMPARE(readAll(dir + u"/set.lmx"_qs), old);
+        QCOMPARE(killedSave(u"set.lmx"_s).exitCode, -1);
+        QCOMPARE(readAll(dir + u"/set.lmx"_s), old);
         const QStringList leftovers =
-            QDir(dir).entryList({u"set.lmx.??????"_qs}, QDir::Files | QDir::Hidden);
+            QDir(dir).entryList({u"set.lmx.??????"_s}, QDir::Files | QDir::Hidden);
         QCOMPARE(leftovers.size(), 1);
         // Files of similar names that are not leftovers of this set, and one of another set.
-        QCOMPARE(killedSave(u"other.lmx"_qs).exitCode, -1);
-        const QStringList others{u"set.lmx.backup"_qs, u"set.lmx.ABCDEF"_qs, u"set.lmx.bak"_qs,
-                                 u"set.lmx.1234567"_qs, u"xset.lmx.ABCDEF"_qs};
+        QCOMPARE(killedSave(u"other.lmx"_s).exitCode, -1);
+        const QStringList others{u"set.lmx.backup"_s, u"set.lmx.ABCDEF"_s, u"set.lmx.bak"_s,
+                                 u"set.lmx.1234567"_s, u"xset.lmx.ABCDEF"_s};
         for (const QString& name : others)
             writeAll(dir + u'/' + name, "keep");
         QStringList kept = QDir(dir).entryList(QDir::Files | QDir::Hidden);
         kept.removeAll(leftovers.first());
 
-        QCOMPARE(tool({u"make"_qs, setJson(40), dir + u"/set.lmx"_qs}).exitCode, 0);
+        QCOMPARE(tool({u"make"_s, setJson(40), dir + u"/set.lmx"_s}).exitCode, 0);
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), kept);
         for (const QString& name : others)
             QCOMPARE(readAll(dir + u'/' + name), QByteArray("keep"));
@@ -225,11 +226,11 @@ private Q_SLOTS:
     {
         // A real full disk needs a mount of its own; the injected failure above is the test
         // that always runs.
-        if (QProcess::execute(u"unshare"_qs, {u"-rm"_qs, u"true"_qs}) != 0)
+        if (QProcess::execute(u"unshare"_s, {u"-rm"_s, u"true"_s}) != 0)
             QSKIP("cannot mount a file system here (no user namespaces)");
         QByteArray old;
-        const QString source = dirWithOldSet(u"fullsource"_qs, old);
-        const QString mount = path(u"full"_qs);
+        const QString source = dirWithOldSet(u"fullsource"_s, old);
+        const QString mount = path(u"full"_s);
         QVERIFY(QDir().mkpath(mount));
         for (int records : {40, 3000}) {
             const QString script = uR"(mount -t tmpfs -o size=256k none "$1" || exit 3
@@ -238,33 +239,33 @@ dd if=/dev/zero of="$1/fill" bs=4096 2>/dev/null
 "$3" make "$4" "$1/set.lmx" 2>/dev/null
 echo "exit $?"
 cmp -s "$2/set.lmx" "$1/set.lmx" && echo same
-ls -A "$1")"_qs;
+ls -A "$1")"_s;
             QProcess p;
-            p.start(u"unshare"_qs, {u"-rm"_qs, u"sh"_qs, u"-c"_qs, script, u"sh"_qs, mount, source,
-                                    qEnvironmentVariable("LUMAREX_TOOL"), setJson(records)});
+            p.start(u"unshare"_s, {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, mount, source,
+                                   qEnvironmentVariable("LUMAREX_TOOL"), setJson(records)});
             QVERIFY(p.waitForFinished(120000));
             if (p.exitCode() == 3)
                 QSKIP("cannot mount a file system here");
             const QString out = QString::fromUtf8(p.readAllStandardOutput());
-            QCOMPARE(out, u"exit 1\nsame\nfill\nset.lmx\n"_qs);
+            QCOMPARE(out, u"exit 1\nsame\nfill\nset.lmx\n"_s);
         }
     }
 
     void wrongUsage()
     {
-        QCOMPARE(tool({u"dump"_qs}).exitCode, 2);
-        QCOMPARE(tool({u"make"_qs, u"only-one"_qs}).exitCode, 2);
-        QCOMPARE(tool({u"no-such-command"_qs}).exitCode, 2);
-        QCOMPARE(tool({u"--help"_qs}).exitCode, 0);
+        QCOMPARE(tool({u"dump"_s}).exitCode, 2);
+        QCOMPARE(tool({u"make"_s, u"only-one"_s}).exitCode, 2);
+        QCOMPARE(tool({u"no-such-command"_s}).exitCode, 2);
+        QCOMPARE(tool({u"--help"_s}).exitCode, 0);
     }
 
     void badJsonIsRefused()
     {
-        writeAll(path(u"bad.json"_qs), R"({"settings": {"giNothing": 1}})");
-        const Run r = tool({u"make"_qs, path(u"bad.json"_qs), path(u"x.lmx"_qs)});
+        writeAll(path(u"bad.json"_s), R"({"settings": {"giNothing": 1}})");
+        const Run r = tool({u"make"_s, path(u"bad.json"_s), path(u"x.lmx"_s)});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.contains("giNothing"));
-        QVERIFY(!QFile::exists(path(u"x.lmx"_qs)));
+        QVERIFY(!QFile::exists(path(u"x.lmx"_s)));
     }
 };
 

@@ -7,6 +7,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestUndo : public QObject
 {
@@ -16,9 +17,9 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"c"_qs, u"a"_qs, u"b"_qs});
+        addRecords(*doc, {u"c"_s, u"a"_s, u"b"_s});
         {
-            FinalSetChange change(*doc, u"очистку итогового набора"_qs);
+            FinalSetChange change(*doc, u"очистку итогового набора"_s);
             doc->finalSet().clear();
         }
         doc->SetModifiedFlag(false);
@@ -28,18 +29,16 @@ private Q_SLOTS:
         doc->OnUndoLastAction();
         QVERIFY(doc->finalSet().isEmpty());
         QVERIFY2(doc->isUndoAvailable(), "No keeps undo available");
-        QCOMPARE(ui.messages.last().text, u"Отменить очистку итогового набора?"_qs);
+        QCOMPARE(ui.messages.last().text, u"Отменить очистку итогового набора?"_s);
         QCOMPARE(ui.messages.last().buttons, Buttons::YesNo);
 
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
-        QCOMPARE(column(doc->finalSet(), 0), (QStringList{u"c"_qs, u"a"_qs, u"b"_qs}));
-        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn),
-                 (QStringList{u"0"_qs, u"1"_qs, u"2"_qs}));
+        QCOMPARE(column(doc->finalSet(), 0), (QStringList{u"c"_s, u"a"_s, u"b"_s}));
+        QCOMPARE(column(doc->finalSet(), kIndexKeyColumn), (QStringList{u"0"_s, u"1"_s, u"2"_s}));
         QVERIFY(doc->IsModified());
         QVERIFY(!doc->isUndoAvailable());
-        QCOMPARE(ui.lastStatus(),
-                 u"Изображений в итоговом наборе:  3    (фильтр НЕ установлен)"_qs);
+        QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  3    (фильтр НЕ установлен)"_s);
         QVERIFY(ui.scriptExhausted());
 
         // Unavailable: no question at all.
@@ -53,14 +52,13 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         {
-            FinalSetChange change(*doc, u"добавление изображения"_qs);
-            addRecords(*doc, {u"a"_qs});
+            FinalSetChange change(*doc, u"добавление изображения"_s);
+            addRecords(*doc, {u"a"_s});
         }
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
         QVERIFY(doc->finalSet().isEmpty());
-        QCOMPARE(ui.lastStatus(),
-                 u"Изображений в итоговом наборе:  0    (фильтр НЕ установлен)"_qs);
+        QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  0    (фильтр НЕ установлен)"_s);
         QCOMPARE(ui.redraws.last(), Redraw::AllViews);
     }
 
@@ -68,8 +66,8 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->preliminarySet().column(0).append(u"p.jpg"_qs);
-        doc->RecordUndoPoint(u"удаление изображения"_qs);
+        doc->preliminarySet().column(0).append(u"p.jpg"_s);
+        doc->RecordUndoPoint(u"удаление изображения"_s);
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
         QCOMPARE(ui.redraws, QList<Redraw>{Redraw::FinalPane});
@@ -79,17 +77,17 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs});
+        addRecords(*doc, {u"a"_s, u"b"_s, u"c"_s, u"d"_s});
         filterTo(*doc, {1, 2});
         {
-            FinalSetChange change(*doc, u"удаление изображения"_qs);
+            FinalSetChange change(*doc, u"удаление изображения"_s);
             change.removeRecord(0);
         }
-        QCOMPARE(column(doc->fullSet(), 0), (QStringList{u"a"_qs, u"c"_qs, u"d"_qs}));
+        QCOMPARE(column(doc->fullSet(), 0), (QStringList{u"a"_s, u"c"_s, u"d"_s}));
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
-        QCOMPARE(column(doc->finalSet(), 0), (QStringList{u"b"_qs, u"c"_qs}));
-        QCOMPARE(column(doc->fullSet(), 0), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
+        QCOMPARE(column(doc->finalSet(), 0), (QStringList{u"b"_s, u"c"_s}));
+        QCOMPARE(column(doc->fullSet(), 0), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
         // The pairing by index keys holds again.
         QCOMPARE(doc->fullSet().findIndexKey(doc->finalSet().indexKey(0)), 1);
     }
@@ -98,32 +96,31 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs, u"b"_qs, u"c"_qs});
+        addRecords(*doc, {u"a"_s, u"b"_s, u"c"_s});
         filterTo(*doc, {2});
         {
-            FinalSetChange change(*doc, u"изменение данных изображения"_qs);
-            change.setField(1, 0, u"new"_qs);
+            FinalSetChange change(*doc, u"изменение данных изображения"_s);
+            change.setField(1, 0, u"new"_s);
         }
-        QCOMPARE(doc->fullSet().field(1, 2), u"new"_qs);
+        QCOMPARE(doc->fullSet().field(1, 2), u"new"_s);
         // Removing the filter: the whole catalogue comes back, snapshot B becomes A.
         QVERIFY(doc->LeaveFilter());
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
-        QCOMPARE(column(doc->finalSet(), 1),
-                 (QStringList{u"a-data"_qs, u"b-data"_qs, u"c-data"_qs}));
+        QCOMPARE(column(doc->finalSet(), 1), (QStringList{u"a-data"_s, u"b-data"_s, u"c-data"_s}));
     }
 
     void recordUndoPointTakesSnapshots()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecords(*doc, {u"a"_qs});
-        doc->RecordUndoPoint(u"вставку из буфера"_qs);
-        QCOMPARE(doc->undoPrompt(), u"Отменить вставку из буфера?"_qs);
+        addRecords(*doc, {u"a"_s});
+        doc->RecordUndoPoint(u"вставку из буфера"_s);
+        QCOMPARE(doc->undoPrompt(), u"Отменить вставку из буфера?"_s);
         QCOMPARE(doc->undoSnapshotA(), doc->finalSet());
         QVERIFY2(doc->undoSnapshotB().isEmpty(), "no full-set snapshot while unfiltered");
         filterTo(*doc, {0});
-        doc->RecordUndoPoint(u"удаление данных"_qs);
+        doc->RecordUndoPoint(u"удаление данных"_s);
         QCOMPARE(doc->undoSnapshotB(), doc->fullSet());
     }
 };

@@ -22,12 +22,13 @@
 #include <thread>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 QString image(const QString& name)
 {
-    return test::fixturePath(QStringLiteral("images/") + name);
+    return test::fixturePath(u"images/"_s + name);
 }
 
 // Copies a fixture into `dir` with a chosen modification time.
@@ -224,7 +225,7 @@ void TestImaging::decodesEveryFixture()
     QCOMPARE(decoded.image().size(), size);
     QCOMPARE(decoded.depth(), depth);
     // A second load replaces the first.
-    QVERIFY(decoded.load(image(QStringLiteral("broken_empty.jpg"))) < 0);
+    QVERIFY(decoded.load(image(u"broken_empty.jpg"_s)) < 0);
     QVERIFY(decoded.isEmpty());
     QCOMPARE(decoded.depth(), 0);
 }
@@ -232,8 +233,7 @@ void TestImaging::decodesEveryFixture()
 void TestImaging::metafilesDrawSomething_data()
 {
     QTest::addColumn<QString>("name");
-    const QStringList names =
-        QDir(image(QString())).entryList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")});
+    const QStringList names = QDir(image(QString())).entryList({u"*.wmf"_s, u"*.emf"_s});
     QVERIFY(names.size() == 10);
     for (const QString& name : names)
         QTest::newRow(qPrintable(name)) << name;
@@ -249,19 +249,18 @@ void TestImaging::metafilesDrawSomething()
     for (int y = 0; y < rgb.height(); y += 2)
         for (int x = 0; x < rgb.width(); x += 2)
             inked += rgb.pixel(x, y) != qRgb(255, 255, 255);
-    QVERIFY2(inked > 10,
-             qPrintable(QStringLiteral("%1: only %2 drawn pixels").arg(name).arg(inked)));
+    QVERIFY2(inked > 10, qPrintable(u"%1: only %2 drawn pixels"_s.arg(name).arg(inked)));
 }
 
 void TestImaging::shownDepthOverrides_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("shown");
-    QTest::addRow("upper-case GIF") << QStringLiteral("GIF_UPPER_CASE.GIF") << 8;
-    QTest::addRow("icon shows 4 whatever it holds") << QStringLiteral("ico_32x32_32bit.ico") << 4;
-    QTest::addRow("cursor keeps its depth") << QStringLiteral("cur_32x32.cur") << 32;
-    QTest::addRow(".jpeg is no override") << QStringLiteral("jpeg_rgb.jpeg") << 24;
-    QTest::addRow("grey JPEG") << QStringLiteral("jpeg_grey.jpg") << 8;
+    QTest::addRow("upper-case GIF") << u"GIF_UPPER_CASE.GIF"_s << 8;
+    QTest::addRow("icon shows 4 whatever it holds") << u"ico_32x32_32bit.ico"_s << 4;
+    QTest::addRow("cursor keeps its depth") << u"cur_32x32.cur"_s << 32;
+    QTest::addRow(".jpeg is no override") << u"jpeg_rgb.jpeg"_s << 24;
+    QTest::addRow("grey JPEG") << u"jpeg_grey.jpg"_s << 8;
 }
 
 void TestImaging::shownDepthOverrides()
@@ -298,14 +297,13 @@ void TestImaging::exifOrientationTurnsPixels()
 void TestImaging::reducedDecodeKeepsFullSize()
 {
     const ImageDecoder::Result result =
-        ImageDecoder::decodeFile(image(QStringLiteral("jpeg_4000x1000.jpg")), 160);
+        ImageDecoder::decodeFile(image(u"jpeg_4000x1000.jpg"_s), 160);
     QVERIFY(result.ok());
     QCOMPARE(result.fullSize, QSize(4000, 1000));
     QCOMPARE(result.image.size(), QSize(160, 40));
     QCOMPARE(result.depth, 24);
     // Never enlarged.
-    const ImageDecoder::Result small =
-        ImageDecoder::decodeFile(image(QStringLiteral("bmp_24bit.bmp")), 160);
+    const ImageDecoder::Result small = ImageDecoder::decodeFile(image(u"bmp_24bit.bmp"_s), 160);
     QCOMPARE(small.image.size(), QSize(100, 80));
 }
 
@@ -355,14 +353,14 @@ void TestImaging::embeddedExifThumbnailUsedOnlyWhenLargeEnough()
 void TestImaging::contentDecidesFormat()
 {
     QTemporaryDir dir;
-    const QString misnamed = dir.filePath(QStringLiteral("picture.gif"));
-    QVERIFY(QFile::copy(image(QStringLiteral("jpeg_rgb.jpeg")), misnamed));
+    const QString misnamed = dir.filePath(u"picture.gif"_s);
+    QVERIFY(QFile::copy(image(u"jpeg_rgb.jpeg"_s), misnamed));
     const ImageDecoder::Result result = ImageDecoder::decodeFile(misnamed);
     QCOMPARE(result.format, ImageFormat::Jpeg);
     QCOMPARE(result.image.size(), QSize(200, 150));
     // No suffix at all.
-    const QString bare = dir.filePath(QStringLiteral("scan"));
-    QVERIFY(QFile::copy(image(QStringLiteral("tiff_grey8.tif")), bare));
+    const QString bare = dir.filePath(u"scan"_s);
+    QVERIFY(QFile::copy(image(u"tiff_grey8.tif"_s), bare));
     QCOMPARE(ImageDecoder::decodeFile(bare).depth, 8);
 }
 
@@ -371,16 +369,15 @@ void TestImaging::relativePathsResolveFromCurrentDirectory()
     const QString before = QDir::currentPath();
     QDir::setCurrent(test::fixturesDir());
     DecodedImage decoded;
-    const int forward = decoded.load(QStringLiteral("images/bmp_24bit.bmp"));
-    const int backslash = decoded.load(QStringLiteral("images\\bmp_24bit.bmp"));
-    const FileFactTexts found =
-        FileFactTexts::forImage(QStringLiteral("images\\bmp_24bit.bmp"), decoded);
+    const int forward = decoded.load(u"images/bmp_24bit.bmp"_s);
+    const int backslash = decoded.load(u"images\\bmp_24bit.bmp"_s);
+    const FileFactTexts found = FileFactTexts::forImage(u"images\\bmp_24bit.bmp"_s, decoded);
     QDir::setCurrent(QDir::tempPath());
-    const int elsewhere = decoded.load(QStringLiteral("images/bmp_24bit.bmp"));
+    const int elsewhere = decoded.load(u"images/bmp_24bit.bmp"_s);
     QDir::setCurrent(before);
     QCOMPARE(forward, 0);
     QCOMPARE(backslash, 0);
-    QCOMPARE(found.size, QStringLiteral("100 на 80 пикселей"));
+    QCOMPARE(found.size, u"100 на 80 пикселей"_s);
     QVERIFY(elsewhere < 0);
 }
 
@@ -449,7 +446,7 @@ void TestImaging::hostileHeadersAreRefused()
     // A few hundred bytes declaring 65500 x 65500 progressive: 8.6 and 12.9 GB of coefficients.
     QFETCH(QString, name);
     QFETCH(int, side);
-    const QString path = test::fixturePath(QStringLiteral("hostile/") + name);
+    const QString path = test::fixturePath(u"hostile/"_s + name);
     QVERIFY(QFileInfo(path).size() < 1024);
     QVERIFY(!ImageDecoder::decodeFile(path, side).ok());
     QVERIFY(!ImageDecoder::decodeFile(path, side, ImageDecoder::kThumbnailBudgetBytes).ok());
@@ -464,7 +461,7 @@ void TestImaging::readerWarningsAreDroppedOnlyWhileDecoding()
     QTest::ignoreMessage(QtWarningMsg, "not from a reader");
     QTest::ignoreMessage(QtWarningMsg, "libpng error: from another thread");
     QTest::ignoreMessage(QtWarningMsg, "libpng error: outside a decode");
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("Corrupt JPEG|Read Error")));
+    QTest::failOnWarning(QRegularExpression(u"Corrupt JPEG|Read Error"_s));
     {
         const DecoderMessageFilter quiet;
         qCWarning(jpegReader, "Corrupt JPEG data: premature end of data segment");
@@ -479,7 +476,7 @@ void TestImaging::readerWarningsAreDroppedOnlyWhileDecoding()
 void TestImaging::paintPreviewPlacesPicture()
 {
     DecodedImage decoded;
-    QCOMPARE(decoded.load(image(QStringLiteral("bmp_24bit.bmp"))), 0);
+    QCOMPARE(decoded.load(image(u"bmp_24bit.bmp"_s)), 0);
     const QRgb inside = decoded.image().pixel(50, 40);
     QImage canvas(300, 300, QImage::Format_RGB32);
     canvas.fill(Qt::darkGray);
@@ -507,7 +504,7 @@ void TestImaging::factTexts()
 {
     QTemporaryDir dir;
     const QDateTime changed(QDate(2004, 3, 5), QTime(14, 7));
-    const QString path = copyWithTime(dir, QStringLiteral("png_1536_bytes.png"), changed);
+    const QString path = copyWithTime(dir, u"png_1536_bytes.png"_s, changed);
     DecodedImage decoded;
     QCOMPARE(decoded.load(path), 0);
     {
@@ -517,14 +514,13 @@ void TestImaging::factTexts()
                                  QFileDevice::FileAccessTime));
     }
     const FileFactTexts texts = FileFactTexts::forImage(path, decoded);
-    QCOMPARE(texts.size, QStringLiteral("32 на 32 пикселей"));
-    QCOMPARE(texts.depth, QStringLiteral("8 бит на пиксель"));
-    QCOMPARE(texts.fileSize, QStringLiteral("1.50 килобайт")); // a point even in a Russian locale
-    QCOMPARE(texts.lastWrite, QStringLiteral("05.03.2004, 14:07"));
-    QCOMPARE(texts.lastAccess, QStringLiteral("02.01.2005"));
+    QCOMPARE(texts.size, u"32 на 32 пикселей"_s);
+    QCOMPARE(texts.depth, u"8 бит на пиксель"_s);
+    QCOMPARE(texts.fileSize, u"1.50 килобайт"_s); // a point even in a Russian locale
+    QCOMPARE(texts.lastWrite, u"05.03.2004, 14:07"_s);
+    QCOMPARE(texts.lastAccess, u"02.01.2005"_s);
     const QDateTime born = QFileInfo(path).birthTime();
-    QCOMPARE(texts.created,
-             born.isValid() ? born.toString(QStringLiteral("dd.MM.yyyy, HH:mm")) : QString());
+    QCOMPARE(texts.created, born.isValid() ? born.toString(u"dd.MM.yyyy, HH:mm"_s) : QString());
 
     // The picture loaded, then the file went away: the boxes stay empty.
     QVERIFY(QFile::remove(path));
@@ -534,25 +530,24 @@ void TestImaging::factTexts()
 
 void TestImaging::factTextsOfFailedLoad()
 {
-    for (const QString& path :
-         {image(QStringLiteral("broken_empty.jpg")), QStringLiteral("no/such/file.jpg")}) {
+    for (const QString& path : {image(u"broken_empty.jpg"_s), u"no/such/file.jpg"_s}) {
         DecodedImage decoded;
         QVERIFY(decoded.load(path) < 0);
         const FileFactTexts texts = FileFactTexts::forImage(path, decoded);
         for (const QString& text : {texts.size, texts.depth, texts.fileSize, texts.created,
                                     texts.lastWrite, texts.lastAccess})
-            QCOMPARE(text, QStringLiteral("-"));
+            QCOMPARE(text, u"-"_s);
     }
 }
 
 void TestImaging::listLines()
 {
-    QCOMPARE(FileFacts::listSizeLine(640, 480, 24), QStringLiteral("640x480x24b"));
-    QCOMPARE(FileFacts::listSizeLine(0, 480, 24), QStringLiteral("-"));
-    QCOMPARE(FileFacts::listFileSizeLine(153600), QStringLiteral("150.00 KB"));
-    QCOMPARE(FileFacts::listFileSizeLine(182), QStringLiteral("0.18 KB"));
+    QCOMPARE(FileFacts::listSizeLine(640, 480, 24), u"640x480x24b"_s);
+    QCOMPARE(FileFacts::listSizeLine(0, 480, 24), u"-"_s);
+    QCOMPARE(FileFacts::listFileSizeLine(153600), u"150.00 KB"_s);
+    QCOMPARE(FileFacts::listFileSizeLine(182), u"0.18 KB"_s);
     QCOMPARE(FileFacts::listDateLine(QDateTime(QDate(2004, 3, 5), QTime(14, 7, 59))),
-             QStringLiteral("05.03.2004 14:07"));
+             u"05.03.2004 14:07"_s);
 }
 
 QTEST_MAIN(TestImaging)

@@ -13,12 +13,13 @@
 #include <vector>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 QString image(const QString& name)
 {
-    return test::fixturePath(QStringLiteral("images/") + name);
+    return test::fixturePath(u"images/"_s + name);
 }
 
 // Records each wait the worker asks for and a picture of the window at that moment; ends the
@@ -72,11 +73,11 @@ void TestAnimPicture::stillPictures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("icon") << QStringLiteral("ico_32x32_4bit.ico") << QSize(32, 32);
-    QTest::newRow("cursor") << QStringLiteral("cur_32x32.cur") << QSize(32, 32);
-    QTest::newRow("one-frame GIF") << QStringLiteral("gif_static.gif") << QSize(100, 80);
+    QTest::newRow("icon") << u"ico_32x32_4bit.ico"_s << QSize(32, 32);
+    QTest::newRow("cursor") << u"cur_32x32.cur"_s << QSize(32, 32);
+    QTest::newRow("one-frame GIF") << u"gif_static.gif"_s << QSize(100, 80);
     QTest::newRow("GIF with a cut second frame")
-        << QStringLiteral("broken_gif_subblock_past_eof.gif") << QSize(120, 90);
+        << u"broken_gif_subblock_past_eof.gif"_s << QSize(120, 90);
 }
 
 void TestAnimPicture::stillPictures()
@@ -104,19 +105,18 @@ void TestAnimPicture::stillPictures()
 void TestAnimPicture::failedLoadsLeaveWindowEmpty_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("no frame") << image(QStringLiteral("broken_gif_no_frame.gif"));
-    QTest::newRow("first frame cut")
-        << image(QStringLiteral("broken_gif_first_frame_past_eof.gif"));
-    QTest::newRow("header only") << image(QStringLiteral("broken_gif_header_only.gif"));
-    QTest::newRow("empty file") << image(QStringLiteral("broken_empty.jpg"));
-    QTest::newRow("missing") << image(QStringLiteral("none.gif"));
+    QTest::newRow("no frame") << image(u"broken_gif_no_frame.gif"_s);
+    QTest::newRow("first frame cut") << image(u"broken_gif_first_frame_past_eof.gif"_s);
+    QTest::newRow("header only") << image(u"broken_gif_header_only.gif"_s);
+    QTest::newRow("empty file") << image(u"broken_empty.jpg"_s);
+    QTest::newRow("missing") << image(u"none.gif"_s);
 }
 
 void TestAnimPicture::failedLoadsLeaveWindowEmpty()
 {
     QFETCH(QString, path);
     CAnimPictureWnd window;
-    QVERIFY(window.Load(image(QStringLiteral("gif_static.gif"))));
+    QVERIFY(window.Load(image(u"gif_static.gif"_s)));
     QVERIFY(!window.Load(path));
     QVERIFY(!window.isLoaded());
     window.Fill(Qt::red);
@@ -130,17 +130,16 @@ void TestAnimPicture::waitsFollowDelays_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<std::vector<int>>("cycle");
-    QTest::newRow("delays 0 4 5") << QStringLiteral("gif_anim_delays_0_4_5.gif")
+    QTest::newRow("delays 0 4 5") << u"gif_anim_delays_0_4_5.gif"_s
                                   << std::vector<int>{100, 100, 50};
     QTest::newRow("2000 capped at 10 s")
-        << QStringLiteral("gif_anim_long_delay_2000.gif") << std::vector<int>{10000, 1000};
+        << u"gif_anim_long_delay_2000.gif"_s << std::vector<int>{10000, 1000};
     QTest::newRow("no control blocks")
-        << QStringLiteral("gif_anim_no_gce.gif") << std::vector<int>{100, 100, 100};
-    QTest::newRow("mixed") << QStringLiteral("gif_anim_mixed_gce.gif")
-                           << std::vector<int>{500, 100, 500};
+        << u"gif_anim_no_gce.gif"_s << std::vector<int>{100, 100, 100};
+    QTest::newRow("mixed") << u"gif_anim_mixed_gce.gif"_s << std::vector<int>{500, 100, 500};
     // The plain text block alone is a frame by the walk that the loader refuses.
     QTest::newRow("refused frame skipped")
-        << QStringLiteral("gif_anim_plain_text_ext.gif") << std::vector<int>{500, 500};
+        << u"gif_anim_plain_text_ext.gif"_s << std::vector<int>{500, 500};
 }
 
 void TestAnimPicture::waitsFollowDelays()
@@ -169,8 +168,8 @@ void TestAnimPicture::disposalRestoresBackgroundOrPrevious_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("disposal");
-    QTest::newRow("2: background") << QStringLiteral("gif_anim_dispose2_background.gif") << 2;
-    QTest::newRow("3: previous") << QStringLiteral("gif_anim_dispose3_previous.gif") << 3;
+    QTest::newRow("2: background") << u"gif_anim_dispose2_background.gif"_s << 2;
+    QTest::newRow("3: previous") << u"gif_anim_dispose3_previous.gif"_s << 3;
 }
 
 void TestAnimPicture::disposalRestoresBackgroundOrPrevious()
@@ -207,15 +206,14 @@ void TestAnimPicture::disposalRestoresBackgroundOrPrevious()
 void TestAnimPicture::loadStopsRunningAnimation()
 {
     CAnimPictureWnd window;
-    QVERIFY(window.Load(image(QStringLiteral("gif_anim_long_delay_2000.gif"))));
+    QVERIFY(window.Load(image(u"gif_anim_long_delay_2000.gif"_s)));
     window.Start();
     QVERIFY(window.isRunning());
     QElapsedTimer timer;
     timer.start();
     // The first frame waits 10 s: the stop event has to cut that wait short.
-    QVERIFY(window.Load(image(QStringLiteral("ico_32x32_32bit.ico"))));
-    QVERIFY2(timer.elapsed() < 4500,
-             qPrintable(QStringLiteral("Stop took %1 ms").arg(timer.elapsed())));
+    QVERIFY(window.Load(image(u"ico_32x32_32bit.ico"_s)));
+    QVERIFY2(timer.elapsed() < 4500, qPrintable(u"Stop took %1 ms"_s.arg(timer.elapsed())));
     QVERIFY(!window.isRunning());
     QCOMPARE(window.pictureSize(), QSize(32, 32));
     QVERIFY(!window.IsAnimated());
@@ -224,7 +222,7 @@ void TestAnimPicture::loadStopsRunningAnimation()
 void TestAnimPicture::unloadKeepsSize()
 {
     CAnimPictureWnd window;
-    QVERIFY(window.Load(image(QStringLiteral("gif_anim_transparent.gif"))));
+    QVERIFY(window.Load(image(u"gif_anim_transparent.gif"_s)));
     window.Fill(Qt::white);
     window.Start();
     window.Unload();
@@ -247,8 +245,7 @@ void TestAnimPicture::longAnimationHoldsFewFrames()
         held.push_back(window.heldFrameCount());
         return held.size() < 6;
     });
-    QVERIFY(
-        window.Load(test::fixturePath(QStringLiteral("hostile/gif_5000_frames_4000x4000.gif"))));
+    QVERIFY(window.Load(test::fixturePath(u"hostile/gif_5000_frames_4000x4000.gif"_s)));
     QVERIFY(window.IsAnimated());
     QCOMPARE(window.frameCount(), 5000);
     QCOMPARE(window.heldFrameCount(), 0); // loading decodes nothing
@@ -264,13 +261,13 @@ void TestAnimPicture::longAnimationHoldsFewFrames()
     QCOMPARE(int(held.size()), 6);
     for (int h : held)
         QVERIFY2(h >= 1 && h <= CAnimPictureWnd::kFramesAhead + 1,
-                 qPrintable(QStringLiteral("%1 frames held").arg(h)));
+                 qPrintable(u"%1 frames held"_s.arg(h)));
     QCOMPARE(window.heldFrameCount(), 0);
 }
 
 void TestAnimPicture::framesPastTheBudgetShowTheFirstStill()
 {
-    const QString path = image(QStringLiteral("gif_anim_dispose2_background.gif"));
+    const QString path = image(u"gif_anim_dispose2_background.gif"_s);
     CAnimPictureWnd window;
     QVERIFY(window.Load(path));
     QVERIFY(window.IsAnimated());

@@ -11,13 +11,14 @@
 #include <QTest>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 QString copyWithTime(const QTemporaryDir& dir, const QString& name, const QDateTime& time)
 {
     const QString target = dir.filePath(name);
-    QFile::copy(test::fixturePath(QStringLiteral("images/") + name), target);
+    QFile::copy(test::fixturePath(u"images/"_s + name), target);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     QFile file(target);
     file.open(QIODevice::ReadWrite);
@@ -34,7 +35,7 @@ struct Run
 
 Run runTool(const QStringList& args,
             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-            const QString& workingDirectory = {}, const QString& command = QStringLiteral("facts"))
+            const QString& workingDirectory = {}, const QString& command = u"facts"_s)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -62,42 +63,40 @@ void TestFactsTool::linesForEachFile()
 {
     QTemporaryDir dir;
     const QDateTime time(QDate(2004, 3, 5), QTime(14, 7, 30));
-    const QStringList files{copyWithTime(dir, QStringLiteral("jpeg_rgb_640x480.jpg"), time),
-                            copyWithTime(dir, QStringLiteral("GIF_UPPER_CASE.GIF"), time),
-                            copyWithTime(dir, QStringLiteral("ico_32x32_32bit.ico"), time),
-                            copyWithTime(dir, QStringLiteral("broken_text.png"), time)};
+    const QStringList files{copyWithTime(dir, u"jpeg_rgb_640x480.jpg"_s, time),
+                            copyWithTime(dir, u"GIF_UPPER_CASE.GIF"_s, time),
+                            copyWithTime(dir, u"ico_32x32_32bit.ico"_s, time),
+                            copyWithTime(dir, u"broken_text.png"_s, time)};
     const Run run = runTool(files);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out,
-             QStringLiteral("jpeg_rgb_640x480.jpg\t640x480x24b\t150.00 KB\t05.03.2004 14:07\n"
-                            "GIF_UPPER_CASE.GIF\t48x48x8b\t0.13 KB\t05.03.2004 14:07\n"
-                            "ico_32x32_32bit.ico\t32x32x4b\t4.19 KB\t05.03.2004 14:07\n"
-                            "broken_text.png\t-\t0.07 KB\t05.03.2004 14:07\n"));
+    QCOMPARE(run.out, u"jpeg_rgb_640x480.jpg\t640x480x24b\t150.00 KB\t05.03.2004 14:07\n"
+                      "GIF_UPPER_CASE.GIF\t48x48x8b\t0.13 KB\t05.03.2004 14:07\n"
+                      "ico_32x32_32bit.ico\t32x32x4b\t4.19 KB\t05.03.2004 14:07\n"
+                      "broken_text.png\t-\t0.07 KB\t05.03.2004 14:07\n"_s);
 }
 
 void TestFactsTool::unreadableFileFails()
 {
     QTemporaryDir dir;
-    const QString good = copyWithTime(dir, QStringLiteral("png_1536_bytes.png"),
-                                      QDateTime(QDate(2020, 1, 2), QTime(3, 4)));
-    const Run run = runTool({dir.filePath(QStringLiteral("missing.png")), good});
+    const QString good =
+        copyWithTime(dir, u"png_1536_bytes.png"_s, QDateTime(QDate(2020, 1, 2), QTime(3, 4)));
+    const Run run = runTool({dir.filePath(u"missing.png"_s), good});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.out, QStringLiteral("png_1536_bytes.png\t32x32x8b\t1.50 KB\t02.01.2020 03:04\n"));
+    QCOMPARE(run.out, u"png_1536_bytes.png\t32x32x8b\t1.50 KB\t02.01.2020 03:04\n"_s);
     QCOMPARE(runTool({}).exitCode, 2);
 }
 
 void TestFactsTool::everyFixtureAndHostileFileInOneRun()
 {
     QStringList files;
-    const QDir images(test::fixturePath(QStringLiteral("images")));
+    const QDir images(test::fixturePath(u"images"_s));
     for (const QString& name : images.entryList(QDir::Files))
         if (!name.endsWith(u".md"))
             files.append(images.filePath(name));
-    const QDir hostile(test::fixturePath(QStringLiteral("hostile")));
-    const QStringList refused =
-        hostile.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    const QDir hostile(test::fixturePath(u"hostile"_s));
+    const QStringList refused = hostile.entryList({u"*.jpg"_s}, QDir::Files, QDir::Name);
     QCOMPARE(refused.size(), 2);
-    for (const QString& name : refused + hostile.entryList({QStringLiteral("*.gif")}))
+    for (const QString& name : refused + hostile.entryList({u"*.gif"_s}))
         files.append(hostile.filePath(name));
 
     const Run run = runTool(files);
@@ -108,10 +107,9 @@ void TestFactsTool::everyFixtureAndHostileFileInOneRun()
     for (const QString& name : refused) {
         const QStringList found = lines.filter(name + u'\t');
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found.first().section(u'\t', 1, 1), QStringLiteral("-"));
+        QCOMPARE(found.first().section(u'\t', 1, 1), u"-"_s);
     }
-    QVERIFY(lines.filter(QStringLiteral("gif_5000_frames_4000x4000.gif\t4000x4000x8b")).size() ==
-            1);
+    QVERIFY(lines.filter(u"gif_5000_frames_4000x4000.gif\t4000x4000x8b"_s).size() == 1);
 }
 
 void TestFactsTool::everyMetafileInOneRun()
@@ -122,19 +120,18 @@ void TestFactsTool::everyMetafileInOneRun()
     QTemporaryDir dir;
     const QDateTime time(QDate(2010, 6, 7), QTime(8, 9));
     QStringList files;
-    const QStringList names = QDir(test::fixturePath(QStringLiteral("images")))
-                                  .entryList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")});
+    const QStringList names =
+        QDir(test::fixturePath(u"images"_s)).entryList({u"*.wmf"_s, u"*.emf"_s});
     QVERIFY(names.size() >= 10);
     for (int round = 0; round < 2; ++round)
         for (const QString& name : names)
             files << copyWithTime(dir, name, time);
-    const QString hostile = dir.filePath(QStringLiteral("emf_reads_past_buffer.emf"));
-    QVERIFY(QFile::copy(test::fixturePath(QStringLiteral("hostile/emf_reads_past_buffer.emf")),
-                        hostile));
+    const QString hostile = dir.filePath(u"emf_reads_past_buffer.emf"_s);
+    QVERIFY(QFile::copy(test::fixturePath(u"hostile/emf_reads_past_buffer.emf"_s), hostile));
     files.insert(3, hostile);
     // The tool finds the helper beside itself.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("LUMAREX_METAFILE_HELPER"));
+    environment.remove(u"LUMAREX_METAFILE_HELPER"_s);
     const Run run = runTool(files, environment);
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
@@ -153,28 +150,27 @@ void TestFactsTool::picturesOfASetMovedWithItsFolder()
     // A catalogue made on Windows: the set file beside its "Images\\" folder, relative paths.
     QTemporaryDir made;
     const QDateTime time(QDate(2011, 2, 3), QTime(4, 5));
-    QVERIFY(QDir(made.path()).mkpath(QStringLiteral("Images/Old")));
-    copyWithTime(made, QStringLiteral("jpeg_rgb_640x480.jpg"), time);
-    copyWithTime(made, QStringLiteral("GIF_UPPER_CASE.GIF"), time);
-    QVERIFY(QFile::rename(made.filePath(QStringLiteral("jpeg_rgb_640x480.jpg")),
-                          made.filePath(QStringLiteral("Images/a.jpg"))));
-    QVERIFY(QFile::rename(made.filePath(QStringLiteral("GIF_UPPER_CASE.GIF")),
-                          made.filePath(QStringLiteral("Images/Old/b.GIF"))));
+    QVERIFY(QDir(made.path()).mkpath(u"Images/Old"_s));
+    copyWithTime(made, u"jpeg_rgb_640x480.jpg"_s, time);
+    copyWithTime(made, u"GIF_UPPER_CASE.GIF"_s, time);
+    QVERIFY(
+        QFile::rename(made.filePath(u"jpeg_rgb_640x480.jpg"_s), made.filePath(u"Images/a.jpg"_s)));
+    QVERIFY(QFile::rename(made.filePath(u"GIF_UPPER_CASE.GIF"_s),
+                          made.filePath(u"Images/Old/b.GIF"_s)));
     QJsonArray records;
-    for (const QString& picture :
-         {QStringLiteral("Images\\a.jpg"), QStringLiteral("Images\\Old\\b.GIF")}) {
+    for (const QString& picture : {u"Images\\a.jpg"_s, u"Images\\Old\\b.GIF"_s}) {
         QJsonArray r;
         for (int f = 0; f < 12; ++f)
             r.append(QString());
         r.append(picture);
         records.append(r);
     }
-    QFile json(made.filePath(QStringLiteral("set.json")));
+    QFile json(made.filePath(u"set.json"_s));
     QVERIFY(json.open(QIODevice::WriteOnly));
-    json.write(QJsonDocument(QJsonObject{{QStringLiteral("records"), records}}).toJson());
+    json.write(QJsonDocument(QJsonObject{{u"records"_s, records}}).toJson());
     json.close();
-    QCOMPARE(runTool({json.fileName(), made.filePath(QStringLiteral("set.lmx"))},
-                     QProcessEnvironment::systemEnvironment(), {}, QStringLiteral("make"))
+    QCOMPARE(runTool({json.fileName(), made.filePath(u"set.lmx"_s)},
+                     QProcessEnvironment::systemEnvironment(), {}, u"make"_s)
                  .exitCode,
              0);
     QVERIFY(QFile::remove(json.fileName()));
@@ -182,30 +178,29 @@ void TestFactsTool::picturesOfASetMovedWithItsFolder()
     // Copied to another disk, the original gone, opened from an unrelated directory.
     QTemporaryDir elsewhere;
     QTemporaryDir unrelated;
-    QVERIFY(QDir(elsewhere.path()).mkpath(QStringLiteral("Images/Old")));
-    for (const QString& name : {QStringLiteral("set.lmx"), QStringLiteral("Images/a.jpg"),
-                                QStringLiteral("Images/Old/b.GIF")}) {
+    QVERIFY(QDir(elsewhere.path()).mkpath(u"Images/Old"_s));
+    for (const QString& name : {u"set.lmx"_s, u"Images/a.jpg"_s, u"Images/Old/b.GIF"_s}) {
         QVERIFY(QFile::copy(made.filePath(name), elsewhere.filePath(name)));
         QFile copy(elsewhere.filePath(name));
         QVERIFY(copy.open(QIODevice::ReadWrite));
         copy.setFileTime(time, QFileDevice::FileModificationTime);
     }
     QVERIFY(made.remove());
-    const QString set = elsewhere.filePath(QStringLiteral("set.lmx"));
-    const Run run = runTool({QStringLiteral("--set"), set},
-                            QProcessEnvironment::systemEnvironment(), unrelated.path());
+    const QString set = elsewhere.filePath(u"set.lmx"_s);
+    const Run run =
+        runTool({u"--set"_s, set}, QProcessEnvironment::systemEnvironment(), unrelated.path());
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QStringLiteral("a.jpg\t640x480x24b\t150.00 KB\t03.02.2011 04:05\n"
-                                     "b.GIF\t48x48x8b\t0.13 KB\t03.02.2011 04:05\n"));
+    QCOMPARE(run.out, u"a.jpg\t640x480x24b\t150.00 KB\t03.02.2011 04:05\n"
+                      "b.GIF\t48x48x8b\t0.13 KB\t03.02.2011 04:05\n"_s);
 
     // Without the picture folder beside it, the set's pictures are missing.
-    QVERIFY(QDir(elsewhere.filePath(QStringLiteral("Images"))).removeRecursively());
-    const Run lost = runTool({QStringLiteral("--set"), set},
-                             QProcessEnvironment::systemEnvironment(), unrelated.path());
+    QVERIFY(QDir(elsewhere.filePath(u"Images"_s)).removeRecursively());
+    const Run lost =
+        runTool({u"--set"_s, set}, QProcessEnvironment::systemEnvironment(), unrelated.path());
     QCOMPARE(lost.exitCode, 1);
     QCOMPARE(lost.out, QString());
-    QCOMPARE(runTool({QStringLiteral("--set")}).exitCode, 2);
+    QCOMPARE(runTool({u"--set"_s}).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(TestFactsTool)

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -102,10 +103,10 @@ void TestImagingFormats::decodesUpright()
              "the picture stands as it is shown");
     const QPoint redCorner(r.turned ? up.width() - 1 - up.width() / 10 : up.width() / 10,
                            up.height() / 10);
-    QVERIFY2(isRed(up.pixel(redCorner)), qPrintable(QStringLiteral("%1: no red at %2,%3")
-                                                        .arg(QString::fromLatin1(r.name))
-                                                        .arg(redCorner.x())
-                                                        .arg(redCorner.y())));
+    QVERIFY2(isRed(up.pixel(redCorner)),
+             qPrintable(u"%1: no red at %2,%3"_s.arg(QString::fromLatin1(r.name))
+                            .arg(redCorner.x())
+                            .arg(redCorner.y())));
     const QPoint opposite(r.turned ? up.width() / 10 : up.width() - 1 - up.width() / 10,
                           up.height() / 10);
     QVERIFY(!isRed(up.pixel(opposite)));
@@ -115,8 +116,8 @@ void TestImagingFormats::decodesUpright()
     QCOMPARE(decoded.load(path), 0);
     const std::optional<FileFacts> facts = FileFacts::read(path, decoded);
     QVERIFY(facts);
-    QCOMPARE(facts->sizeText(), QStringLiteral("%1 на %2 пикселей").arg(r.width).arg(r.height));
-    QCOMPARE(facts->depthText(), QStringLiteral("%1 бит на пиксель").arg(r.depth));
+    QCOMPARE(facts->sizeText(), u"%1 на %2 пикселей"_s.arg(r.width).arg(r.height));
+    QCOMPARE(facts->depthText(), u"%1 бит на пиксель"_s.arg(r.depth));
 }
 
 void TestImagingFormats::reducedDecode()
@@ -160,7 +161,7 @@ void TestImagingFormats::brokenFilesAreRefused()
         file.close();
         for (int side : {0, 48}) {
             QVERIFY2(!ImageDecoder::decodeFile(path, side).ok(),
-                     qPrintable(QStringLiteral("%1, %2, side %3")
+                     qPrintable(u"%1, %2, side %3"_s
                                     .arg(QString::fromLatin1(r.name), QString::fromLatin1(v.what))
                                     .arg(side)));
         }
@@ -168,8 +169,8 @@ void TestImagingFormats::brokenFilesAreRefused()
         DecodedImage decoded;
         QVERIFY(decoded.load(path) < 0);
         const FileFactTexts texts = FileFactTexts::forImage(path, decoded);
-        QCOMPARE(texts.size, QStringLiteral("-"));
-        QCOMPARE(texts.depth, QStringLiteral("-"));
+        QCOMPARE(texts.size, u"-"_s);
+        QCOMPARE(texts.depth, u"-"_s);
     }
 }
 
@@ -203,13 +204,12 @@ void TestImagingFormats::thumbnailCacheServesThem()
             QVERIFY(!t.image.isNull());
         }
     }
-    QVERIFY2(!QDir(shared.filePath(QStringLiteral("normal"))).isEmpty(),
-             "the shared cache was written");
+    QVERIFY2(!QDir(shared.filePath(u"normal"_s)).isEmpty(), "the shared cache was written");
 }
 
 void TestImagingFormats::rawBuiltOnTiffIsNotReadAsTiff()
 {
-    const QByteArray dng = readFixture(QStringLiteral("dng_thumbnail_orientation_6.dng"));
+    const QByteArray dng = readFixture(u"dng_thumbnail_orientation_6.dng"_s);
     QCOMPARE(sniffImageFormat(dng.left(64)), ImageFormat::Tiff);
     QCOMPARE(detectImageFormat(dng), ImageFormat::CameraRaw);
     // Without its raw directory the same file is a plain two-page TIFF again.

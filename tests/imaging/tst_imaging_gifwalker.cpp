@@ -8,12 +8,13 @@
 #include <QTest>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 QByteArray readImage(const QString& name)
 {
-    QFile file(test::fixturePath(QStringLiteral("images/") + name));
+    QFile file(test::fixturePath(u"images/"_s + name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -22,8 +23,7 @@ QStringList describe(const std::vector<GifFrame>& frames)
 {
     QStringList out;
     for (const GifFrame& f : frames)
-        out << QStringLiteral("%1/%2@%3,%4,%5x%6")
-                   .arg(f.delay)
+        out << u"%1/%2@%3,%4,%5x%6"_s.arg(f.delay)
                    .arg(f.disposal)
                    .arg(f.left)
                    .arg(f.top)
@@ -53,57 +53,50 @@ void TestGifWalker::framesOfFixtures_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("globalTable");
     QTest::addColumn<QStringList>("frames");
-    const QString full = QStringLiteral("0,0,120x90");
+    const QString full = u"0,0,120x90"_s;
     auto f = [&](int delay, int disposal, const QString& where = {}) {
-        return QStringLiteral("%1/%2@%3")
-            .arg(delay)
-            .arg(disposal)
-            .arg(where.isEmpty() ? full : where);
+        return u"%1/%2@%3"_s.arg(delay).arg(disposal).arg(where.isEmpty() ? full : where);
     };
     QTest::newRow("comments and application blocks skipped")
-        << QStringLiteral("gif_anim_comment_netscape.gif") << 48
-        << QStringList{f(30, 1), f(30, 1), f(30, 1)};
-    QTest::newRow("delays 0 4 5") << QStringLiteral("gif_anim_delays_0_4_5.gif") << 48
+        << u"gif_anim_comment_netscape.gif"_s << 48 << QStringList{f(30, 1), f(30, 1), f(30, 1)};
+    QTest::newRow("delays 0 4 5") << u"gif_anim_delays_0_4_5.gif"_s << 48
                                   << QStringList{f(0, 1), f(4, 1), f(5, 1)};
-    QTest::newRow("disposal 2") << QStringLiteral("gif_anim_dispose2_background.gif") << 48
-                                << QStringList{f(50, 1), f(50, 2, QStringLiteral("10,10,30x30")),
-                                               f(50, 2, QStringLiteral("45,30,30x30")),
-                                               f(50, 2, QStringLiteral("80,50,30x30"))};
-    QTest::newRow("disposal 3") << QStringLiteral("gif_anim_dispose3_previous.gif") << 48
-                                << QStringList{f(50, 1), f(50, 3, QStringLiteral("10,10,30x30")),
-                                               f(50, 3, QStringLiteral("45,30,30x30")),
-                                               f(50, 3, QStringLiteral("80,50,30x30"))};
-    QTest::newRow("local colour tables") << QStringLiteral("gif_anim_local_colour_table.gif") << 48
-                                         << QStringList{f(50, 1), f(50, 1), f(50, 1)};
-    QTest::newRow("long delay") << QStringLiteral("gif_anim_long_delay_2000.gif") << 48
+    QTest::newRow("disposal 2") << u"gif_anim_dispose2_background.gif"_s << 48
+                                << QStringList{f(50, 1), f(50, 2, u"10,10,30x30"_s),
+                                               f(50, 2, u"45,30,30x30"_s),
+                                               f(50, 2, u"80,50,30x30"_s)};
+    QTest::newRow("disposal 3") << u"gif_anim_dispose3_previous.gif"_s << 48
+                                << QStringList{f(50, 1), f(50, 3, u"10,10,30x30"_s),
+                                               f(50, 3, u"45,30,30x30"_s),
+                                               f(50, 3, u"80,50,30x30"_s)};
+    QTest::newRow("local colour tables")
+        << u"gif_anim_local_colour_table.gif"_s << 48 << QStringList{f(50, 1), f(50, 1), f(50, 1)};
+    QTest::newRow("long delay") << u"gif_anim_long_delay_2000.gif"_s << 48
                                 << QStringList{f(2000, 1), f(100, 1)};
-    QTest::newRow("mixed control blocks") << QStringLiteral("gif_anim_mixed_gce.gif") << 48
-                                          << QStringList{f(50, 1), f(-1, 0), f(50, 1)};
+    QTest::newRow("mixed control blocks")
+        << u"gif_anim_mixed_gce.gif"_s << 48 << QStringList{f(50, 1), f(-1, 0), f(50, 1)};
     QTest::newRow("no control blocks")
-        << QStringLiteral("gif_anim_no_gce.gif") << 48 << QStringList{f(-1, 0), f(-1, 0), f(-1, 0)};
-    QTest::newRow("no global table") << QStringLiteral("gif_anim_no_global_colour_table.gif") << 0
+        << u"gif_anim_no_gce.gif"_s << 48 << QStringList{f(-1, 0), f(-1, 0), f(-1, 0)};
+    QTest::newRow("no global table") << u"gif_anim_no_global_colour_table.gif"_s << 0
                                      << QStringList{f(50, 1), f(50, 1), f(50, 1)};
     QTest::newRow("plain text alone is a frame")
-        << QStringLiteral("gif_anim_plain_text_ext.gif") << 48
-        << QStringList{f(50, 1), f(-1, 0, QStringLiteral("0,0,0x0")), f(50, 1)};
-    QTest::newRow("transparent") << QStringLiteral("gif_anim_transparent.gif") << 48
+        << u"gif_anim_plain_text_ext.gif"_s << 48
+        << QStringList{f(50, 1), f(-1, 0, u"0,0,0x0"_s), f(50, 1)};
+    QTest::newRow("transparent") << u"gif_anim_transparent.gif"_s << 48
                                  << QStringList{f(60, 1), f(60, 1)};
-    QTest::newRow("static") << QStringLiteral("gif_static.gif") << 48
-                            << QStringList{f(-1, 0, QStringLiteral("0,0,100x80"))};
-    QTest::newRow("GIF87a") << QStringLiteral("gif87a_static.gif") << 48
-                            << QStringList{f(-1, 0, QStringLiteral("0,0,64x48"))};
-    QTest::newRow("interlaced, delay 0") << QStringLiteral("gif_static_interlaced.gif") << 48
-                                         << QStringList{f(0, 0, QStringLiteral("0,0,80x60"))};
-    QTest::newRow("two-colour table") << QStringLiteral("GIF_UPPER_CASE.GIF") << 6
-                                      << QStringList{f(-1, 0, QStringLiteral("0,0,48x48"))};
+    QTest::newRow("static") << u"gif_static.gif"_s << 48 << QStringList{f(-1, 0, u"0,0,100x80"_s)};
+    QTest::newRow("GIF87a") << u"gif87a_static.gif"_s << 48
+                            << QStringList{f(-1, 0, u"0,0,64x48"_s)};
+    QTest::newRow("interlaced, delay 0")
+        << u"gif_static_interlaced.gif"_s << 48 << QStringList{f(0, 0, u"0,0,80x60"_s)};
+    QTest::newRow("two-colour table")
+        << u"GIF_UPPER_CASE.GIF"_s << 6 << QStringList{f(-1, 0, u"0,0,48x48"_s)};
     QTest::newRow("second frame cut: one frame")
-        << QStringLiteral("broken_gif_subblock_past_eof.gif") << 48 << QStringList{f(50, 1)};
+        << u"broken_gif_subblock_past_eof.gif"_s << 48 << QStringList{f(50, 1)};
     QTest::newRow("first frame cut: none")
-        << QStringLiteral("broken_gif_first_frame_past_eof.gif") << 48 << QStringList{};
-    QTest::newRow("header only") << QStringLiteral("broken_gif_header_only.gif") << 48
-                                 << QStringList{};
-    QTest::newRow("application block only")
-        << QStringLiteral("broken_gif_no_frame.gif") << 48 << QStringList{};
+        << u"broken_gif_first_frame_past_eof.gif"_s << 48 << QStringList{};
+    QTest::newRow("header only") << u"broken_gif_header_only.gif"_s << 48 << QStringList{};
+    QTest::newRow("application block only") << u"broken_gif_no_frame.gif"_s << 48 << QStringList{};
 }
 
 void TestGifWalker::framesOfFixtures()
@@ -123,10 +116,10 @@ void TestGifWalker::framesOfFixtures()
 void TestGifWalker::cutFramesAreCompleteGifs_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("global table") << QStringLiteral("gif_anim_delays_0_4_5.gif");
-    QTest::newRow("local tables") << QStringLiteral("gif_anim_local_colour_table.gif");
-    QTest::newRow("no global table") << QStringLiteral("gif_anim_no_global_colour_table.gif");
-    QTest::newRow("comments between frames") << QStringLiteral("gif_anim_comment_netscape.gif");
+    QTest::newRow("global table") << u"gif_anim_delays_0_4_5.gif"_s;
+    QTest::newRow("local tables") << u"gif_anim_local_colour_table.gif"_s;
+    QTest::newRow("no global table") << u"gif_anim_no_global_colour_table.gif"_s;
+    QTest::newRow("comments between frames") << u"gif_anim_comment_netscape.gif"_s;
 }
 
 void TestGifWalker::cutFramesAreCompleteGifs()
@@ -179,7 +172,7 @@ void TestGifWalker::everyPrefixIsSafe()
 {
     // Cut a file at every length: the walker never reads past the data and never finds more
     // frames than the whole file has; the sanitizers watch the reads.
-    const QByteArray data = readImage(QStringLiteral("gif_anim_plain_text_ext.gif"));
+    const QByteArray data = readImage(u"gif_anim_plain_text_ext.gif"_s);
     const int whole = GifBlockWalker(data).countFrames();
     int previous = 0;
     for (qsizetype length = 0; length <= data.size(); ++length) {
@@ -187,7 +180,7 @@ void TestGifWalker::everyPrefixIsSafe()
         const GifBlockWalker walker(cut);
         const int count = walker.countFrames();
         QVERIFY2(count <= whole && count >= previous,
-                 qPrintable(QStringLiteral("length %1: %2 frames").arg(length).arg(count)));
+                 qPrintable(u"length %1: %2 frames"_s.arg(length).arg(count)));
         QCOMPARE(int(walker.extractFrames().size()), count);
         previous = count;
     }
@@ -196,7 +189,7 @@ void TestGifWalker::everyPrefixIsSafe()
 
 void TestGifWalker::notAGif()
 {
-    const GifBlockWalker png(readImage(QStringLiteral("png_rgb24.png")));
+    const GifBlockWalker png(readImage(u"png_rgb24.png"_s));
     QVERIFY(!png.isGif());
     QCOMPARE(png.countFrames(), 0);
     const GifBlockWalker tiny(QByteArrayView("GIF8", 4));

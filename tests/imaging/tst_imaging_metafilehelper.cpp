@@ -16,12 +16,13 @@
 #include <map>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 QString image(const QString& name)
 {
-    return test::fixturePath(QStringLiteral("images/") + name);
+    return test::fixturePath(u"images/"_s + name);
 }
 
 QByteArray readFile(const QString& path)
@@ -37,7 +38,7 @@ ImageFormat formatOf(const QString& name)
 
 QStringList metafileFixtures()
 {
-    return QDir(image(QString())).entryList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")});
+    return QDir(image(QString())).entryList({u"*.wmf"_s, u"*.emf"_s});
 }
 
 int inkedPixels(const QImage& picture)
@@ -95,7 +96,7 @@ void TestMetafileHelper::initTestCase()
 
 QString TestMetafileHelper::standIn(const QString& body)
 {
-    const QString path = m_dir.filePath(QStringLiteral("stand-in-%1").arg(++m_standIns));
+    const QString path = m_dir.filePath(u"stand-in-%1"_s.arg(++m_standIns));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
@@ -128,7 +129,7 @@ void TestMetafileHelper::drawsAsInProcess()
 void TestMetafileHelper::standInAnswerIsTaken()
 {
     MetafileHelper helper;
-    helper.program = standIn(QStringLiteral("cat >/dev/null\n") + QLatin1String(kOnePixel));
+    helper.program = standIn(u"cat >/dev/null\n"_s + QLatin1String(kOnePixel));
     const QImage picture = renderMetafile(ImageFormat::Emf, "any bytes", helper);
     QCOMPARE(picture.size(), QSize(1, 1));
     QCOMPARE(picture.pixel(0, 0), qRgb(255, 0, 0));
@@ -146,42 +147,39 @@ void TestMetafileHelper::failingHelperGivesNoPicture_data()
 {
     QTest::addColumn<QString>("body");
     const QString onePixel = QLatin1String(kOnePixel);
-    const QString header2x2 =
-        QStringLiteral(R"(printf 'LMXMETA1\002\000\000\000\002\000\000\000')");
+    const QString header2x2 = uR"(printf 'LMXMETA1\002\000\000\000\002\000\000\000')"_s;
     QTest::addRow("no such program") << QString();
-    QTest::addRow("crashes") << QStringLiteral("kill -SEGV $$");
-    QTest::addRow("aborts after a whole answer") << onePixel + QStringLiteral("\nkill -ABRT $$");
-    QTest::addRow("hangs without reading") << QStringLiteral("exec sleep 60");
-    QTest::addRow("hangs after the header") << header2x2 + QStringLiteral("\nexec sleep 60");
-    QTest::addRow("fails without an answer") << QStringLiteral("cat >/dev/null; exit 1");
-    QTest::addRow("fails after a whole answer") << onePixel + QStringLiteral("\nexit 3");
-    QTest::addRow("succeeds without an answer") << QStringLiteral("exit 0");
-    QTest::addRow("answer cut short") << header2x2 + QStringLiteral(R"(; printf '\377\377\377')");
-    QTest::addRow("answer too long") << onePixel + QStringLiteral(R"(; printf '\000')");
-    QTest::addRow("endless answer") << header2x2 + QStringLiteral("; exec cat /dev/zero");
+    QTest::addRow("crashes") << u"kill -SEGV $$"_s;
+    QTest::addRow("aborts after a whole answer") << onePixel + u"\nkill -ABRT $$"_s;
+    QTest::addRow("hangs without reading") << u"exec sleep 60"_s;
+    QTest::addRow("hangs after the header") << header2x2 + u"\nexec sleep 60"_s;
+    QTest::addRow("fails without an answer") << u"cat >/dev/null; exit 1"_s;
+    QTest::addRow("fails after a whole answer") << onePixel + u"\nexit 3"_s;
+    QTest::addRow("succeeds without an answer") << u"exit 0"_s;
+    QTest::addRow("answer cut short") << header2x2 + uR"(; printf '\377\377\377')"_s;
+    QTest::addRow("answer too long") << onePixel + uR"(; printf '\000')"_s;
+    QTest::addRow("endless answer") << header2x2 + u"; exec cat /dev/zero"_s;
     QTest::addRow("foreign answer")
-        << QStringLiteral(R"(printf 'LMXMETA2\001\000\000\000\001\000\000\000\000\000\377\377')");
-    QTest::addRow("zero width") << QStringLiteral(
-        R"(printf 'LMXMETA1\000\000\000\000\001\000\000\000')");
-    QTest::addRow("side beyond the limit") << QStringLiteral(
-        R"(printf 'LMXMETA1\001\100\000\000\001\000\000\000'; exec cat /dev/zero)");
+        << uR"(printf 'LMXMETA2\001\000\000\000\001\000\000\000\000\000\377\377')"_s;
+    QTest::addRow("zero width") << uR"(printf 'LMXMETA1\000\000\000\000\001\000\000\000')"_s;
+    QTest::addRow("side beyond the limit")
+        << uR"(printf 'LMXMETA1\001\100\000\000\001\000\000\000'; exec cat /dev/zero)"_s;
 }
 
 void TestMetafileHelper::failingHelperGivesNoPicture()
 {
     QFETCH(QString, body);
     MetafileHelper helper;
-    helper.program =
-        body.isNull() ? m_dir.filePath(QStringLiteral("no-such-helper")) : standIn(body);
+    helper.program = body.isNull() ? m_dir.filePath(u"no-such-helper"_s) : standIn(body);
     helper.timeLimitMs = 500;
-    const QByteArray data = readFile(image(QStringLiteral("emf_pillow_drawing.emf")));
+    const QByteArray data = readFile(image(u"emf_pillow_drawing.emf"_s));
     QVERIFY(renderMetafile(ImageFormat::Emf, data, helper).isNull());
 }
 
 void TestMetafileHelper::helperRefusesBeyondBudget()
 {
     // 1122 x 794 pixels: 3,563,472 bytes.
-    const QString file = image(QStringLiteral("emf_libuemf_test_mm_text_ref.emf"));
+    const QString file = image(u"emf_libuemf_test_mm_text_ref.emf"_s);
     const auto run = [&](const QStringList& args) {
         QProcess helper;
         helper.setStandardInputFile(file);
@@ -190,31 +188,28 @@ void TestMetafileHelper::helperRefusesBeyondBudget()
         helper.waitForFinished(60000);
         return std::pair(helper.exitCode(), helper.readAllStandardOutput().size());
     };
-    QCOMPARE(run({QStringLiteral("emf"), QStringLiteral("3563471")}), std::pair(1, qsizetype(0)));
-    QCOMPARE(run({QStringLiteral("emf"), QStringLiteral("3563472")}),
-             std::pair(0, qsizetype(16 + 3563472)));
-    QCOMPARE(run({QStringLiteral("emf"), QStringLiteral("many")}).first, 2);
+    QCOMPARE(run({u"emf"_s, u"3563471"_s}), std::pair(1, qsizetype(0)));
+    QCOMPARE(run({u"emf"_s, u"3563472"_s}), std::pair(0, qsizetype(16 + 3563472)));
+    QCOMPARE(run({u"emf"_s, u"many"_s}).first, 2);
 }
 
 void TestMetafileHelper::limitsReachTheHelper()
 {
-    const QString report = m_dir.filePath(QStringLiteral("limits.txt"));
+    const QString report = m_dir.filePath(u"limits.txt"_s);
     MetafileHelper helper;
     helper.program = standIn(
-        QStringLiteral("{ ulimit -c; ulimit -t; ulimit -v; echo \"$ASAN_OPTIONS\"; } > '%1'")
-            .arg(report));
+        u"{ ulimit -c; ulimit -t; ulimit -v; echo \"$ASAN_OPTIONS\"; } > '%1'"_s.arg(report));
     helper.timeLimitMs = 3000;
     helper.memoryLimitBytes = qint64(300) << 20;
     QVERIFY(renderMetafile(ImageFormat::Wmf, "x", helper).isNull());
     const QStringList lines = QString::fromUtf8(readFile(report)).split(u'\n');
     QVERIFY2(lines.size() >= 4, qPrintable(lines.join(u'|')));
-    QCOMPARE(lines[0], QStringLiteral("0")); // no core files of a crashed helper
-    QCOMPARE(lines[1], QStringLiteral("5")); // a processor-time limit for an orphaned helper
+    QCOMPARE(lines[0], u"0"_s); // no core files of a crashed helper
+    QCOMPARE(lines[1], u"5"_s); // a processor-time limit for an orphaned helper
     // The address-space limit, or under the address sanitizer (which needs terabytes of address
     // space) its resident-memory limit.
-    QVERIFY2(lines[2] == QStringLiteral("307200") ||
-                 (lines[2] == QStringLiteral("unlimited") &&
-                  lines[3].contains(QStringLiteral("hard_rss_limit_mb=300"))),
+    QVERIFY2(lines[2] == u"307200"_s ||
+                 (lines[2] == u"unlimited"_s && lines[3].contains(u"hard_rss_limit_mb=300"_s)),
              qPrintable(lines.join(u'|')));
 }
 
@@ -245,7 +240,7 @@ void TestMetafileHelper::zeroFontSizeDrawsQuietly()
         R"(<text x="5" y="20"  font-family="Liberation Sans">Abc</text>)"
         R"(<text x="5" y="50" style="fill:#000000;;font-family:Liberation Sans">Def</text>)"
         R"(<text x="100" y="50" font-size="14">Ghi</text></svg>)";
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("Point size")));
+    QTest::failOnWarning(QRegularExpression(u"Point size"_s));
     const QImage quiet = metafile::drawSvg({withSizes, QSize(200, 60)});
     QVERIFY(inkedPixels(quiet.copy(0, 0, 100, 60)) > 20); // the texts are still drawn
     QCOMPARE(quiet, metafile::drawSvg({withoutSizes, QSize(200, 60)}));
@@ -255,9 +250,9 @@ void TestMetafileHelper::programsDoNotLoadTheLibraries()
 {
     const auto libraries = [](const QString& program) {
         QProcess ldd;
-        ldd.start(QStringLiteral("ldd"), {program});
+        ldd.start(u"ldd"_s, {program});
         if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0)
-            return QStringLiteral("ldd failed");
+            return u"ldd failed"_s;
         const QString out = QString::fromUtf8(ldd.readAllStandardOutput());
         QStringList found;
         for (const char* name : {"libwmf", "libemf2svg", "libuemf"})
@@ -265,8 +260,7 @@ void TestMetafileHelper::programsDoNotLoadTheLibraries()
                 found << QLatin1String(name);
         return found.join(u' ');
     };
-    QCOMPARE(libraries(MetafileHelper::standard().program),
-             QStringLiteral("libwmf libemf2svg libuemf"));
+    QCOMPARE(libraries(MetafileHelper::standard().program), u"libwmf libemf2svg libuemf"_s);
     QCOMPARE(libraries(qEnvironmentVariable("LUMAREX_TOOL")), QString());
     QCOMPARE(libraries(QStringLiteral(LUMAREX_PROGRAM_PATH)), QString());
 }

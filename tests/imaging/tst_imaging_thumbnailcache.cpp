@@ -18,12 +18,13 @@
 #include <sys/resource.h>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 QString image(const QString& name)
 {
-    return test::fixturePath(QStringLiteral("images/") + name);
+    return test::fixturePath(u"images/"_s + name);
 }
 
 QString copyTo(const QTemporaryDir& dir, const QString& name, const QString& as = {})
@@ -76,9 +77,9 @@ private Q_SLOTS:
 void TestThumbnailCache::requestIsPendingThenReady()
 {
     QTemporaryDir dir;
-    const QString path = copyTo(dir, QStringLiteral("jpeg_4000x1000.jpg"));
+    const QString path = copyTo(dir, u"jpeg_4000x1000.jpg"_s);
     ThumbnailCache::Options options;
-    options.freedesktopRoot = dir.filePath(QStringLiteral("thumbs"));
+    options.freedesktopRoot = dir.filePath(u"thumbs"_s);
     ThumbnailCache cache(options);
     QSignalSpy ready(&cache, &ThumbnailCache::thumbnailReady);
     QCOMPARE(cache.request(path, 160).state, ThumbnailCache::State::Pending);
@@ -100,7 +101,7 @@ void TestThumbnailCache::requestIsPendingThenReady()
 void TestThumbnailCache::hitReturnsSameImage()
 {
     QTemporaryDir dir;
-    const QString path = copyTo(dir, QStringLiteral("png_rgba32.png"));
+    const QString path = copyTo(dir, u"png_rgba32.png"_s);
     ThumbnailCache::Options options;
     options.useFreedesktopCache = false;
     ThumbnailCache cache(options);
@@ -119,13 +120,13 @@ void TestThumbnailCache::hitReturnsSameImage()
 void TestThumbnailCache::fileChangeMakesEntryStale()
 {
     QTemporaryDir dir;
-    const QString path = copyTo(dir, QStringLiteral("bmp_24bit.bmp"), QStringLiteral("photo.bmp"));
+    const QString path = copyTo(dir, u"bmp_24bit.bmp"_s, u"photo.bmp"_s);
     ThumbnailCache::Options options;
     options.useFreedesktopCache = false;
     ThumbnailCache cache(options);
     QCOMPARE(waitReady(cache, path, 160).fullSize, QSize(100, 80));
     // Same name, other picture, other time.
-    copyTo(dir, QStringLiteral("bmp_4bit.bmp"), QStringLiteral("photo.bmp"));
+    copyTo(dir, u"bmp_4bit.bmp"_s, u"photo.bmp"_s);
     setModified(path, QDateTime::currentDateTime().addSecs(-3600));
     QCOMPARE(cache.request(path, 160).state, ThumbnailCache::State::Pending);
     const ThumbnailCache::Thumbnail fresh = waitReady(cache, path, 160);
@@ -136,10 +137,9 @@ void TestThumbnailCache::fileChangeMakesEntryStale()
 void TestThumbnailCache::failureRememberedUntilFileChanges()
 {
     QTemporaryDir dir;
-    const QString path =
-        copyTo(dir, QStringLiteral("broken_truncated.jpg"), QStringLiteral("x.jpg"));
+    const QString path = copyTo(dir, u"broken_truncated.jpg"_s, u"x.jpg"_s);
     ThumbnailCache::Options options;
-    options.freedesktopRoot = dir.filePath(QStringLiteral("thumbs"));
+    options.freedesktopRoot = dir.filePath(u"thumbs"_s);
     ThumbnailCache cache(options);
     QSignalSpy ready(&cache, &ThumbnailCache::thumbnailReady);
     QCOMPARE(waitReady(cache, path, 160).state, ThumbnailCache::State::Failed);
@@ -147,20 +147,19 @@ void TestThumbnailCache::failureRememberedUntilFileChanges()
     QCOMPARE(cache.request(path, 160).state, ThumbnailCache::State::Failed); // no new decode
     cache.waitForIdle(1000);
     QCOMPARE(ready.size(), 1);
-    copyTo(dir, QStringLiteral("jpeg_data.jpe"), QStringLiteral("x.jpg"));
+    copyTo(dir, u"jpeg_data.jpe"_s, u"x.jpg"_s);
     setModified(path, QDateTime::currentDateTime().addSecs(-60));
     QCOMPARE(cache.request(path, 160).state, ThumbnailCache::State::Pending);
     QCOMPARE(waitReady(cache, path, 160).state, ThumbnailCache::State::Ready);
     // A missing file fails at once.
-    QCOMPARE(cache.request(dir.filePath(QStringLiteral("none.jpg")), 160).state,
-             ThumbnailCache::State::Failed);
+    QCOMPARE(cache.request(dir.filePath(u"none.jpg"_s), 160).state, ThumbnailCache::State::Failed);
 }
 
 void TestThumbnailCache::invalidateAndClear()
 {
     QTemporaryDir dir;
-    const QString a = copyTo(dir, QStringLiteral("png_grey8.png"));
-    const QString b = copyTo(dir, QStringLiteral("png_rgb24.png"));
+    const QString a = copyTo(dir, u"png_grey8.png"_s);
+    const QString b = copyTo(dir, u"png_rgb24.png"_s);
     ThumbnailCache::Options options;
     options.useFreedesktopCache = false;
     ThumbnailCache cache(options);
@@ -186,8 +185,7 @@ void TestThumbnailCache::memoryBudgetHolds()
     ThumbnailCache cache(options);
     QStringList paths;
     for (int i = 0; i < 12; ++i)
-        paths << copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"),
-                        QStringLiteral("p%1.jpg").arg(i));
+        paths << copyTo(dir, u"jpeg_rgb_640x480.jpg"_s, u"p%1.jpg"_s.arg(i));
     for (const QString& path : paths)
         cache.request(path, 160);
     QVERIFY(cache.waitForIdle(30000));
@@ -205,10 +203,10 @@ void TestThumbnailCache::oldestRequestsGivenUpWhenFarBehind()
 {
     // A fast scroll over many rows: only the latest few hundred requests are decoded.
     QTemporaryDir dir;
-    const QString source = copyTo(dir, QStringLiteral("png_1bit.png"));
+    const QString source = copyTo(dir, u"png_1bit.png"_s);
     QStringList paths;
     for (int i = 0; i < 600; ++i) {
-        paths << dir.filePath(QStringLiteral("r%1.png").arg(i));
+        paths << dir.filePath(u"r%1.png"_s.arg(i));
         QFile::copy(source, paths.last());
     }
     ThumbnailCache::Options options;
@@ -229,16 +227,15 @@ void TestThumbnailCache::oldestRequestsGivenUpWhenFarBehind()
 void TestThumbnailCache::freedesktopNamesAndKeys()
 {
     // The worked example of the freedesktop thumbnail standard.
-    QCOMPARE(ThumbnailCache::freedesktopFileName(QStringLiteral("/home/jens/photos/me.png")),
-             QStringLiteral("c6ee772d9e49320e97ec29a7eb5b1697.png"));
-    QCOMPARE(FreedesktopThumbnails::uriOf(QStringLiteral("/tmp/a b/ü.jpg")),
-             QStringLiteral("file:///tmp/a%20b/%C3%BC.jpg"));
+    QCOMPARE(ThumbnailCache::freedesktopFileName(u"/home/jens/photos/me.png"_s),
+             u"c6ee772d9e49320e97ec29a7eb5b1697.png"_s);
+    QCOMPARE(FreedesktopThumbnails::uriOf(u"/tmp/a b/ü.jpg"_s), u"file:///tmp/a%20b/%C3%BC.jpg"_s);
 
     QTemporaryDir dir;
-    const QString path = copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"));
+    const QString path = copyTo(dir, u"jpeg_rgb_640x480.jpg"_s);
     const QDateTime changed(QDate(2004, 3, 5), QTime(14, 7, 9));
     setModified(path, changed);
-    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    const QString root = dir.filePath(u"thumbs"_s);
     ThumbnailCache::Options options;
     options.freedesktopRoot = root;
     ThumbnailCache cache(options);
@@ -246,21 +243,18 @@ void TestThumbnailCache::freedesktopNamesAndKeys()
     QCOMPARE(waitReady(cache, path, 100).state, ThumbnailCache::State::Ready);
     QCOMPARE(waitReady(cache, path, 160).state, ThumbnailCache::State::Ready);
 
-    for (const auto& [flavour, size] : {std::pair{QStringLiteral("large"), QSize(256, 192)},
-                                        std::pair{QStringLiteral("normal"), QSize(128, 96)}}) {
+    for (const auto& [flavour, size] :
+         {std::pair{u"large"_s, QSize(256, 192)}, std::pair{u"normal"_s, QSize(128, 96)}}) {
         const QString file =
             root + u'/' + flavour + u'/' + ThumbnailCache::freedesktopFileName(path);
         const QImage png(file, "png");
         QVERIFY2(!png.isNull(), qPrintable(file));
-        QCOMPARE(png.text(QStringLiteral("Thumb::URI")),
-                 QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-        QCOMPARE(png.text(QStringLiteral("Thumb::MTime")),
-                 QString::number(changed.toSecsSinceEpoch()));
-        QCOMPARE(png.text(QStringLiteral("Thumb::Size")), QStringLiteral("153600"));
-        QCOMPARE(png.text(QStringLiteral("Thumb::Image::Width")), QStringLiteral("640"));
-        QCOMPARE(png.text(QStringLiteral("Thumb::Image::Height")), QStringLiteral("480"));
-        QVERIFY2(png.text(QStringLiteral("Description")).isEmpty(),
-                 "the JPEG comment must stay out");
+        QCOMPARE(png.text(u"Thumb::URI"_s), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        QCOMPARE(png.text(u"Thumb::MTime"_s), QString::number(changed.toSecsSinceEpoch()));
+        QCOMPARE(png.text(u"Thumb::Size"_s), u"153600"_s);
+        QCOMPARE(png.text(u"Thumb::Image::Width"_s), u"640"_s);
+        QCOMPARE(png.text(u"Thumb::Image::Height"_s), u"480"_s);
+        QVERIFY2(png.text(u"Description"_s).isEmpty(), "the JPEG comment must stay out");
         QCOMPARE(png.size(), size);
         QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
@@ -273,11 +267,11 @@ void TestThumbnailCache::freedesktopFlavourBySide_data()
     QTest::addColumn<int>("side");
     QTest::addColumn<QString>("flavour");
     QTest::addColumn<QSize>("stored");
-    QTest::newRow("100: normal") << 100 << QStringLiteral("normal") << QSize(128, 32);
-    QTest::newRow("256: large") << 256 << QStringLiteral("large") << QSize(256, 64);
-    QTest::newRow("257: x-large") << 257 << QStringLiteral("x-large") << QSize(512, 128);
-    QTest::newRow("320: x-large") << 320 << QStringLiteral("x-large") << QSize(512, 128);
-    QTest::newRow("1024: xx-large") << 1024 << QStringLiteral("xx-large") << QSize(1024, 256);
+    QTest::newRow("100: normal") << 100 << u"normal"_s << QSize(128, 32);
+    QTest::newRow("256: large") << 256 << u"large"_s << QSize(256, 64);
+    QTest::newRow("257: x-large") << 257 << u"x-large"_s << QSize(512, 128);
+    QTest::newRow("320: x-large") << 320 << u"x-large"_s << QSize(512, 128);
+    QTest::newRow("1024: xx-large") << 1024 << u"xx-large"_s << QSize(1024, 256);
     QTest::newRow("1025: none") << 1025 << QString() << QSize();
 }
 
@@ -288,8 +282,8 @@ void TestThumbnailCache::freedesktopFlavourBySide()
     QFETCH(QSize, stored);
     QCOMPARE(FreedesktopThumbnails::flavourFor(side), flavour);
     QTemporaryDir dir;
-    const QString path = copyTo(dir, QStringLiteral("jpeg_4000x1000.jpg"));
-    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    const QString path = copyTo(dir, u"jpeg_4000x1000.jpg"_s);
+    const QString root = dir.filePath(u"thumbs"_s);
     ThumbnailCache::Options options;
     options.freedesktopRoot = root;
     ThumbnailCache cache(options);
@@ -297,8 +291,7 @@ void TestThumbnailCache::freedesktopFlavourBySide()
     QCOMPARE(t.state, ThumbnailCache::State::Ready);
     QCOMPARE(t.image.size(), QSize(side, side / 4));
     QStringList made;
-    for (const QString& f : {QStringLiteral("normal"), QStringLiteral("large"),
-                             QStringLiteral("x-large"), QStringLiteral("xx-large")}) {
+    for (const QString& f : {u"normal"_s, u"large"_s, u"x-large"_s, u"xx-large"_s}) {
         const QString file = root + u'/' + f + u'/' + ThumbnailCache::freedesktopFileName(path);
         if (QFileInfo::exists(file)) {
             made << f;
@@ -318,14 +311,14 @@ void TestThumbnailCache::freedesktopFlavourBySide()
 void TestThumbnailCache::freedesktopThumbnailReused()
 {
     QTemporaryDir dir;
-    const QString path = copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"));
-    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    const QString path = copyTo(dir, u"jpeg_rgb_640x480.jpg"_s);
+    const QString root = dir.filePath(u"thumbs"_s);
     // A file manager's thumbnail: plain green, so a reuse is visible.
     QImage green(256, 192, QImage::Format_RGB32);
     green.fill(Qt::green);
     const FreedesktopThumbnails shared(root);
-    QVERIFY(shared.store(QStringLiteral("large"), path, QFileInfo(path).lastModified(), 153600,
-                         QSize(640, 480), green));
+    QVERIFY(shared.store(u"large"_s, path, QFileInfo(path).lastModified(), 153600, QSize(640, 480),
+                         green));
     ThumbnailCache::Options options;
     options.freedesktopRoot = root;
     ThumbnailCache cache(options);
@@ -340,13 +333,13 @@ void TestThumbnailCache::freedesktopThumbnailReused()
 void TestThumbnailCache::freedesktopThumbnailWithOtherTimeIgnored()
 {
     QTemporaryDir dir;
-    const QString path = copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"));
-    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    const QString path = copyTo(dir, u"jpeg_rgb_640x480.jpg"_s);
+    const QString root = dir.filePath(u"thumbs"_s);
     QImage green(256, 192, QImage::Format_RGB32);
     green.fill(Qt::green);
     const FreedesktopThumbnails shared(root);
-    QVERIFY(shared.store(QStringLiteral("large"), path, QFileInfo(path).lastModified().addSecs(-10),
-                         153600, QSize(640, 480), green));
+    QVERIFY(shared.store(u"large"_s, path, QFileInfo(path).lastModified().addSecs(-10), 153600,
+                         QSize(640, 480), green));
     ThumbnailCache::Options options;
     options.freedesktopRoot = root;
     ThumbnailCache cache(options);
@@ -363,14 +356,14 @@ void TestThumbnailCache::freedesktopThumbnailWithOtherTimeIgnored()
 void TestThumbnailCache::freedesktopStoreThatCannotWriteKeepsTheOldOne()
 {
     QTemporaryDir dir;
-    const QString path = copyTo(dir, QStringLiteral("jpeg_rgb_640x480.jpg"));
-    const QString root = dir.filePath(QStringLiteral("thumbs"));
+    const QString path = copyTo(dir, u"jpeg_rgb_640x480.jpg"_s);
+    const QString root = dir.filePath(u"thumbs"_s);
     const QDateTime changed = QFileInfo(path).lastModified();
     QImage green(256, 192, QImage::Format_RGB32);
     green.fill(Qt::green);
     const FreedesktopThumbnails shared(root);
-    QVERIFY(shared.store(QStringLiteral("large"), path, changed, 153600, QSize(640, 480), green));
-    const QString file = shared.thumbnailPath(QStringLiteral("large"), path);
+    QVERIFY(shared.store(u"large"_s, path, changed, 153600, QSize(640, 480), green));
+    const QString file = shared.thumbnailPath(u"large"_s, path);
     QFile before(file);
     QVERIFY(before.open(QIODevice::ReadOnly));
     const QByteArray old = before.readAll();
@@ -388,8 +381,7 @@ void TestThumbnailCache::freedesktopStoreThatCannotWriteKeepsTheOldOne()
     rlimit small = saved;
     small.rlim_cur = 1024;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool stored =
-        shared.store(QStringLiteral("large"), path, changed, 153600, QSize(640, 480), noise);
+    const bool stored = shared.store(u"large"_s, path, changed, 153600, QSize(640, 480), noise);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
@@ -398,7 +390,7 @@ void TestThumbnailCache::freedesktopStoreThatCannotWriteKeepsTheOldOne()
     QFile after(file);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), old);
-    QCOMPARE(QDir(root + QStringLiteral("/large")).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(root + u"/large"_s).entryList(QDir::Files | QDir::Hidden),
              QStringList{QFileInfo(file).fileName()});
 }
 

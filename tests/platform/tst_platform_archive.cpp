@@ -4,6 +4,7 @@
 #include <QTest>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -101,13 +102,13 @@ private Q_SLOTS:
         ArchiveReader r(bytes);
         QString s;
         QVERIFY(r.readString(s));
-        QCOMPARE(s, u"Яï!"_qs);
+        QCOMPARE(s, u"Яï!"_s);
         QVERIFY(r.atEnd());
     }
 
     void textOutsideCodePageIsWrittenWide()
     {
-        const QString name = u"naïve €.jpg"_qs;
+        const QString name = u"naïve €.jpg"_s;
         const QByteArray bytes = stringBytes(name);
         QCOMPARE(bytes.left(4), le({0xFF, 0xFE, 0xFF, int(name.size())}));
         QCOMPARE(bytes.size(), 4 + 2 * name.size());

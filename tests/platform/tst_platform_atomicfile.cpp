@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -66,10 +67,10 @@ private Q_SLOTS:
     void replaceKeepsModeAndLinks()
     {
         QTemporaryDir dir;
-        const QString real = dir.filePath(u"real.lmx"_qs);
+        const QString real = dir.filePath(u"real.lmx"_s);
         writePlain(real, "old");
         QVERIFY(::chmod(QFile::encodeName(real).constData(), 0640) == 0);
-        const QString link = dir.filePath(u"link.lmx"_qs);
+        const QString link = dir.filePath(u"link.lmx"_s);
         QVERIFY(QFile::link(real, link));
 
         QVERIFY(AtomicFile::writeWhole(link, "new contents"));
@@ -77,10 +78,9 @@ private Q_SLOTS:
         QCOMPARE(readAll(real), QByteArray("new contents"));
         QCOMPARE(modeOf(real), 0640u);
 
-        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"thumb.png"_qs), "png", nullptr, 0600));
-        QCOMPARE(modeOf(dir.filePath(u"thumb.png"_qs)), 0600u);
-        QCOMPARE(entries(dir.path()),
-                 (QStringList{u"link.lmx"_qs, u"real.lmx"_qs, u"thumb.png"_qs}));
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"thumb.png"_s), "png", nullptr, 0600));
+        QCOMPARE(modeOf(dir.filePath(u"thumb.png"_s)), 0600u);
+        QCOMPARE(entries(dir.path()), (QStringList{u"link.lmx"_s, u"real.lmx"_s, u"thumb.png"_s}));
     }
 
     void failureLeavesTheTargetAndNoTemporary_data()
@@ -94,7 +94,7 @@ private Q_SLOTS:
     {
         QFETCH(int, size);
         QTemporaryDir dir;
-        const QString target = dir.filePath(u"set.lmx"_qs);
+        const QString target = dir.filePath(u"set.lmx"_s);
         writePlain(target, "old contents");
         const QByteArray chunk(size / 3, 'x');
 
@@ -120,13 +120,13 @@ private Q_SLOTS:
         QVERIFY(!file.permissionDenied());
         QVERIFY2(!file.commit(), "a failed file cannot be committed later");
         QCOMPARE(readAll(target), QByteArray("old contents"));
-        QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_qs});
+        QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_s});
     }
 
     void unfinishedOrImpossibleWritesLeaveNothing()
     {
         QTemporaryDir dir;
-        const QString target = dir.filePath(u"set.lmx"_qs);
+        const QString target = dir.filePath(u"set.lmx"_s);
         writePlain(target, "old");
         {
             AtomicFile file(target);
@@ -135,15 +135,15 @@ private Q_SLOTS:
             QCOMPARE(entries(dir.path()).size(), 2);
         } // never committed
         QCOMPARE(readAll(target), QByteArray("old"));
-        QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_qs});
+        QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_s});
 
-        QVERIFY(QDir(dir.path()).mkdir(u"folder.lmx"_qs));
+        QVERIFY(QDir(dir.path()).mkdir(u"folder.lmx"_s));
         int error = 0;
-        QVERIFY(!AtomicFile::writeWhole(dir.filePath(u"folder.lmx"_qs), "x", &error));
+        QVERIFY(!AtomicFile::writeWhole(dir.filePath(u"folder.lmx"_s), "x", &error));
         QCOMPARE(error, EISDIR);
-        QVERIFY(!AtomicFile::writeWhole(dir.filePath(u"no/such/dir.lmx"_qs), "x", &error));
+        QVERIFY(!AtomicFile::writeWhole(dir.filePath(u"no/such/dir.lmx"_s), "x", &error));
         QCOMPARE(error, ENOENT);
-        QCOMPARE(entries(dir.path()), (QStringList{u"folder.lmx"_qs, u"set.lmx"_qs}));
+        QCOMPARE(entries(dir.path()), (QStringList{u"folder.lmx"_s, u"set.lmx"_s}));
     }
 
     void aLivingWritersTemporaryIsNoLeftover()
@@ -151,36 +151,36 @@ private Q_SLOTS:
         // Two writers of one file: the first one's commit must not sweep the second one's
         // temporary file away.
         QTemporaryDir dir;
-        const QString target = dir.filePath(u"set.lmx"_qs);
+        const QString target = dir.filePath(u"set.lmx"_s);
         AtomicFile slow(target);
         QVERIFY(slow.open());
         QVERIFY(slow.write("slow"));
         const QStringList during = entries(dir.path());
         QCOMPARE(during.size(), 1);
-        QVERIFY(AtomicFile::isTemporaryNameFor(u"set.lmx"_qs, during.first()));
+        QVERIFY(AtomicFile::isTemporaryNameFor(u"set.lmx"_s, during.first()));
         QVERIFY(AtomicFile::writeWhole(target, "fast"));
         QVERIFY(slow.commit());
         QCOMPARE(readAll(target), QByteArray("slow"));
-        QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_qs});
+        QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_s});
     }
 
     void cacheDirectoriesAreSweptOncePerProcess()
     {
         QTemporaryDir dir;
-        QVERIFY(killedWriter(dir.filePath(u"a.png"_qs)));
-        QVERIFY(killedWriter(dir.filePath(u"b.png"_qs)));
-        writePlain(dir.filePath(u"c.png.backup"_qs), "mine");
+        QVERIFY(killedWriter(dir.filePath(u"a.png"_s)));
+        QVERIFY(killedWriter(dir.filePath(u"b.png"_s)));
+        writePlain(dir.filePath(u"c.png.backup"_s), "mine");
         QCOMPARE(entries(dir.path()).size(), 3);
         const auto once = AtomicFile::Sweep::OncePerDirectory;
-        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"d.png"_qs), "d", nullptr, 0600, once));
-        QCOMPARE(entries(dir.path()), (QStringList{u"c.png.backup"_qs, u"d.png"_qs}));
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"d.png"_s), "d", nullptr, 0600, once));
+        QCOMPARE(entries(dir.path()), (QStringList{u"c.png.backup"_s, u"d.png"_s}));
 
-        QVERIFY(killedWriter(dir.filePath(u"a.png"_qs)));
-        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"e.png"_qs), "e", nullptr, 0600, once));
+        QVERIFY(killedWriter(dir.filePath(u"a.png"_s)));
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"e.png"_s), "e", nullptr, 0600, once));
         QCOMPARE(entries(dir.path()).size(), 4); // this directory was swept already
-        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"a.png"_qs), "a"));
+        QVERIFY(AtomicFile::writeWhole(dir.filePath(u"a.png"_s), "a"));
         QCOMPARE(entries(dir.path()),
-                 (QStringList{u"a.png"_qs, u"c.png.backup"_qs, u"d.png"_qs, u"e.png"_qs}));
+                 (QStringList{u"a.png"_s, u"c.png.backup"_s, u"d.png"_s, u"e.png"_s}));
     }
 
     void temporaryNames_data()
@@ -188,25 +188,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("ours");
         QTemporaryDir dir;
-        AtomicFile file(dir.filePath(u"set.lmx"_qs));
+        AtomicFile file(dir.filePath(u"set.lmx"_s));
         file.open();
         const QString made = entries(dir.path()).value(0);
         QTest::newRow("one it made") << made << true;
         QTest::newRow("for another file") << (u'x' + made) << false;
         QTest::newRow("other check characters")
-            << (made.left(made.size() - 2) + (made.endsWith(u"aa") ? u"bb"_qs : u"aa"_qs)) << false;
-        QTest::newRow("a word of the same length") << u"set.lmx.backup"_qs << false;
+            << (made.left(made.size() - 2) + (made.endsWith(u"aa") ? u"bb"_s : u"aa"_s)) << false;
+        QTest::newRow("a word of the same length") << u"set.lmx.backup"_s << false;
         QTest::newRow("too long") << (made + u'0') << false;
-        QTest::newRow("too short") << u"set.lmx.bak"_qs << false;
-        QTest::newRow("not letters or digits") << u"set.lmx.ab-c.d"_qs << false;
-        QTest::newRow("the file itself") << u"set.lmx"_qs << false;
+        QTest::newRow("too short") << u"set.lmx.bak"_s << false;
+        QTest::newRow("not letters or digits") << u"set.lmx.ab-c.d"_s << false;
+        QTest::newRow("the file itself") << u"set.lmx"_s << false;
     }
 
     void temporaryNames()
     {
         QFETCH(QString, name);
         QFETCH(bool, ours);
-        QCOMPARE(AtomicFile::isTemporaryNameFor(u"set.lmx"_qs, name), ours);
+        QCOMPARE(AtomicFile::isTemporaryNameFor(u"set.lmx"_s, name), ours);
     }
 };
 

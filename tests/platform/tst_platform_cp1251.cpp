@@ -3,6 +3,7 @@
 #include <QTest>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 class TestCp1251 : public QObject
 {
@@ -62,11 +63,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("upper");
         QTest::addColumn<QString>("lower");
-        QTest::newRow("latin") << u"ABC XYZ"_qs << u"abc xyz"_qs;
-        QTest::newRow("russian") << u"АБВГДЕЖЗИЙЯ"_qs << u"абвгдежзийя"_qs;
-        QTest::newRow("yo") << u"Ё"_qs << u"ё"_qs;
-        QTest::newRow("serbian and ukrainian") << u"ЂЃЉЊЌЋЏЎЈҐЄЇІЅ"_qs << u"ђѓљњќћџўјґєїіѕ"_qs;
-        QTest::newRow("no case") << u"1_.№«»"_qs << u"1_.№«»"_qs;
+        QTest::newRow("latin") << u"ABC XYZ"_s << u"abc xyz"_s;
+        QTest::newRow("russian") << u"АБВГДЕЖЗИЙЯ"_s << u"абвгдежзийя"_s;
+        QTest::newRow("yo") << u"Ё"_s << u"ё"_s;
+        QTest::newRow("serbian and ukrainian") << u"ЂЃЉЊЌЋЏЎЈҐЄЇІЅ"_s << u"ђѓљњќћџўјґєїіѕ"_s;
+        QTest::newRow("no case") << u"1_.№«»"_s << u"1_.№«»"_s;
     }
     void caseFolding()
     {
@@ -79,9 +80,9 @@ private Q_SLOTS:
     void foldingStaysInCodePage()
     {
         // Upper case of micro sign is Greek Mu, which has no code: the sign stays.
-        QCOMPARE(cp1251::toUpper(u"\u00b5"), u"\u00b5"_qs);
+        QCOMPARE(cp1251::toUpper(u"\u00b5"), u"\u00b5"_s);
         // Characters outside the code page are not folded at all.
-        QCOMPARE(cp1251::toLower(u"\u00c9"), u"\u00c9"_qs);
+        QCOMPARE(cp1251::toLower(u"\u00c9"), u"\u00c9"_s);
     }
 
     void ordering_data()
@@ -90,20 +91,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("caseSensitive");
         QTest::addColumn<int>("expected");
-        QTest::newRow("ascii") << u"abc"_qs << u"abd"_qs << 1 << -1;
-        QTest::newRow("prefix first") << u"ab"_qs << u"abc"_qs << 1 << -1;
-        QTest::newRow("upper before lower") << u"B"_qs << u"a"_qs << 1 << -1;
-        QTest::newRow("no case: lower forms") << u"B"_qs << u"a"_qs << 0 << 1;
+        QTest::newRow("ascii") << u"abc"_s << u"abd"_s << 1 << -1;
+        QTest::newRow("prefix first") << u"ab"_s << u"abc"_s << 1 << -1;
+        QTest::newRow("upper before lower") << u"B"_s << u"a"_s << 1 << -1;
+        QTest::newRow("no case: lower forms") << u"B"_s << u"a"_s << 0 << 1;
         QTest::newRow("underscore before letters, no case")
-            << u"a_b.jpg"_qs << u"ab.jpg"_qs << 0 << -1;
-        QTest::newRow("underscore after capitals, case") << u"A_b"_qs << u"AB"_qs << 1 << 1;
-        QTest::newRow("cyrillic after latin") << u"я"_qs << u"z"_qs << 1 << 1;
-        QTest::newRow("ё before а by code") << u"ё"_qs << u"а"_qs << 1 << -1;
-        QTest::newRow("equal no case") << u"ФОТО"_qs << u"фото"_qs << 0 << 0;
-        QTest::newRow("outside code page after all") << u"\u00ef"_qs << u"я"_qs << 1 << 1;
-        QTest::newRow("outside by code point") << u"\u00ef"_qs << u"\u0100"_qs << 1 << -1;
+            << u"a_b.jpg"_s << u"ab.jpg"_s << 0 << -1;
+        QTest::newRow("underscore after capitals, case") << u"A_b"_s << u"AB"_s << 1 << 1;
+        QTest::newRow("cyrillic after latin") << u"я"_s << u"z"_s << 1 << 1;
+        QTest::newRow("ё before а by code") << u"ё"_s << u"а"_s << 1 << -1;
+        QTest::newRow("equal no case") << u"ФОТО"_s << u"фото"_s << 0 << 0;
+        QTest::newRow("outside code page after all") << u"\u00ef"_s << u"я"_s << 1 << 1;
+        QTest::newRow("outside by code point") << u"\u00ef"_s << u"\u0100"_s << 1 << -1;
         QTest::newRow("above BMP after BMP")
-            << QString::fromUtf8("\xF0\x9F\x98\x80") << u"\uffee"_qs << 1 << 1;
+            << QString::fromUtf8("\xF0\x9F\x98\x80") << u"\uffee"_s << 1 << 1;
     }
     void ordering()
     {

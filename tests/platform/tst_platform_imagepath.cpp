@@ -29,14 +29,14 @@ private Q_SLOTS:
     {
         QVERIFY(m_root.isValid());
         // cwd/ is the current directory; moved/ holds a set file copied there with its pictures.
-        touch(QStringLiteral("cwd/here.jpg"));
-        touch(QStringLiteral("cwd/Images/both.jpg"));
-        touch(QStringLiteral("moved/Images/a.jpg"));
-        touch(QStringLiteral("moved/Images/both.jpg"));
-        touch(QStringLiteral("moved/Images/Sub/deep.png"));
-        touch(QStringLiteral("moved/odd\\name.jpg"));
+        touch(u"cwd/here.jpg"_s);
+        touch(u"cwd/Images/both.jpg"_s);
+        touch(u"moved/Images/a.jpg"_s);
+        touch(u"moved/Images/both.jpg"_s);
+        touch(u"moved/Images/Sub/deep.png"_s);
+        touch(u"moved/odd\\name.jpg"_s);
         m_start = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_root.filePath(QStringLiteral("cwd"))));
+        QVERIFY(QDir::setCurrent(m_root.filePath(u"cwd"_s)));
     }
     void cleanupTestCase() { QDir::setCurrent(m_start); }
 
@@ -69,22 +69,21 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, withSetFile);
         QFETCH(QString, expected);
-        const QString setFile =
-            withSetFile ? m_root.filePath(QStringLiteral("moved/set.lmx")) : QString();
+        const QString setFile = withSetFile ? m_root.filePath(u"moved/set.lmx"_s) : QString();
         const QString want = expected == u"=" ? stored : m_root.filePath(expected);
         QCOMPARE(resolveImagePath(stored, setFile), want);
     }
 
     void absolutePathsStayWhereTheyPoint()
     {
-        const QString setFile = m_root.filePath(QStringLiteral("moved/set.lmx"));
-        const QString a = m_root.filePath(QStringLiteral("moved/Images/a.jpg"));
+        const QString setFile = m_root.filePath(u"moved/set.lmx"_s);
+        const QString a = m_root.filePath(u"moved/Images/a.jpg"_s);
         QCOMPARE(resolveImagePath(a, setFile), a);
         QString backslashed = a;
-        backslashed.replace(QStringLiteral("/Images/"), QStringLiteral("\\Images\\"));
+        backslashed.replace(u"/Images/"_s, u"\\Images\\"_s);
         QCOMPARE(resolveImagePath(backslashed, setFile), a);
         // Missing absolute files are not looked for beside the set file.
-        const QString gone = m_root.filePath(QStringLiteral("elsewhere/a.jpg"));
+        const QString gone = m_root.filePath(u"elsewhere/a.jpg"_s);
         QCOMPARE(resolveImagePath(gone, setFile), gone);
     }
 };

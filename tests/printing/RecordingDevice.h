@@ -12,6 +12,8 @@
 
 namespace lmx::test {
 
+using namespace Qt::StringLiterals;
+
 // A paint device of 100 dots per inch that keeps what was drawn where, in its own
 // pixels: with placeSheetUnits at the origin one pixel is one unit of 1/100 inch.
 // Texts are kept as "text X,Y TEXT" with (X, Y) the top-left of the line, pictures as
@@ -38,11 +40,7 @@ public:
     {
         m_lineOpen = false;
         const QRect d = m_transform.mapRect(r).toRect();
-        calls.append(QStringLiteral("image %1,%2 %3x%4")
-                         .arg(d.x())
-                         .arg(d.y())
-                         .arg(d.width())
-                         .arg(d.height()));
+        calls.append(u"image %1,%2 %3x%4"_s.arg(d.x()).arg(d.y()).arg(d.width()).arg(d.height()));
     }
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
@@ -53,10 +51,8 @@ public:
             std::abs(top.x() - m_lineEnd) < 0.5) {
             calls.last() += item.text();
         } else {
-            calls.append(QStringLiteral("text %1,%2 %3")
-                             .arg(qRound(top.x()))
-                             .arg(qRound(top.y()))
-                             .arg(item.text()));
+            calls.append(
+                u"text %1,%2 %3"_s.arg(qRound(top.x())).arg(qRound(top.y())).arg(item.text()));
         }
         m_lineOpen = true;
         m_lineTop = top.y();

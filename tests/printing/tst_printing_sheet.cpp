@@ -10,7 +10,7 @@
 #include <QTest>
 
 using namespace lmx;
-using namespace Qt::Literals::StringLiterals;
+using namespace Qt::StringLiterals;
 using lmx::test::RecordingDevice;
 
 namespace {
@@ -55,9 +55,9 @@ CRecordTable records(int n, const QString& picture, const QString& field11 = {})
     CRecordTable t;
     for (int i = 1; i <= n; ++i) {
         std::array<QString, kFieldCount> f;
-        f[0] = QStringLiteral("img%1.jpg").arg(i);
-        f[1] = QStringLiteral("a%1").arg(i);
-        f[2] = QStringLiteral("b%1").arg(i);
+        f[0] = u"img%1.jpg"_s.arg(i);
+        f[1] = u"a%1"_s.arg(i);
+        f[2] = u"b%1"_s.arg(i);
         f[10] = field11;
         f[12] = picture;
         t.appendFields(f);
@@ -79,7 +79,7 @@ QStringList drawPage(const ContactSheet& sheet, int page, SheetPictures& picture
 bool contains(const QStringList& calls, const QString& expected)
 {
     QString pattern = QRegularExpression::escape(expected);
-    pattern.replace(QStringLiteral("\\*"), QStringLiteral("-?\\d+"));
+    pattern.replace(u"\\*"_s, u"-?\\d+"_s);
     const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
     for (const QString& c : calls)
         if (re.match(c).hasMatch())
@@ -239,7 +239,7 @@ void TestSheet::geometry()
     const QStringList calls = drawPage(sheet, page, pictures);
     for (const QString& e : expected)
         QVERIFY2(contains(calls, e), qPrintable(e + u"\nnot among:\n"_s + calls.join(u'\n')));
-    QCOMPARE(calls.filter(QRegularExpression(QStringLiteral("^image "))).size(), images);
+    QCOMPARE(calls.filter(QRegularExpression(u"^image "_s)).size(), images);
 }
 
 void TestSheet::pageCount_data()
@@ -273,21 +273,21 @@ void TestSheet::pageCount()
 
 void TestSheet::headerAndFooterCentred()
 {
-    const ContactSheet sheet(settingsFrom(QStringLiteral("giPrAdv1=1,giPrAdv2=1,giPrAdv3=20,"
-                                                         "giPrAdv4=16,gsPrAdv1=Каталог")),
-                             records(1, QStringLiteral("500x500")), false);
+    const ContactSheet sheet(settingsFrom(u"giPrAdv1=1,giPrAdv2=1,giPrAdv3=20,"
+                                          "giPrAdv4=16,gsPrAdv1=Каталог"_s),
+                             records(1, u"500x500"_s), false);
     SizedPictures pictures;
     const QStringList calls = drawPage(sheet, 1, pictures);
-    const int header = ContactSheet::textWidth(QStringLiteral("Каталог"), 20);
-    const int footer = ContactSheet::textWidth(QStringLiteral("Стр. 1"), 16);
+    const int header = ContactSheet::textWidth(u"Каталог"_s, 20);
+    const int footer = ContactSheet::textWidth(u"Стр. 1"_s, 16);
     QVERIFY(header > 40 && footer > 20);
-    QVERIFY2(calls.contains(QStringLiteral("text %1,10 Каталог").arg(10 + (770 - header) / 2)),
+    QVERIFY2(calls.contains(u"text %1,10 Каталог"_s.arg(10 + (770 - header) / 2)),
              qPrintable(calls.join(u'\n')));
-    QVERIFY2(calls.contains(QStringLiteral("text %1,1064 Стр. 1").arg(10 + (770 - footer) / 2)),
+    QVERIFY2(calls.contains(u"text %1,1064 Стр. 1"_s.arg(10 + (770 - footer) / 2)),
              qPrintable(calls.join(u'\n')));
     // Both bands taken from the height: q = min(182, 1014 / 5 - 36) = 166, the rest of 4
     // centred, and the header's band of 10 + 20 above the first row.
-    QVERIFY2(calls.contains(QStringLiteral("image 43,42 166x166")), qPrintable(calls.join(u'\n')));
+    QVERIFY2(calls.contains(u"image 43,42 166x166"_s), qPrintable(calls.join(u'\n')));
 }
 
 void TestSheet::splitLongField_data()
@@ -339,7 +339,7 @@ void TestSheet::pictureResolution()
     QFETCH(QString, settings);
     QFETCH(int, dpi);
     QFETCH(int, side);
-    const ContactSheet sheet(settingsFrom(settings), records(1, QStringLiteral("500x500")), false);
+    const ContactSheet sheet(settingsFrom(settings), records(1, u"500x500"_s), false);
     QImage page(100, 100, QImage::Format_RGB32);
     page.setDotsPerMeterX(qRound(dpi / 0.0254));
     page.setDotsPerMeterY(qRound(dpi / 0.0254));
@@ -375,16 +375,15 @@ void TestSheet::areaOnPaper()
     QFETCH(QPointF, origin);
     const QPointF got = sheetOriginOnPaper(paper, margins, area);
     QVERIFY2(std::abs(got.x() - origin.x()) < 0.01 && std::abs(got.y() - origin.y()) < 0.01,
-             qPrintable(QStringLiteral("%1,%2").arg(got.x()).arg(got.y())));
+             qPrintable(u"%1,%2"_s.arg(got.x()).arg(got.y())));
 }
 
 void TestSheet::realFilesAndPrefetch()
 {
-    const QDir fixtures(qEnvironmentVariable("LUMAREX_FIXTURES") + QStringLiteral("/images"));
-    const QStringList paths{fixtures.filePath(QStringLiteral("jpeg_4000x1000.jpg")),
-                            fixtures.filePath(QStringLiteral("broken_truncated.jpg")),
-                            fixtures.filePath(QStringLiteral("bmp_24bit.bmp")),
-                            fixtures.filePath(QStringLiteral("jpeg_rgb_640x480.jpg"))};
+    const QDir fixtures(qEnvironmentVariable("LUMAREX_FIXTURES") + u"/images"_s);
+    const QStringList paths{
+        fixtures.filePath(u"jpeg_4000x1000.jpg"_s), fixtures.filePath(u"broken_truncated.jpg"_s),
+        fixtures.filePath(u"bmp_24bit.bmp"_s), fixtures.filePath(u"jpeg_rgb_640x480.jpg"_s)};
     QList<SheetPictureRequest> sequence;
     for (const QString& p : paths)
         sequence.append({p, 178});
@@ -399,9 +398,8 @@ void TestSheet::realFilesAndPrefetch()
     QCOMPARE(prefetch.take(sequence[2]).fullSize, QSize(100, 80));
 
     // Relative paths resolve against the current directory, backslashes included.
-    QDir::setCurrent(fixtures.absolutePath() + QStringLiteral("/.."));
-    const SheetPicture relative =
-        decodeSheetPicture({QStringLiteral("images\\bmp_24bit.bmp"), 500});
+    QDir::setCurrent(fixtures.absolutePath() + u"/.."_s);
+    const SheetPicture relative = decodeSheetPicture({u"images\\bmp_24bit.bmp"_s, 500});
     QCOMPARE(relative.fullSize, QSize(100, 80));
     QCOMPARE(relative.image.size(), QSize(100, 80)); // small pictures are never enlarged
 }

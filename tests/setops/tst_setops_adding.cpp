@@ -11,6 +11,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestAdding : public QObject
 {
@@ -38,7 +39,7 @@ namespace {
 
 struct Fixture : DocumentFixture
 {
-    void entries(const QStringList& names, const QString& directory = QStringLiteral("/pics/"))
+    void entries(const QStringList& names, const QString& directory = u"/pics/"_s)
     {
         doc->currentDirectory() = directory;
         for (const QString& name : names)
@@ -51,19 +52,18 @@ struct Fixture : DocumentFixture
 void TestAdding::firstRecordGetsPlaceholderAndDate()
 {
     Fixture f;
-    f.entries({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    f.entries({u"a.jpg"_s, u"b.jpg"_s});
     QVERIFY(OnAddSelected(*f.doc, 0));
     QVERIFY(OnAddSelected(*f.doc, 1));
     const CRecordTable& set = f.doc->finalSet();
-    QCOMPARE(set.field(FieldUser1, 0), QStringLiteral("(Здесь могут быть данные)"));
-    QCOMPARE(set.field(FieldUser1 + 1, 0), QStringLiteral("(Здесь могут быть данные)"));
+    QCOMPARE(set.field(FieldUser1, 0), u"(Здесь могут быть данные)"_s);
+    QCOMPARE(set.field(FieldUser1 + 1, 0), u"(Здесь могут быть данные)"_s);
     QVERIFY(set.field(FieldUser1 + 2, 0).isEmpty());
     QVERIFY2(set.field(FieldUser1, 1).isEmpty(), "only the first record gets the placeholder");
-    QCOMPARE(set.field(FieldDateEntered, 1), QStringLiteral("15.03.2024"));
-    QCOMPARE(columnOf(set, kIndexKeyColumn),
-             (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+    QCOMPARE(set.field(FieldDateEntered, 1), u"15.03.2024"_s);
+    QCOMPARE(columnOf(set, kIndexKeyColumn), (QStringList{u"0"_s, u"1"_s}));
     QVERIFY(f.doc->IsModified());
-    QCOMPARE(f.doc->undoPrompt(), QStringLiteral("Отменить добавление изображения?"));
+    QCOMPARE(f.doc->undoPrompt(), u"Отменить добавление изображения?"_s);
     QCOMPARE(f.ui.redraws.last(), Redraw::FinalPane);
 }
 
@@ -72,12 +72,10 @@ void TestAdding::storedPath_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("absolute") << 0 << QStringLiteral("/pics/") << QStringLiteral("/pics/a.jpg");
-    QTest::newRow("relative prefix")
-        << 1 << QStringLiteral("/pics/") << QStringLiteral("Images\\a.jpg");
+    QTest::newRow("absolute") << 0 << u"/pics/"_s << u"/pics/a.jpg"_s;
+    QTest::newRow("relative prefix") << 1 << u"/pics/"_s << u"Images\\a.jpg"_s;
     QTest::newRow("relative directory made absolute")
-        << 0 << QStringLiteral("pics/")
-        << QDir::current().absoluteFilePath(QStringLiteral("pics/a.jpg"));
+        << 0 << u"pics/"_s << QDir::current().absoluteFilePath(u"pics/a.jpg"_s);
 }
 
 void TestAdding::storedPath()
@@ -87,7 +85,7 @@ void TestAdding::storedPath()
     QFETCH(QString, expected);
     Fixture f;
     f.doc->settings().set(IntSetting::giDop1, mode);
-    f.entries({QStringLiteral("a.jpg")}, directory);
+    f.entries({u"a.jpg"_s}, directory);
     QVERIFY(OnAddSelected(*f.doc, 0));
     QCOMPARE(f.doc->finalSet().field(FieldImageFile, 0), expected);
 }
@@ -95,17 +93,17 @@ void TestAdding::storedPath()
 void TestAdding::duplicateQuestionIsCaseSensitive()
 {
     Fixture f;
-    addRecordsWith(*f.doc, 0, {QStringLiteral("A.jpg")});
-    f.doc->finalSet().setField(FieldName, 0, QStringLiteral("A.jpg"));
-    f.entries({QStringLiteral("a.jpg"), QStringLiteral("A.jpg")});
+    addRecordsWith(*f.doc, 0, {u"A.jpg"_s});
+    f.doc->finalSet().setField(FieldName, 0, u"A.jpg"_s);
+    f.entries({u"a.jpg"_s, u"A.jpg"_s});
     QVERIFY(OnAddSelected(*f.doc, 0));
     QVERIFY2(f.ui.messages.isEmpty(), "a.jpg is not A.jpg");
     f.ui.answer(Answer::Yes);
     QVERIFY(OnAddSelected(*f.doc, 1));
     QCOMPARE(f.ui.messages.size(), 1);
     QCOMPARE(f.ui.messages.at(0).text,
-             QStringLiteral("Изображение \"A.jpg\" уже присутствует среди выбранных.\nВсе равно "
-                            "добавить изображение?"));
+             u"Изображение \"A.jpg\" уже присутствует среди выбранных.\nВсе равно "
+             "добавить изображение?"_s);
     QCOMPARE(f.ui.messages.at(0).buttons, Buttons::YesNoCancel);
     QCOMPARE(f.doc->finalSet().recordCount(), qsizetype(3));
 }
@@ -124,11 +122,11 @@ void TestAdding::duplicateAnswers()
     QFETCH(int, answer);
     QFETCH(bool, added);
     Fixture f;
-    addRecordsWith(*f.doc, 0, {QStringLiteral("x")});
+    addRecordsWith(*f.doc, 0, {u"x"_s});
     // The name field as the user edited it counts, not the path.
-    f.doc->finalSet().setField(FieldName, 0, QStringLiteral("b.jpg"));
-    f.doc->RecordUndoPoint(QStringLiteral("earlier"));
-    f.entries({QStringLiteral("b.jpg")}, QStringLiteral("/other/"));
+    f.doc->finalSet().setField(FieldName, 0, u"b.jpg"_s);
+    f.doc->RecordUndoPoint(u"earlier"_s);
+    f.entries({u"b.jpg"_s}, u"/other/"_s);
     f.ui.answer(static_cast<Answer>(answer));
     QCOMPARE(OnAddSelected(*f.doc, 0), added);
     QCOMPARE(f.doc->finalSet().recordCount(), qsizetype(added ? 2 : 1));
@@ -139,26 +137,24 @@ void TestAdding::duplicateAnswers()
 void TestAdding::addAllCancelStopsAndUndoesTogether()
 {
     Fixture f;
-    addRecordsWith(*f.doc, 0, {QStringLiteral("c.jpg")});
-    f.entries({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
-               QStringLiteral("d.jpg")});
+    addRecordsWith(*f.doc, 0, {u"c.jpg"_s});
+    f.entries({u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"d.jpg"_s});
     f.ui.answer(Answer::Cancel);
     QVERIFY(OnAddAll(*f.doc));
-    QCOMPARE(
-        columnOf(f.doc->finalSet(), FieldName),
-        (QStringList{QStringLiteral("c.jpg"), QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    QCOMPARE(columnOf(f.doc->finalSet(), FieldName),
+             (QStringList{u"c.jpg"_s, u"a.jpg"_s, u"b.jpg"_s}));
     QVERIFY(!f.doc->isAddingInProgress());
     QCOMPARE(f.ui.waitDepth, 0);
-    QCOMPARE(f.doc->undoPrompt(), QStringLiteral("Отменить добавление изображений?"));
+    QCOMPARE(f.doc->undoPrompt(), u"Отменить добавление изображений?"_s);
     f.ui.answer(Answer::Yes);
     f.doc->OnUndoLastAction();
-    QCOMPARE(columnOf(f.doc->finalSet(), FieldName), QStringList{QStringLiteral("c.jpg")});
+    QCOMPARE(columnOf(f.doc->finalSet(), FieldName), QStringList{u"c.jpg"_s});
 }
 
 void TestAdding::addAllOfOneEntryLeavesUndoUnavailable()
 {
     Fixture f;
-    f.entries({QStringLiteral("a.jpg")});
+    f.entries({u"a.jpg"_s});
     QVERIFY(OnAddAll(*f.doc));
     QCOMPARE(f.doc->finalSet().recordCount(), qsizetype(1));
     QVERIFY(!f.doc->isUndoAvailable());
@@ -181,27 +177,25 @@ void TestAdding::addAllAtTheLimit()
     Fixture f;
     std::array<QString, kFieldCount> fields;
     for (int i = 0; i < kRecordLimit - 2; ++i) {
-        fields[FieldName] = QStringLiteral("old%1.jpg").arg(i);
+        fields[FieldName] = u"old%1.jpg"_s.arg(i);
         f.doc->finalSet().appendFields(fields);
     }
     QStringList names;
     for (int i = 0; i < added; ++i)
-        names.append(QStringLiteral("new%1.jpg").arg(i));
+        names.append(u"new%1.jpg"_s.arg(i));
     f.entries(names);
     QVERIFY(OnAddAll(*f.doc));
     QCOMPARE(f.doc->finalSet().recordCount(), qsizetype(kRecordLimit - 2 + added));
     const QStringList expected =
-        warned ? QStringList{QStringLiteral(
-                     "Набор содержит более 30000 изображений.\nБудут показаны первые 30000.")}
-               : QStringList{};
+        warned
+            ? QStringList{u"Набор содержит более 30000 изображений.\nБудут показаны первые 30000."_s}
+            : QStringList{};
     QCOMPARE(f.ui.messageTexts(), expected);
 }
 
 void TestAdding::addAllMatchesLinearDuplicateTest()
 {
-    const QStringList pool{QStringLiteral("a.jpg"), QStringLiteral("A.jpg"),
-                           QStringLiteral("б.png"), QStringLiteral("Б.png"),
-                           QStringLiteral("c.gif"), QString()};
+    const QStringList pool{u"a.jpg"_s, u"A.jpg"_s, u"б.png"_s, u"Б.png"_s, u"c.gif"_s, QString()};
     QRandomGenerator random(7);
     for (int round = 0; round < 100; ++round) {
         Fixture f;
@@ -240,19 +234,18 @@ void TestAdding::addAllMatchesLinearDuplicateTest()
 void TestAdding::filterRefusesEveryWay()
 {
     Fixture f;
-    addRecordsWith(*f.doc, 0, {QStringLiteral("x")});
+    addRecordsWith(*f.doc, 0, {u"x"_s});
     f.doc->fullSet().copyFrom(f.doc->finalSet());
     f.doc->setFilterActive(true);
-    f.entries({QStringLiteral("a.jpg")});
+    f.entries({u"a.jpg"_s});
     DragRecord drag;
     drag.start(*f.doc, 0);
     QVERIFY(!OnAddSelected(*f.doc, 0));
     QVERIFY(!OnAddAll(*f.doc));
     QVERIFY(!AddDroppedImage(*f.doc, drag));
     QVERIFY(!ImportImage(*f.doc));
-    QCOMPARE(
-        f.ui.messageTexts(),
-        QStringList(4, QStringLiteral("Нельзя добавлять изображения, когда установлен фильтр!")));
+    QCOMPARE(f.ui.messageTexts(),
+             QStringList(4, u"Нельзя добавлять изображения, когда установлен фильтр!"_s));
     QVERIFY(f.ui.dialogNames.isEmpty());
     QCOMPARE(f.doc->finalSet().recordCount(), qsizetype(1));
 }
@@ -262,8 +255,7 @@ void TestAdding::emptyPreliminarySet()
     Fixture f;
     QVERIFY(!OnAddSelected(*f.doc, 0));
     QVERIFY(!OnAddAll(*f.doc));
-    QCOMPARE(f.ui.messageTexts(),
-             QStringList(2, QStringLiteral("Нет изображений для добавления!")));
+    QCOMPARE(f.ui.messageTexts(), QStringList(2, u"Нет изображений для добавления!"_s));
     DragRecord drag;
     drag.start(*f.doc, 0);
     QVERIFY2(!drag.inUse(), "a drag from an empty preliminary set is not in use");
@@ -274,14 +266,14 @@ void TestAdding::dropAddsDragRecord()
 {
     Fixture f;
     f.doc->settings().set(IntSetting::giDop1, 1);
-    f.doc->settings().set(StrSetting::gsDop2, QStringLiteral("Pics\\"));
-    f.entries({QStringLiteral("a.jpg")});
+    f.doc->settings().set(StrSetting::gsDop2, u"Pics\\"_s);
+    f.entries({u"a.jpg"_s});
     DragRecord drag;
     drag.start(*f.doc, 0);
     QVERIFY(AddDroppedImage(*f.doc, drag));
-    QCOMPARE(f.doc->finalSet().field(FieldImageFile, 0), QStringLiteral("Pics\\a.jpg"));
+    QCOMPARE(f.doc->finalSet().field(FieldImageFile, 0), u"Pics\\a.jpg"_s);
     QCOMPARE(f.doc->finalSet().field(FieldUser1, 0), placeholderText());
-    QCOMPARE(f.doc->undoPrompt(), QStringLiteral("Отменить добавление изображения?"));
+    QCOMPARE(f.doc->undoPrompt(), u"Отменить добавление изображения?"_s);
     // A second drop of the same name asks Yes/No.
     f.ui.answer(Answer::No);
     QVERIFY(!AddDroppedImage(*f.doc, drag));
@@ -292,24 +284,23 @@ void TestAdding::dropAddsDragRecord()
 void TestAdding::importAddsChosenFile()
 {
     Fixture f;
-    addRecordsWith(*f.doc, 0, {QStringLiteral("x")});
+    addRecordsWith(*f.doc, 0, {u"x"_s});
     f.doc->SetModifiedFlag(false);
     QString title;
     f.ui.onDialog([&](DialogRequest& r) {
         auto& request = dynamic_cast<ImportImageRequest&>(r);
         title = request.title;
-        request.path = QStringLiteral("/somewhere/deep/photo.tif");
+        request.path = u"/somewhere/deep/photo.tif"_s;
         return true;
     });
     QVERIFY(ImportImage(*f.doc));
-    QCOMPARE(title, QStringLiteral("Импортировать изображение в итоговый набор"));
+    QCOMPARE(title, u"Импортировать изображение в итоговый набор"_s);
     QCOMPARE(f.doc->finalSet().recordCount(), qsizetype(2));
-    QCOMPARE(f.doc->finalSet().field(FieldName, 1), QStringLiteral("photo.tif"));
-    QCOMPARE(f.doc->finalSet().field(FieldImageFile, 1),
-             QStringLiteral("/somewhere/deep/photo.tif"));
-    QCOMPARE(f.doc->finalSet().field(FieldDateEntered, 1), QStringLiteral("15.03.2024"));
+    QCOMPARE(f.doc->finalSet().field(FieldName, 1), u"photo.tif"_s);
+    QCOMPARE(f.doc->finalSet().field(FieldImageFile, 1), u"/somewhere/deep/photo.tif"_s);
+    QCOMPARE(f.doc->finalSet().field(FieldDateEntered, 1), u"15.03.2024"_s);
     QVERIFY(f.doc->finalSet().field(FieldUser1, 1).isEmpty());
-    QCOMPARE(f.doc->undoPrompt(), QStringLiteral("Отменить импорт изображения?"));
+    QCOMPARE(f.doc->undoPrompt(), u"Отменить импорт изображения?"_s);
     QVERIFY(f.doc->IsModified());
     QCOMPARE(f.ui.lastStatus(), f.doc->statusText());
 }

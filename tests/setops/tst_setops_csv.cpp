@@ -17,6 +17,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -72,16 +73,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("written");
-        QTest::newRow("plain") << u"Кот на крыше"_qs << u","_qs << u"Кот на крыше"_qs;
-        QTest::newRow("comma") << u"a,b"_qs << u","_qs << u"\"a,b\""_qs;
-        QTest::newRow("comma under semicolon") << u"a,b"_qs << u";"_qs << u"a,b"_qs;
-        QTest::newRow("semicolon") << u"a;b"_qs << u";"_qs << u"\"a;b\""_qs;
-        QTest::newRow("tab") << u"a\tb"_qs << u"tab"_qs << u"\"a\tb\""_qs;
-        QTest::newRow("quote") << u"19\" монитор"_qs << u","_qs << u"\"19\"\" монитор\""_qs;
-        QTest::newRow("CR LF") << u"стр1\r\nстр2"_qs << u";"_qs << u"\"стр1\r\nстр2\""_qs;
-        QTest::newRow("lone LF") << u"a\nb"_qs << u","_qs << u"\"a\nb\""_qs;
-        QTest::newRow("lone CR") << u"a\rb"_qs << u","_qs << u"\"a\rb\""_qs;
-        QTest::newRow("empty") << QString() << u","_qs << QString();
+        QTest::newRow("plain") << u"Кот на крыше"_s << u","_s << u"Кот на крыше"_s;
+        QTest::newRow("comma") << u"a,b"_s << u","_s << u"\"a,b\""_s;
+        QTest::newRow("comma under semicolon") << u"a,b"_s << u";"_s << u"a,b"_s;
+        QTest::newRow("semicolon") << u"a;b"_s << u";"_s << u"\"a;b\""_s;
+        QTest::newRow("tab") << u"a\tb"_s << u"tab"_s << u"\"a\tb\""_s;
+        QTest::newRow("quote") << u"19\" монитор"_s << u","_s << u"\"19\"\" монитор\""_s;
+        QTest::newRow("CR LF") << u"стр1\r\nстр2"_s << u";"_s << u"\"стр1\r\nстр2\""_s;
+        QTest::newRow("lone LF") << u"a\nb"_s << u","_s << u"\"a\nb\""_s;
+        QTest::newRow("lone CR") << u"a\rb"_s << u","_s << u"\"a\rb\""_s;
+        QTest::newRow("empty") << QString() << u","_s << QString();
     }
 
     void writeQuotesWhatSpreadsheetsNeed()
@@ -91,14 +92,14 @@ private Q_SLOTS:
         QFETCH(QString, written);
         const csv::Separator sep = *csv::separatorFromName(separator);
         CRecordTable set;
-        set.appendFields(recordOf({field, u"x"_qs}));
-        const QByteArray bytes = csv::write({u"Имя"_qs, u"Поле, 1"_qs}, set, sep);
+        set.appendFields(recordOf({field, u"x"_s}));
+        const QByteArray bytes = csv::write({u"Имя"_s, u"Поле, 1"_s}, set, sep);
         const QString s = QString(QChar(char16_t(sep)));
         const QString header =
-            u"Имя"_qs + s + (sep == csv::Separator::Comma ? u"\"Поле, 1\""_qs : u"Поле, 1"_qs);
-        const QString row = written + s + u"x"_qs + s.repeated(kFieldCount - 2);
+            u"Имя"_s + s + (sep == csv::Separator::Comma ? u"\"Поле, 1\""_s : u"Поле, 1"_s);
+        const QString row = written + s + u"x"_s + s.repeated(kFieldCount - 2);
         QCOMPARE(bytes,
-                 QByteArray("\xEF\xBB\xBF") + (header + u"\r\n"_qs + row + u"\r\n"_qs).toUtf8());
+                 QByteArray("\xEF\xBB\xBF") + (header + u"\r\n"_s + row + u"\r\n"_s).toUtf8());
     }
 
     void readsEncodingsAndSeparators_data()
@@ -107,17 +108,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("forced"); // empty: detected
         QTest::addColumn<int>("encoding");
         QTest::addColumn<QString>("separator");
-        const QByteArray utf8 = u"Кот;\"a,b\";x\r\nПёс;c;d\n"_qs.toUtf8();
+        const QByteArray utf8 = u"Кот;\"a,b\";x\r\nПёс;c;d\n"_s.toUtf8();
         QTest::newRow("UTF-8, semicolon")
-            << utf8 << QString() << int(csv::Encoding::Utf8) << u";"_qs;
+            << utf8 << QString() << int(csv::Encoding::Utf8) << u";"_s;
         QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF") + utf8 << QString()
-                             << int(csv::Encoding::Utf8) << u";"_qs;
+                             << int(csv::Encoding::Utf8) << u";"_s;
         QTest::newRow("cp1251") << cp1251::encodeLossy(u"Кот;\"a,b\";x\r\nПёс;c;d\n") << QString()
-                                << int(csv::Encoding::Cp1251) << u";"_qs;
-        QTest::newRow("tab") << u"Кот\t\"a,b\"\tx\nПёс\tc\td"_qs.toUtf8() << QString()
-                             << int(csv::Encoding::Utf8) << u"tab"_qs;
-        QTest::newRow("comma, quoted comma") << u"Кот,\"a,b\",x\r\nПёс,c,d\r\n"_qs.toUtf8()
-                                             << QString() << int(csv::Encoding::Utf8) << u","_qs;
+                                << int(csv::Encoding::Cp1251) << u";"_s;
+        QTest::newRow("tab") << u"Кот\t\"a,b\"\tx\nПёс\tc\td"_s.toUtf8() << QString()
+                             << int(csv::Encoding::Utf8) << u"tab"_s;
+        QTest::newRow("comma, quoted comma") << u"Кот,\"a,b\",x\r\nПёс,c,d\r\n"_s.toUtf8()
+                                             << QString() << int(csv::Encoding::Utf8) << u","_s;
     }
 
     // Every case holds the same two records: Кот | a,b | x and Пёс | c | d.
@@ -138,8 +139,8 @@ private Q_SLOTS:
         QCOMPARE(plan.separator, *csv::separatorFromName(separator));
         QVERIFY(!plan.hasHeader);
         QCOMPARE(plan.records.size(), 2);
-        QCOMPARE(plan.records.at(0), recordOf({u"Кот"_qs, u"a,b"_qs, u"x"_qs}));
-        QCOMPARE(plan.records.at(1), recordOf({u"Пёс"_qs, u"c"_qs, u"d"_qs}));
+        QCOMPARE(plan.records.at(0), recordOf({u"Кот"_s, u"a,b"_s, u"x"_s}));
+        QCOMPARE(plan.records.at(1), recordOf({u"Пёс"_s, u"c"_s, u"d"_s}));
     }
 
     // A comma-separated file read as semicolon-separated is one column per row.
@@ -149,23 +150,23 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         const CsvImportPlan plan = planCsvImport(*doc, "a,b;c\n", csv::Separator::Semicolon);
         QVERIFY(plan.ok());
-        QCOMPARE(plan.records, (QList<Fields>{recordOf({u"a,b"_qs, u"c"_qs})}));
+        QCOMPARE(plan.records, (QList<Fields>{recordOf({u"a,b"_s, u"c"_s})}));
     }
 
     void headerMapsColumnsByName()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->settings().set(StrSetting::gsSelName3, u"Автор"_qs);
+        doc->settings().set(StrSetting::gsSelName3, u"Автор"_s);
         // Reordered, another case, blanks around, a column no field is named by.
-        const QByteArray bytes = u" автор ;Заметки;ИМЯ\r\nПетров;что-то;кот.jpg\r\n"_qs.toUtf8();
+        const QByteArray bytes = u" автор ;Заметки;ИМЯ\r\nПетров;что-то;кот.jpg\r\n"_s.toUtf8();
         const CsvImportPlan plan = planCsvImport(*doc, bytes, std::nullopt);
         QVERIFY2(plan.ok(), qPrintable(plan.error));
         QVERIFY(plan.hasHeader);
         QCOMPARE(plan.columnFields, (QList<int>{2, -1, 0}));
         Fields expected;
-        expected[0] = u"кот.jpg"_qs;
-        expected[2] = u"Петров"_qs;
+        expected[0] = u"кот.jpg"_s;
+        expected[2] = u"Петров"_s;
         QCOMPARE(plan.records, QList<Fields>{expected});
     }
 
@@ -176,13 +177,13 @@ private Q_SLOTS:
         // The quoted line break counts: the faulty row starts on line 4.
         QTest::newRow("unterminated quote")
             << (defaultHeader(',') + "\r\na,\"x\r\ny\",b\r\nc,\"never closed\r\nd\r\n")
-            << u"Строка 4: кавычка не закрыта."_qs;
+            << u"Строка 4: кавычка не закрыта."_s;
         QTest::newRow("more columns than the header")
             << (defaultHeader(',').left(defaultHeader(',').indexOf(",Поле 2")) + "\na,b\n\nc,d,e\n")
-            << u"Строка 4: столбцов больше, чем в заголовке (2)."_qs;
+            << u"Строка 4: столбцов больше, чем в заголовке (2)."_s;
         QTest::newRow("more columns than fields, no header")
             << QByteArray("a\n1,2,3,4,5,6,7,8,9,10,11,12,13,14\n")
-            << u"Строка 2: столбцов больше, чем полей в наборе (13)."_qs;
+            << u"Строка 2: столбцов больше, чем полей в наборе (13)."_s;
     }
 
     void malformedFileNamesTheLineAndImportsNothing()
@@ -191,13 +192,13 @@ private Q_SLOTS:
         QFETCH(QString, message);
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->finalSet().appendFields(recordOf({u"old"_qs}));
-        const QString path = program.path(u"bad.csv"_qs);
+        doc->finalSet().appendFields(recordOf({u"old"_s}));
+        const QString path = program.path(u"bad.csv"_s);
         QVERIFY(writeFile(path, bytes));
         QVERIFY(!importFromCsv(*doc, path));
         QCOMPARE(
             ui.messageTexts(),
-            QStringList{u"Файл %1 повреждён.\n%2\nДанные не импортированы."_qs.arg(path, message)});
+            QStringList{u"Файл %1 повреждён.\n%2\nДанные не импортированы."_s.arg(path, message)});
         QCOMPARE(doc->finalSet().recordCount(), 1);
         QVERIFY(!doc->isUndoAvailable());
         QVERIFY(!doc->IsModified());
@@ -207,8 +208,8 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->finalSet().appendFields(recordOf({u"old"_qs}));
-        const QString path = program.path(u"in.csv"_qs);
+        doc->finalSet().appendFields(recordOf({u"old"_s}));
+        const QString path = program.path(u"in.csv"_s);
         // No header, so by position; the second row gives its own date entered.
         QVERIFY(writeFile(path, "a.jpg,f1\nb.jpg,,,,,,,,,,,01.02.2003,/p/b.jpg\n"));
         QVERIFY(importFromCsv(*doc, path));
@@ -216,14 +217,14 @@ private Q_SLOTS:
         const CRecordTable& set = doc->finalSet();
         QCOMPARE(set.recordCount(), 3);
         QCOMPARE(fieldsAt(set, 1), [] {
-            Fields f = recordOf({u"a.jpg"_qs, u"f1"_qs});
-            f[FieldDateEntered] = u"15.03.2024"_qs;
+            Fields f = recordOf({u"a.jpg"_s, u"f1"_s});
+            f[FieldDateEntered] = u"15.03.2024"_s;
             return f;
         }());
-        QCOMPARE(set.field(FieldDateEntered, 2), u"01.02.2003"_qs);
-        QCOMPARE(set.field(FieldImageFile, 2), u"/p/b.jpg"_qs);
+        QCOMPARE(set.field(FieldDateEntered, 2), u"01.02.2003"_s);
+        QCOMPARE(set.field(FieldImageFile, 2), u"/p/b.jpg"_s);
         QVERIFY(doc->IsModified());
-        QCOMPARE(doc->undoPrompt(), u"Отменить импорт данных из CSV?"_qs);
+        QCOMPARE(doc->undoPrompt(), u"Отменить импорт данных из CSV?"_s);
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
         QCOMPARE(doc->finalSet().recordCount(), 1);
@@ -234,11 +235,11 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        const QString path = program.path(u"in.csv"_qs);
+        const QString path = program.path(u"in.csv"_s);
         QVERIFY(writeFile(path, "\xEF\xBB\xBFПоле 1\r\nx\r\ny\r\n"));
         QVERIFY(importFromCsv(*doc, path));
-        QCOMPARE(doc->finalSet().column(FieldName), (QStringList{u"Импорт 1"_qs, u"Импорт 2"_qs}));
-        QCOMPARE(doc->finalSet().column(FieldUser1), (QStringList{u"x"_qs, u"y"_qs}));
+        QCOMPARE(doc->finalSet().column(FieldName), (QStringList{u"Импорт 1"_s, u"Импорт 2"_s}));
+        QCOMPARE(doc->finalSet().column(FieldUser1), (QStringList{u"x"_s, u"y"_s}));
     }
 
     void importIsRefusedUnderAFilterAndStopsAtTheLimit()
@@ -247,7 +248,7 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         for (int i = 0; i < kRecordLimit - 2; ++i)
             doc->finalSet().appendFields(recordOf({QString::number(i)}));
-        const QString path = program.path(u"in.csv"_qs);
+        const QString path = program.path(u"in.csv"_s);
         QVERIFY(writeFile(path, "a\nb\nc\nd\n"));
 
         doc->setFilterActive(true);
@@ -258,26 +259,26 @@ private Q_SLOTS:
 
         QVERIFY(importFromCsv(*doc, path));
         QCOMPARE(doc->finalSet().recordCount(), kRecordLimit);
-        QCOMPARE(doc->finalSet().field(FieldName, kRecordLimit - 1), u"b"_qs);
+        QCOMPARE(doc->finalSet().field(FieldName, kRecordLimit - 1), u"b"_s);
         QCOMPARE(ui.messageTexts(), QStringList{u"Импортировано 2 записей из 4: набор не может "
-                                                u"содержать более 30000 изображений."_qs});
+                                                u"содержать более 30000 изображений."_s});
     }
 
     void exportWritesTheShownRecordsWhole()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->fullSet().appendFields(recordOf({u"a"_qs}));
-        doc->fullSet().appendFields(recordOf({u"b"_qs}));
-        doc->finalSet().appendFields(recordOf({u"b"_qs}));
+        doc->fullSet().appendFields(recordOf({u"a"_s}));
+        doc->fullSet().appendFields(recordOf({u"b"_s}));
+        doc->finalSet().appendFields(recordOf({u"b"_s}));
         doc->setFilterActive(true);
-        const QString path = program.path(u"out.csv"_qs);
+        const QString path = program.path(u"out.csv"_s);
         QVERIFY(exportToCsv(*doc, path, csv::Separator::Tab));
         QCOMPARE(readFile(path), QByteArray("\xEF\xBB\xBF") + defaultHeader('\t') + "\r\nb" +
                                      QByteArray(kFieldCount - 1, '\t') + "\r\n");
 
         // A write that fails half-way (a full disk) leaves the earlier file and says so.
-        doc->finalSet().appendFields(recordOf({u"c"_qs}));
+        doc->finalSet().appendFields(recordOf({u"c"_s}));
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
         rlimit small = saved;
@@ -289,10 +290,10 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(!written);
         QCOMPARE(ui.messages.size(), 1);
-        QVERIFY(ui.messages.at(0).text.startsWith(u"Не удалось записать файл %1:\n"_qs.arg(path)));
+        QVERIFY(ui.messages.at(0).text.startsWith(u"Не удалось записать файл %1:\n"_s.arg(path)));
         QCOMPARE(readFile(path).count('\n'), 2);
-        QCOMPARE(QDir(program.dir.path()).entryList({u"out.csv*"_qs}, QDir::Files | QDir::Hidden),
-                 (QStringList{u"out.csv"_qs}));
+        QCOMPARE(QDir(program.dir.path()).entryList({u"out.csv*"_s}, QDir::Files | QDir::Hidden),
+                 (QStringList{u"out.csv"_s}));
     }
 
     // The commands run their dialog, ask again for a missing file, then import or export.
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(handleCsvCommand(*doc, cmd::ExportCsv)); // nothing to write: no dialog
         QVERIFY(ui.dialogNames.isEmpty());
 
-        const QString in = program.path(u"in.csv"_qs);
+        const QString in = program.path(u"in.csv"_s);
         QVERIFY(writeFile(in, "a.jpg;x\nb.jpg;y\n"));
         QStringList offeredNames;
         ui.onDialog([](DialogRequest&) { return true; }); // OK with no file
@@ -316,12 +317,12 @@ private Q_SLOTS:
             return true;
         });
         QVERIFY(handleCsvCommand(*doc, cmd::ImportCsv));
-        QCOMPARE(ui.dialogNames, (QStringList{u"CsvImport"_qs, u"CsvImport"_qs}));
+        QCOMPARE(ui.dialogNames, (QStringList{u"CsvImport"_s, u"CsvImport"_s}));
         QCOMPARE(ui.messageTexts(), QStringList{CsvDialogRequest::noFileMessage()});
-        QCOMPARE(offeredNames.value(1), u"Поле 1"_qs);
-        QCOMPARE(doc->finalSet().column(FieldUser1), (QStringList{u"x"_qs, u"y"_qs}));
+        QCOMPARE(offeredNames.value(1), u"Поле 1"_s);
+        QCOMPARE(doc->finalSet().column(FieldUser1), (QStringList{u"x"_s, u"y"_s}));
 
-        const QString out = program.path(u"out.csv"_qs);
+        const QString out = program.path(u"out.csv"_s);
         ui.onDialog([&](DialogRequest& r) {
             auto& request = static_cast<CsvDialogRequest&>(r);
             if (request.separator != csv::Separator::Semicolon)
@@ -331,7 +332,7 @@ private Q_SLOTS:
             return true;
         });
         QVERIFY(handleCsvCommand(*doc, cmd::ExportCsv));
-        QCOMPARE(ui.dialogNames.last(), u"CsvExport"_qs);
+        QCOMPARE(ui.dialogNames.last(), u"CsvExport"_s);
         QVERIFY(readFile(out).contains("\r\nb.jpg,y,"));
 
         doc->setFilterActive(true);
@@ -344,9 +345,9 @@ private Q_SLOTS:
     void roundTripOfRandomRecords_data()
     {
         QTest::addColumn<QString>("separator");
-        QTest::newRow("comma") << u","_qs;
-        QTest::newRow("semicolon") << u";"_qs;
-        QTest::newRow("tab") << u"tab"_qs;
+        QTest::newRow("comma") << u","_s;
+        QTest::newRow("semicolon") << u";"_s;
+        QTest::newRow("tab") << u"tab"_s;
     }
 
     void roundTripOfRandomRecords()
@@ -355,7 +356,7 @@ private Q_SLOTS:
         const csv::Separator sep = *csv::separatorFromName(separator);
         QRandomGenerator random(20240315 + int(sep));
         const QString alphabet =
-            u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВЯЁ abcXYZ019\",;\t\r\n'|\\"_qs;
+            u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВЯЁ abcXYZ019\",;\t\r\n'|\\"_s;
         auto randomText = [&](int maxLength) {
             QString s;
             const int length = random.bounded(maxLength + 1);
@@ -366,17 +367,17 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, source] = fixture;
         // A header name with a separator and a quote in it must still be found.
-        source->settings().set(StrSetting::gsSelName2, u"Автор, \"псевдоним\""_qs);
+        source->settings().set(StrSetting::gsSelName2, u"Автор, \"псевдоним\""_s);
         QList<Fields> written;
         for (int r = 0; r < 300; ++r) {
             Fields f;
             for (int c = 0; c < kFieldCount; ++c)
                 f[size_t(c)] = randomText(c == FieldUser10 ? 60 : 12);
-            f[FieldDateEntered] = u"%1.01.2020"_qs.arg(r % 28 + 1, 2, 10, QChar(u'0'));
+            f[FieldDateEntered] = u"%1.01.2020"_s.arg(r % 28 + 1, 2, 10, QChar(u'0'));
             source->finalSet().appendFields(f);
             written.append(f);
         }
-        const QString path = program.path(u"round.csv"_qs);
+        const QString path = program.path(u"round.csv"_s);
         QVERIFY(exportToCsv(*source, path, sep));
 
         auto target = program.newDocument(ui);

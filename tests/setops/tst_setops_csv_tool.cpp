@@ -9,6 +9,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -56,21 +57,21 @@ private Q_SLOTS:
         for (int r = 0; r < 3; ++r) {
             Fields f;
             for (int c = 0; c < kFieldCount; ++c)
-                f[size_t(c)] = u"Запись %1; поле \"%2\", конец"_qs.arg(r).arg(c);
-            f[FieldUser10] = u"первая строка\r\nвторая\tстрока"_qs;
+                f[size_t(c)] = u"Запись %1; поле \"%2\", конец"_s.arg(r).arg(c);
+            f[FieldUser10] = u"первая строка\r\nвторая\tстрока"_s;
             records.append(f);
         }
-        const QString set = writeSet(dir.filePath(u"in.lmx"_qs), records);
-        const QString csv = dir.filePath(u"out.csv"_qs);
-        const ToolRun exported = runTool({u"export-csv"_qs, set, csv, u"--sep"_qs, u";"_qs});
+        const QString set = writeSet(dir.filePath(u"in.lmx"_s), records);
+        const QString csv = dir.filePath(u"out.csv"_s);
+        const ToolRun exported = runTool({u"export-csv"_s, set, csv, u"--sep"_s, u";"_s});
         QVERIFY2(exported.exitCode == 0, exported.err.constData());
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readLine().startsWith("\xEF\xBB\xBFИмя;Поле 1;"));
 
-        const QString empty = writeSet(dir.filePath(u"empty.lmx"_qs), {});
-        const QString back = dir.filePath(u"back.lmx"_qs);
-        const ToolRun imported = runTool({u"import-csv"_qs, empty, csv, back});
+        const QString empty = writeSet(dir.filePath(u"empty.lmx"_s), {});
+        const QString back = dir.filePath(u"back.lmx"_s);
+        const ToolRun imported = runTool({u"import-csv"_s, empty, csv, back});
         QVERIFY2(imported.exitCode == 0, imported.err.constData());
         QCOMPARE(recordsOf(back), records);
     }
@@ -78,16 +79,16 @@ private Q_SLOTS:
     void malformedFileFailsWithTheLine()
     {
         QTemporaryDir dir;
-        const QString empty = writeSet(dir.filePath(u"empty.lmx"_qs), {});
-        const QString csv = dir.filePath(u"bad.csv"_qs);
+        const QString empty = writeSet(dir.filePath(u"empty.lmx"_s), {});
+        const QString csv = dir.filePath(u"bad.csv"_s);
         QFile file(csv);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("a;b\nc;\"open\n");
         file.close();
-        const QString out = dir.filePath(u"out.lmx"_qs);
-        const ToolRun r = runTool({u"import-csv"_qs, empty, csv, out});
+        const QString out = dir.filePath(u"out.lmx"_s);
+        const ToolRun r = runTool({u"import-csv"_s, empty, csv, out});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(QString::fromUtf8(r.err).contains(u"Строка 2: кавычка не закрыта."_qs),
+        QVERIFY2(QString::fromUtf8(r.err).contains(u"Строка 2: кавычка не закрыта."_s),
                  r.err.constData());
         QVERIFY(!QFile::exists(out));
     }
@@ -95,15 +96,15 @@ private Q_SLOTS:
     void wrongUsage_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("export, too few") << QStringList{u"export-csv"_qs, u"a.lmx"_qs};
+        QTest::newRow("export, too few") << QStringList{u"export-csv"_s, u"a.lmx"_s};
         QTest::newRow("export, unknown separator")
-            << QStringList{u"export-csv"_qs, u"a.lmx"_qs, u"o.csv"_qs, u"--sep"_qs, u"|"_qs};
+            << QStringList{u"export-csv"_s, u"a.lmx"_s, u"o.csv"_s, u"--sep"_s, u"|"_s};
         QTest::newRow("export, separator missing")
-            << QStringList{u"export-csv"_qs, u"a.lmx"_qs, u"o.csv"_qs, u"--sep"_qs};
+            << QStringList{u"export-csv"_s, u"a.lmx"_s, u"o.csv"_s, u"--sep"_s};
         QTest::newRow("import, too many")
-            << QStringList{u"import-csv"_qs, u"a.lmx"_qs, u"i.csv"_qs, u"o.lmx"_qs, u"x"_qs};
+            << QStringList{u"import-csv"_s, u"a.lmx"_s, u"i.csv"_s, u"o.lmx"_s, u"x"_s};
         QTest::newRow("import, unknown option")
-            << QStringList{u"import-csv"_qs, u"a.lmx"_qs, u"i.csv"_qs, u"o.lmx"_qs, u"--x"_qs};
+            << QStringList{u"import-csv"_s, u"a.lmx"_s, u"i.csv"_s, u"o.lmx"_s, u"--x"_s};
     }
 
     void wrongUsage()

@@ -16,6 +16,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -104,8 +105,7 @@ ScriptedUserInterface::DialogHandler captureErrors(QStringList* paths)
 
 QStringList leftovers(const QString& directory)
 {
-    return QDir(directory).entryList({QStringLiteral(".lumarex-copy-*")},
-                                     QDir::Files | QDir::Hidden);
+    return QDir(directory).entryList({u".lumarex-copy-*"_s}, QDir::Files | QDir::Hidden);
 }
 
 } // namespace
@@ -122,22 +122,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("extension");
         QTest::newRow("windows path")
-            << QStringLiteral("C:\\pics\\cat.jpg") << QStringLiteral("C:\\pics\\")
-            << QStringLiteral("cat") << QStringLiteral(".jpg");
+            << u"C:\\pics\\cat.jpg"_s << u"C:\\pics\\"_s << u"cat"_s << u".jpg"_s;
         QTest::newRow("native path, two dots")
-            << QStringLiteral("/home/u/a.b.png") << QStringLiteral("/home/u/")
-            << QStringLiteral("a.b") << QStringLiteral(".png");
+            << u"/home/u/a.b.png"_s << u"/home/u/"_s << u"a.b"_s << u".png"_s;
         QTest::newRow("both separators")
-            << QStringLiteral("/srv/old\\Images\\x.gif") << QStringLiteral("/srv/old\\Images\\")
-            << QStringLiteral("x") << QStringLiteral(".gif");
+            << u"/srv/old\\Images\\x.gif"_s << u"/srv/old\\Images\\"_s << u"x"_s << u".gif"_s;
         QTest::newRow("relative, no extension")
-            << QStringLiteral("Images\\dog") << QStringLiteral("Images\\") << QStringLiteral("dog")
-            << QString();
-        QTest::newRow("dot file") << QStringLiteral("/p/.hidden") << QStringLiteral("/p/")
-                                  << QStringLiteral(".hidden") << QString();
+            << u"Images\\dog"_s << u"Images\\"_s << u"dog"_s << QString();
+        QTest::newRow("dot file") << u"/p/.hidden"_s << u"/p/"_s << u".hidden"_s << QString();
         QTest::newRow("dot in directory only")
-            << QStringLiteral("/p.d/file") << QStringLiteral("/p.d/") << QStringLiteral("file")
-            << QString();
+            << u"/p.d/file"_s << u"/p.d/"_s << u"file"_s << QString();
     }
     void splitsStoredPaths()
     {
@@ -160,28 +154,28 @@ private Q_SLOTS:
         QFETCH(bool, finalPane);
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        const QString cat = program.path(QStringLiteral("cat.jpg"));
+        const QString cat = program.path(u"cat.jpg"_s);
         writeFile(cat, "CAT");
         CRecordTable& set = finalPane ? doc->finalSet() : doc->preliminarySet();
-        addImage(set, QStringLiteral("cat.jpg"), cat);
-        addImage(set, QStringLiteral("other.jpg"), program.path(QStringLiteral("other.jpg")));
+        addImage(set, u"cat.jpg"_s, cat);
+        addImage(set, u"other.jpg"_s, program.path(u"other.jpg"_s));
         RenameRequest seen;
-        ui.onDialog(renameTo(QStringLiteral("dog"), false, &seen));
+        ui.onDialog(renameTo(u"dog"_s, false, &seen));
 
         const RenameOutcome outcome =
             RenameOrCopyFile(*doc, finalPane ? PaneSet::Final : PaneSet::Preliminary, 0);
 
-        QCOMPARE(seen.from, QStringLiteral("cat.jpg"));
-        QCOMPARE(seen.newName, QStringLiteral("cat"));
-        QCOMPARE(seen.extension, QStringLiteral(".jpg"));
+        QCOMPARE(seen.from, u"cat.jpg"_s);
+        QCOMPARE(seen.newName, u"cat"_s);
+        QCOMPARE(seen.extension, u".jpg"_s);
         QVERIFY(outcome.changed);
         QCOMPARE(outcome.oldFile, cat);
         QVERIFY(!QFileInfo::exists(cat));
-        const QString dog = program.path(QStringLiteral("dog.jpg"));
+        const QString dog = program.path(u"dog.jpg"_s);
         QCOMPARE(readFile(dog), QByteArray("CAT"));
         QCOMPARE(set.field(FieldImageFile, 0), dog);
-        QCOMPARE(set.field(FieldName, 0), QStringLiteral("dog.jpg"));
-        QCOMPARE(set.field(FieldName, 1), QStringLiteral("other.jpg"));
+        QCOMPARE(set.field(FieldName, 0), u"dog.jpg"_s);
+        QCOMPARE(set.field(FieldName, 1), u"other.jpg"_s);
         QCOMPARE(doc->IsModified(), finalPane);
         QVERIFY(!doc->isUndoAvailable());
         QVERIFY(ui.messages.isEmpty());
@@ -191,10 +185,10 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        const QString cat = program.path(QStringLiteral("cat.jpg"));
+        const QString cat = program.path(u"cat.jpg"_s);
         writeFile(cat, "CAT");
-        addImage(doc->finalSet(), QStringLiteral("cat.jpg"), cat);
-        ui.onDialog(renameTo(QStringLiteral("cat"), false));
+        addImage(doc->finalSet(), u"cat.jpg"_s, cat);
+        ui.onDialog(renameTo(u"cat"_s, false));
         QVERIFY(!RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
         QVERIFY(QFileInfo::exists(cat));
         QVERIFY(!doc->IsModified());
@@ -208,13 +202,13 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        const QString cat = program.path(QStringLiteral("cat.jpg"));
+        const QString cat = program.path(u"cat.jpg"_s);
         writeFile(cat, "CAT");
-        addImage(doc->finalSet(), QStringLiteral("Мой кот"), cat);
-        ui.onDialog(renameTo(QStringLiteral("cat"), false));
+        addImage(doc->finalSet(), u"Мой кот"_s, cat);
+        ui.onDialog(renameTo(u"cat"_s, false));
         QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
         QCOMPARE(readFile(cat), QByteArray("CAT"));
-        QCOMPARE(doc->finalSet().field(FieldName, 0), QStringLiteral("cat.jpg"));
+        QCOMPARE(doc->finalSet().field(FieldName, 0), u"cat.jpg"_s);
         QVERIFY(ui.messages.isEmpty());
     }
 
@@ -222,7 +216,7 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        const QString cat = program.path(QStringLiteral("cat.jpg"));
+        const QString cat = program.path(u"cat.jpg"_s);
         writeFile(cat, "CAT");
         const QDateTime changed(QDate(2020, 5, 17), QTime(8, 0));
         {
@@ -230,15 +224,15 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(changed, QFileDevice::FileModificationTime));
         }
-        addImage(doc->finalSet(), QStringLiteral("cat.jpg"), cat);
-        ui.onDialog(renameTo(QStringLiteral("cat2"), true));
+        addImage(doc->finalSet(), u"cat.jpg"_s, cat);
+        ui.onDialog(renameTo(u"cat2"_s, true));
         QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
-        const QString cat2 = program.path(QStringLiteral("cat2.jpg"));
+        const QString cat2 = program.path(u"cat2.jpg"_s);
         QCOMPARE(readFile(cat), QByteArray("CAT"));
         QCOMPARE(readFile(cat2), QByteArray("CAT"));
         QCOMPARE(QFileInfo(cat2).lastModified(), changed);
         QCOMPARE(doc->finalSet().field(FieldImageFile, 0), cat2);
-        QCOMPARE(doc->finalSet().field(FieldName, 0), QStringLiteral("cat2.jpg"));
+        QCOMPARE(doc->finalSet().field(FieldName, 0), u"cat2.jpg"_s);
         QVERIFY(doc->IsModified());
         QVERIFY(leftovers(program.dir.path()).isEmpty());
     }
@@ -256,12 +250,12 @@ private Q_SLOTS:
         QFETCH(bool, copy);
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        const QString cat = program.path(QStringLiteral("cat.jpg"));
-        const QString dog = program.path(QStringLiteral("dog.jpg"));
+        const QString cat = program.path(u"cat.jpg"_s);
+        const QString dog = program.path(u"dog.jpg"_s);
         writeFile(cat, "CAT");
         writeFile(dog, "DOG");
-        addImage(doc->finalSet(), QStringLiteral("cat.jpg"), cat);
-        ui.onDialog(renameTo(QStringLiteral("dog"), copy));
+        addImage(doc->finalSet(), u"cat.jpg"_s, cat);
+        ui.onDialog(renameTo(u"dog"_s, copy));
         QVERIFY(!RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
         QFETCH(QString, message);
         QCOMPARE(ui.messageTexts(), QStringList{message});
@@ -275,16 +269,15 @@ private Q_SLOTS:
     void renameNoReplaceAtFileLevel()
     {
         QTemporaryDir dir;
-        const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
+        const QString a = dir.filePath(u"a"_s), b = dir.filePath(u"b"_s);
         writeFile(a, "A");
         writeFile(b, "B");
         QVERIFY(!renameFileNoReplace(a, b));
         QCOMPARE(readFile(b), QByteArray("B"));
         QVERIFY(!copyFileNoReplace(a, b));
         QCOMPARE(readFile(b), QByteArray("B"));
-        QVERIFY(!copyFileNoReplace(dir.filePath(QStringLiteral("missing")),
-                                   dir.filePath(QStringLiteral("c"))));
-        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("c"))));
+        QVERIFY(!copyFileNoReplace(dir.filePath(u"missing"_s), dir.filePath(u"c"_s)));
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"c"_s)));
         QVERIFY(leftovers(dir.path()).isEmpty());
     }
 
@@ -293,17 +286,17 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        QVERIFY(QDir(program.dir.path()).mkdir(QStringLiteral("Images")));
-        writeFile(program.path(QStringLiteral("Images/cat.jpg")), "CAT");
-        addImage(doc->finalSet(), QStringLiteral("cat.jpg"), QStringLiteral("Images\\cat.jpg"));
+        QVERIFY(QDir(program.dir.path()).mkdir(u"Images"_s));
+        writeFile(program.path(u"Images/cat.jpg"_s), "CAT");
+        addImage(doc->finalSet(), u"cat.jpg"_s, u"Images\\cat.jpg"_s);
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(program.dir.path()));
-        ui.onDialog(renameTo(QStringLiteral("dog"), false));
+        ui.onDialog(renameTo(u"dog"_s, false));
         const bool changed = RenameOrCopyFile(*doc, PaneSet::Final, 0).changed;
         QDir::setCurrent(before);
         QVERIFY(changed);
-        QCOMPARE(doc->finalSet().field(FieldImageFile, 0), QStringLiteral("Images\\dog.jpg"));
-        QCOMPARE(readFile(program.path(QStringLiteral("Images/dog.jpg"))), QByteArray("CAT"));
+        QCOMPARE(doc->finalSet().field(FieldImageFile, 0), u"Images\\dog.jpg"_s);
+        QCOMPARE(readFile(program.path(u"Images/dog.jpg"_s)), QByteArray("CAT"));
     }
 
     // Under a filter the whole catalogue learns the new file, so removing the filter keeps it.
@@ -311,25 +304,25 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        writeFile(program.path(QStringLiteral("a.jpg")), "A");
-        writeFile(program.path(QStringLiteral("b.jpg")), "B");
-        addImage(doc->finalSet(), QStringLiteral("a.jpg"), program.path(QStringLiteral("a.jpg")));
-        addImage(doc->finalSet(), QStringLiteral("b.jpg"), program.path(QStringLiteral("b.jpg")));
+        writeFile(program.path(u"a.jpg"_s), "A");
+        writeFile(program.path(u"b.jpg"_s), "B");
+        addImage(doc->finalSet(), u"a.jpg"_s, program.path(u"a.jpg"_s));
+        addImage(doc->finalSet(), u"b.jpg"_s, program.path(u"b.jpg"_s));
         doc->Reindex();
         // Filter to record b only, as the filter command leaves the sets.
         doc->fullSet().copyFrom(doc->finalSet());
         doc->finalSet().removeRecord(0);
         doc->setFilterActive(true);
         // An earlier undo point stays: the rename records none of its own.
-        doc->RecordUndoPoint(QStringLiteral("удаление изображения"));
+        doc->RecordUndoPoint(u"удаление изображения"_s);
         const QString prompt = doc->undoPrompt();
-        ui.onDialog(renameTo(QStringLiteral("c"), false));
+        ui.onDialog(renameTo(u"c"_s, false));
         QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
         QVERIFY(doc->isUndoAvailable());
         QCOMPARE(doc->undoPrompt(), prompt);
-        QCOMPARE(doc->fullSet().field(FieldName, 1), QStringLiteral("c.jpg"));
-        QCOMPARE(doc->fullSet().field(FieldImageFile, 1), program.path(QStringLiteral("c.jpg")));
-        QCOMPARE(doc->fullSet().field(FieldName, 0), QStringLiteral("a.jpg"));
+        QCOMPARE(doc->fullSet().field(FieldName, 1), u"c.jpg"_s);
+        QCOMPARE(doc->fullSet().field(FieldImageFile, 1), program.path(u"c.jpg"_s));
+        QCOMPARE(doc->fullSet().field(FieldName, 0), u"a.jpg"_s);
     }
 
     void emptySetsAndCancel()
@@ -348,12 +341,11 @@ private Q_SLOTS:
         QVERIFY(ui.dialogNames.isEmpty());
 
         ui.clearRecords();
-        writeFile(program.path(QStringLiteral("cat.jpg")), "CAT");
-        addImage(doc->finalSet(), QStringLiteral("cat.jpg"),
-                 program.path(QStringLiteral("cat.jpg")));
+        writeFile(program.path(u"cat.jpg"_s), "CAT");
+        addImage(doc->finalSet(), u"cat.jpg"_s, program.path(u"cat.jpg"_s));
         ui.onDialog([](DialogRequest&) { return false; });
         QVERIFY(!RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
-        QVERIFY(QFileInfo::exists(program.path(QStringLiteral("cat.jpg"))));
+        QVERIFY(QFileInfo::exists(program.path(u"cat.jpg"_s)));
         QVERIFY(ui.messages.isEmpty());
     }
 
@@ -363,10 +355,10 @@ private Q_SLOTS:
         ScriptedUserInterface ui;
         RecordingDesktop desktop;
         auto doc = program.newDocument(ui);
-        addImage(doc->preliminarySet(), QStringLiteral("a.jpg"), QStringLiteral("/pics/a.jpg"));
-        addImage(doc->preliminarySet(), QStringLiteral("b.jpg"), QStringLiteral("/pics\\b.jpg"));
+        addImage(doc->preliminarySet(), u"a.jpg"_s, u"/pics/a.jpg"_s);
+        addImage(doc->preliminarySet(), u"b.jpg"_s, u"/pics\\b.jpg"_s);
         OpenWithAssociatedProgram(*doc, PaneSet::Preliminary, 1, desktop);
-        QCOMPARE(desktop.opened, QStringList{QStringLiteral("/pics/b.jpg")});
+        QCOMPARE(desktop.opened, QStringList{u"/pics/b.jpg"_s});
         QVERIFY(ui.messages.isEmpty());
         desktop.succeeds = false;
         OpenWithAssociatedProgram(*doc, PaneSet::Preliminary, 0, desktop);
@@ -380,25 +372,21 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         const QDir dir(program.dir.path());
-        QVERIFY(dir.mkdir(QStringLiteral("src")) && dir.mkdir(QStringLiteral("dst")));
-        const auto src = [&](const char* n) {
-            return program.path(QStringLiteral("src/") + QLatin1String(n));
-        };
-        const auto dst = [&](const char* n) {
-            return program.path(QStringLiteral("dst/") + QLatin1String(n));
-        };
+        QVERIFY(dir.mkdir(u"src"_s) && dir.mkdir(u"dst"_s));
+        const auto src = [&](const char* n) { return program.path(u"src/"_s + QLatin1String(n)); };
+        const auto dst = [&](const char* n) { return program.path(u"dst/"_s + QLatin1String(n)); };
         writeFile(src("1.jpg"), "ONE");
         writeFile(src("2.jpg"), "TWO");
         writeFile(src("3.jpg"), "THREE");
         writeFile(dst("taken.jpg"), "KEEP");
-        addImage(doc->finalSet(), QStringLiteral("same.jpg"), src("1.jpg"));
-        addImage(doc->finalSet(), QStringLiteral("same.jpg"), src("2.jpg"));
-        addImage(doc->finalSet(), QStringLiteral("taken.jpg"), src("3.jpg"));
-        addImage(doc->finalSet(), QStringLiteral("gone.jpg"), src("missing.jpg"));
+        addImage(doc->finalSet(), u"same.jpg"_s, src("1.jpg"));
+        addImage(doc->finalSet(), u"same.jpg"_s, src("2.jpg"));
+        addImage(doc->finalSet(), u"taken.jpg"_s, src("3.jpg"));
+        addImage(doc->finalSet(), u"gone.jpg"_s, src("missing.jpg"));
         const CRecordTable before = doc->finalSet();
         QString title;
         QStringList failed;
-        ui.onDialog(chooseDirectory(program.path(QStringLiteral("dst")), &title));
+        ui.onDialog(chooseDirectory(program.path(u"dst"_s), &title));
         ui.onDialog(runSteps());
         ui.onDialog(captureErrors(&failed));
 
@@ -411,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(failed, QStringList({src("2.jpg"), src("3.jpg"), src("missing.jpg")}));
         QCOMPARE(doc->finalSet(), before);
         QVERIFY(!doc->IsModified());
-        QVERIFY(leftovers(program.path(QStringLiteral("dst"))).isEmpty());
+        QVERIFY(leftovers(program.path(u"dst"_s)).isEmpty());
         QVERIFY(ui.scriptExhausted());
     }
 
@@ -420,21 +408,19 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        QVERIFY(QDir(program.dir.path()).mkdir(QStringLiteral("dst")));
-        addImage(doc->finalSet(), QStringLiteral("a.jpg"),
-                 program.path(QStringLiteral("nope.jpg")));
-        writeFile(program.path(QStringLiteral("b.jpg")), "B");
-        addImage(doc->finalSet(), QStringLiteral("b.jpg"), program.path(QStringLiteral("b.jpg")));
-        addImage(doc->finalSet(), QStringLiteral("c.jpg"),
-                 program.path(QStringLiteral("nope.jpg")));
+        QVERIFY(QDir(program.dir.path()).mkdir(u"dst"_s));
+        addImage(doc->finalSet(), u"a.jpg"_s, program.path(u"nope.jpg"_s));
+        writeFile(program.path(u"b.jpg"_s), "B");
+        addImage(doc->finalSet(), u"b.jpg"_s, program.path(u"b.jpg"_s));
+        addImage(doc->finalSet(), u"c.jpg"_s, program.path(u"nope.jpg"_s));
         QStringList failed;
         // The chosen directory already ends with its separator.
-        ui.onDialog(chooseDirectory(program.path(QStringLiteral("dst/"))));
+        ui.onDialog(chooseDirectory(program.path(u"dst/"_s)));
         ui.onDialog(runSteps(2));
         ui.onDialog(captureErrors(&failed));
         CopyFilesToDirectory(*doc);
-        QCOMPARE(readFile(program.path(QStringLiteral("dst/b.jpg"))), QByteArray("B"));
-        QCOMPARE(failed, QStringList{program.path(QStringLiteral("nope.jpg"))});
+        QCOMPARE(readFile(program.path(u"dst/b.jpg"_s)), QByteArray("B"));
+        QCOMPARE(failed, QStringList{program.path(u"nope.jpg"_s)});
     }
 
     void copyAllRefusals()
@@ -442,7 +428,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         for (int i = 0; i <= kRecordLimit; ++i)
-            addImage(doc->finalSet(), QStringLiteral("x.jpg"), QStringLiteral("/x.jpg"));
+            addImage(doc->finalSet(), u"x.jpg"_s, u"/x.jpg"_s);
         CopyFilesToDirectory(*doc);
         QCOMPARE(ui.messageTexts(), QStringList{fileops_text::tooManyToCopy()});
         QVERIFY(ui.dialogNames.isEmpty());

@@ -16,6 +16,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestFilter : public QObject
 {
@@ -66,17 +67,16 @@ void TestFilter::passes_data()
     QTest::addColumn<FilterCondition>("condition");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<Rows>("expected");
-    const QStringList texts{QStringLiteral("ABCD"),   QStringLiteral("xabc"), QStringLiteral("ab"),
-                            QStringLiteral("abcabc"), QStringLiteral("abcx"), QString()};
-    QTest::newRow("contains, no case") << condition(0, 0, QStringLiteral("abc")) << texts
-                                       << Rows{true, true, false, true, true, false};
-    QTest::newRow("contains, with case") << condition(0, 0, QStringLiteral("abc"), true) << texts
-                                         << Rows{false, true, false, true, true, false};
-    QTest::newRow("does not contain") << condition(0, 1, QStringLiteral("abc")) << texts
-                                      << Rows{false, false, true, false, false, true};
-    QTest::newRow("begins") << condition(0, 2, QStringLiteral("ab")) << texts
+    const QStringList texts{u"ABCD"_s, u"xabc"_s, u"ab"_s, u"abcabc"_s, u"abcx"_s, QString()};
+    QTest::newRow("contains, no case")
+        << condition(0, 0, u"abc"_s) << texts << Rows{true, true, false, true, true, false};
+    QTest::newRow("contains, with case")
+        << condition(0, 0, u"abc"_s, true) << texts << Rows{false, true, false, true, true, false};
+    QTest::newRow("does not contain")
+        << condition(0, 1, u"abc"_s) << texts << Rows{false, false, true, false, false, true};
+    QTest::newRow("begins") << condition(0, 2, u"ab"_s) << texts
                             << Rows{true, false, true, true, true, false};
-    QTest::newRow("ends") << condition(0, 3, QStringLiteral("abc")) << texts
+    QTest::newRow("ends") << condition(0, 3, u"abc"_s) << texts
                           << Rows{false, true, false, true, false, false};
     QTest::newRow("equals empty") << condition(0, 4, QString()) << texts
                                   << Rows{false, false, false, false, false, true};
@@ -84,31 +84,28 @@ void TestFilter::passes_data()
         << condition(0, 5, QString()) << texts << Rows{true, true, true, true, true, false};
     QTest::newRow("empty value is contained everywhere")
         << condition(0, 0, QString()) << texts << Rows{true, true, true, true, true, true};
-    QTest::newRow("Cyrillic folds") << condition(0, 4, QStringLiteral("ёлка"))
-                                    << QStringList{QStringLiteral("ЁЛКА")} << Rows{true};
+    QTest::newRow("Cyrillic folds")
+        << condition(0, 4, u"ёлка"_s) << QStringList{u"ЁЛКА"_s} << Rows{true};
 
-    const QStringList numbers{QStringLiteral("10"), QStringLiteral("5.5"),
-                              QStringLiteral("5"),  QString(),
-                              QStringLiteral("x"),  QStringLiteral(" 5 ")};
-    QTest::newRow("number greater") << condition(1, 2, QStringLiteral("5")) << numbers
-                                    << Rows{true, true, false, false, false, false};
-    QTest::newRow("number equal") << condition(1, 0, QStringLiteral("5")) << numbers
+    const QStringList numbers{u"10"_s, u"5.5"_s, u"5"_s, QString(), u"x"_s, u" 5 "_s};
+    QTest::newRow("number greater")
+        << condition(1, 2, u"5"_s) << numbers << Rows{true, true, false, false, false, false};
+    QTest::newRow("number equal") << condition(1, 0, u"5"_s) << numbers
                                   << Rows{false, false, true, false, false, true};
-    QTest::newRow("number unequal") << condition(1, 1, QStringLiteral("5")) << numbers
-                                    << Rows{true, true, false, false, true, false};
-    QTest::newRow("number greater or equal") << condition(1, 3, QStringLiteral("5")) << numbers
-                                             << Rows{true, true, true, false, false, true};
-    QTest::newRow("number less: x reads 0") << condition(1, 4, QStringLiteral("5")) << numbers
-                                            << Rows{false, false, false, false, true, false};
-    QTest::newRow("number less or equal") << condition(1, 5, QStringLiteral("5")) << numbers
-                                          << Rows{false, false, true, false, true, true};
+    QTest::newRow("number unequal")
+        << condition(1, 1, u"5"_s) << numbers << Rows{true, true, false, false, true, false};
+    QTest::newRow("number greater or equal")
+        << condition(1, 3, u"5"_s) << numbers << Rows{true, true, true, false, false, true};
+    QTest::newRow("number less: x reads 0")
+        << condition(1, 4, u"5"_s) << numbers << Rows{false, false, false, false, true, false};
+    QTest::newRow("number less or equal")
+        << condition(1, 5, u"5"_s) << numbers << Rows{false, false, true, false, true, true};
     QTest::newRow("empty number value passes nothing")
         << condition(1, 1, QString()) << numbers << Rows{false, false, false, false, false, false};
 
-    const QStringList dates{
-        QStringLiteral("01.01.2005"), QStringLiteral("нет"),        QString(),
-        QStringLiteral("02.01.2005"), QStringLiteral("31.12.2004"), QStringLiteral("2005-01-01")};
-    const QString day = QStringLiteral("01.01.2005");
+    const QStringList dates{u"01.01.2005"_s, u"нет"_s,        QString(),
+                            u"02.01.2005"_s, u"31.12.2004"_s, u"2005-01-01"_s};
+    const QString day = u"01.01.2005"_s;
     QTest::newRow("date equal") << condition(2, 0, day) << dates
                                 << Rows{true, false, false, false, false, true};
     QTest::newRow("date unequal keeps no-date text, drops empty")
@@ -121,8 +118,8 @@ void TestFilter::passes_data()
                                   << Rows{false, false, false, false, true, false};
     QTest::newRow("date earlier or equal")
         << condition(2, 5, day) << dates << Rows{true, false, false, false, true, true};
-    QTest::newRow("value that is no date") << condition(2, 1, QStringLiteral("скоро")) << dates
-                                           << Rows{true, true, false, true, true, true};
+    QTest::newRow("value that is no date")
+        << condition(2, 1, u"скоро"_s) << dates << Rows{true, true, false, true, true, true};
 }
 
 void TestFilter::passes()
@@ -141,61 +138,50 @@ void TestFilter::setFilterKeepsPassingRecordsInOrder()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(
-        *doc, 2,
-        {QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("9")});
+    addRecordsWith(*doc, 2, {u"1"_s, u"7"_s, u"3"_s, u"9"_s});
     doc->SetModifiedFlag(false);
-    scriptFilter(ui, condition(1, 2, QStringLiteral("2")));
+    scriptFilter(ui, condition(1, 2, u"2"_s));
     QVERIFY(OnSetFilter(*doc));
     QVERIFY(doc->isFilterActive());
-    QCOMPARE(columnOf(doc->finalSet(), 2),
-             (QStringList{QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("9")}));
-    QCOMPARE(columnOf(doc->finalSet(), kIndexKeyColumn),
-             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{u"7"_s, u"3"_s, u"9"_s}));
+    QCOMPARE(columnOf(doc->finalSet(), kIndexKeyColumn), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
     QCOMPARE(doc->fullSet().recordCount(), qsizetype(4));
-    QCOMPARE(ui.lastStatus(),
-             QStringLiteral("Изображений в итоговом наборе:  3    (фильтр УСТАНОВЛЕН)"));
+    QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  3    (фильтр УСТАНОВЛЕН)"_s);
     QVERIFY2(!doc->IsModified(), "a filter changes no data");
     QCOMPARE(ui.waitDepth, 0);
 
     QVERIFY(OnRemoveFilter(*doc));
     QVERIFY(!doc->isFilterActive());
     QVERIFY(doc->fullSet().isEmpty());
-    QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{QStringLiteral("1"), QStringLiteral("7"),
-                                                        QStringLiteral("3"), QStringLiteral("9")}));
-    QCOMPARE(ui.lastStatus(),
-             QStringLiteral("Изображений в итоговом наборе:  4    (фильтр НЕ установлен)"));
+    QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{u"1"_s, u"7"_s, u"3"_s, u"9"_s}));
+    QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  4    (фильтр НЕ установлен)"_s);
 }
 
 void TestFilter::nothingPassesLeavesEmptyFilteredSet()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(*doc, 2, {QStringLiteral("a"), QStringLiteral("b")});
-    scriptFilter(ui, condition(0, 4, QStringLiteral("zzz")));
+    addRecordsWith(*doc, 2, {u"a"_s, u"b"_s});
+    scriptFilter(ui, condition(0, 4, u"zzz"_s));
     QVERIFY(OnSetFilter(*doc));
     QVERIFY(doc->finalSet().isEmpty());
-    QCOMPARE(ui.lastStatus(),
-             QStringLiteral("Изображений в итоговом наборе:  0    (фильтр УСТАНОВЛЕН)"));
+    QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  0    (фильтр УСТАНОВЛЕН)"_s);
     // The empty filtered set may be filtered again: the condition goes over all records.
-    scriptFilter(ui, condition(0, 4, QStringLiteral("b")));
+    scriptFilter(ui, condition(0, 4, u"b"_s));
     QVERIFY(OnSetFilter(*doc));
-    QCOMPARE(columnOf(doc->finalSet(), 2), QStringList{QStringLiteral("b")});
+    QCOMPARE(columnOf(doc->finalSet(), 2), QStringList{u"b"_s});
 }
 
 void TestFilter::secondFilterAppliesToAllRecords()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(
-        *doc, 2,
-        {QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("a2"), QStringLiteral("b2")});
-    scriptFilter(ui, condition(0, 2, QStringLiteral("a")));
+    addRecordsWith(*doc, 2, {u"a1"_s, u"b1"_s, u"a2"_s, u"b2"_s});
+    scriptFilter(ui, condition(0, 2, u"a"_s));
     QVERIFY(OnSetFilter(*doc));
-    scriptFilter(ui, condition(0, 3, QStringLiteral("2")));
+    scriptFilter(ui, condition(0, 3, u"2"_s));
     QVERIFY(OnSetFilter(*doc));
-    QCOMPARE(columnOf(doc->finalSet(), 2),
-             (QStringList{QStringLiteral("a2"), QStringLiteral("b2")}));
+    QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{u"a2"_s, u"b2"_s}));
     QCOMPARE(doc->fullSet().recordCount(), qsizetype(4));
 }
 
@@ -203,18 +189,16 @@ void TestFilter::sortUnderFilterThenRemoveGivesFullOrder()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    const QStringList values{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("d"),
-                             QStringLiteral("b")};
+    const QStringList values{u"c"_s, u"a"_s, u"d"_s, u"b"_s};
     addRecordsWith(*doc, 2, values);
-    scriptFilter(ui, condition(0, 1, QStringLiteral("d")));
+    scriptFilter(ui, condition(0, 1, u"d"_s));
     QVERIFY(OnSetFilter(*doc));
     ui.onDialog([](DialogRequest& r) {
         dynamic_cast<SortRequest&>(r).choice.field = 2;
         return true;
     });
     QVERIFY(OnSort(*doc));
-    QCOMPARE(columnOf(doc->finalSet(), 2),
-             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
     QVERIFY(RemoveFilter(*doc));
     QCOMPARE(columnOf(doc->finalSet(), 2), values);
 }
@@ -223,16 +207,15 @@ void TestFilter::editUnderFilterReachesWholeSet()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(*doc, 2, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")});
-    scriptFilter(ui, condition(0, 4, QStringLiteral("a")));
+    addRecordsWith(*doc, 2, {u"a"_s, u"b"_s, u"a"_s});
+    scriptFilter(ui, condition(0, 4, u"a"_s));
     QVERIFY(OnSetFilter(*doc));
     {
-        FinalSetChange change(*doc, QStringLiteral("правка"));
-        change.setField(3, 1, QStringLiteral("edited"));
+        FinalSetChange change(*doc, u"правка"_s);
+        change.setField(3, 1, u"edited"_s);
     }
     QVERIFY(RemoveFilter(*doc));
-    QCOMPARE(columnOf(doc->finalSet(), 3),
-             (QStringList{QString(), QString(), QStringLiteral("edited")}));
+    QCOMPARE(columnOf(doc->finalSet(), 3), (QStringList{QString(), QString(), u"edited"_s}));
     // The undo point taken under the filter now restores the whole set.
     ui.answer(Answer::Yes);
     doc->OnUndoLastAction();
@@ -244,8 +227,8 @@ void TestFilter::filterMakesEarlierUndoImpossible()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(*doc, 2, {QStringLiteral("a")});
-    doc->RecordUndoPoint(QStringLiteral("правка"));
+    addRecordsWith(*doc, 2, {u"a"_s});
+    doc->RecordUndoPoint(u"правка"_s);
     QVERIFY(doc->isUndoAvailable());
     scriptFilter(ui, condition(0, 0, QString()));
     QVERIFY(OnSetFilter(*doc));
@@ -257,7 +240,7 @@ void TestFilter::emptySetIsRefused()
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
     QVERIFY(!OnSetFilter(*doc));
-    QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Нет изображений для фильтрации!")});
+    QCOMPARE(ui.messageTexts(), QStringList{u"Нет изображений для фильтрации!"_s});
     QVERIFY(ui.dialogNames.isEmpty());
 }
 
@@ -265,10 +248,10 @@ void TestFilter::numberValueIsStoredTrimmed()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(*doc, 2, {QStringLiteral("5")});
-    scriptFilter(ui, condition(1, 0, QStringLiteral("  5 ")));
+    addRecordsWith(*doc, 2, {u"5"_s});
+    scriptFilter(ui, condition(1, 0, u"  5 "_s));
     QVERIFY(OnSetFilter(*doc));
-    QCOMPARE(doc->filterCondition().value, QStringLiteral("5"));
+    QCOMPARE(doc->filterCondition().value, u"5"_s);
     QCOMPARE(doc->finalSet().recordCount(), qsizetype(1));
 }
 
@@ -276,7 +259,7 @@ void TestFilter::removeWithoutFilter()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(*doc, 2, {QStringLiteral("a")});
+    addRecordsWith(*doc, 2, {u"a"_s});
     QVERIFY(!RemoveFilter(*doc));
     QCOMPARE(doc->finalSet().recordCount(), qsizetype(1));
     // A filter flag with an empty full set is just cleared.
@@ -296,8 +279,8 @@ void TestFilter::largeSetKeepsRecordsApartUnderFilter()
     for (int i = 0; i < kCount; ++i) {
         std::array<QString, kFieldCount> f;
         for (int c = 0; c < kFieldCount; ++c)
-            f[c] = QStringLiteral("%1-%2").arg(i).arg(c);
-        f[FieldName] = QStringLiteral("img%1.jpg").arg(i);
+            f[c] = u"%1-%2"_s.arg(i).arg(c);
+        f[FieldName] = u"img%1.jpg"_s.arg(i);
         doc->finalSet().appendFields(f);
     }
     doc->Reindex();
@@ -308,7 +291,7 @@ void TestFilter::largeSetKeepsRecordsApartUnderFilter()
     FilterCondition begins;
     begins.field = FieldName;
     begins.op = 2;
-    begins.value = QStringLiteral("img3250");
+    begins.value = u"img3250"_s;
     scriptFilter(ui, begins);
     QVERIFY(OnSetFilter(*doc));
     QCOMPARE(doc->finalSet().recordCount(), qsizetype(shown.size()));
@@ -316,27 +299,27 @@ void TestFilter::largeSetKeepsRecordsApartUnderFilter()
     ui.onDialog([](DialogRequest& r) {
         auto& request = dynamic_cast<PasteDataRequest&>(r);
         request.field = FieldUser1;
-        request.value = QStringLiteral("filled");
+        request.value = u"filled"_s;
         return true;
     });
     QVERIFY(FillField(*doc));
     for (int i : shown)
-        expected.setField(FieldUser1, i, QStringLiteral("filled"));
+        expected.setField(FieldUser1, i, u"filled"_s);
     QCOMPARE(doc->fullSet(), expected);
 
     const auto shownAt = [&](int record) {
-        return doc->finalSet().column(FieldName).indexOf(QStringLiteral("img%1.jpg").arg(record));
+        return doc->finalSet().column(FieldName).indexOf(u"img%1.jpg"_s.arg(record));
     };
     {
-        FinalSetChange change(*doc, QStringLiteral("правка"));
-        change.setField(5, shownAt(32505), QStringLiteral("edited"));
+        FinalSetChange change(*doc, u"правка"_s);
+        change.setField(5, shownAt(32505), u"edited"_s);
     }
-    expected.setField(5, 32505, QStringLiteral("edited"));
+    expected.setField(5, 32505, u"edited"_s);
     QCOMPARE(doc->fullSet(), expected);
 
     const CRecordTable beforeDelete = expected;
     {
-        FinalSetChange change(*doc, QStringLiteral("удаление изображения"));
+        FinalSetChange change(*doc, u"удаление изображения"_s);
         change.removeRecord(shownAt(32507));
     }
     expected.removeRecord(32507);

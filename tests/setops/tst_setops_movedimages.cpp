@@ -11,6 +11,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestMovedImages : public QObject
 {
@@ -33,7 +34,7 @@ class TestMovedImages : public QObject
     {
         for (const QString& s : stored) {
             std::array<QString, kFieldCount> f;
-            f[FieldName] = QStringLiteral("r%1").arg(doc.finalSet().recordCount());
+            f[FieldName] = u"r%1"_s.arg(doc.finalSet().recordCount());
             f[FieldImageFile] = s;
             doc.finalSet().appendFields(f);
         }
@@ -58,20 +59,19 @@ private Q_SLOTS:
 
 void TestMovedImages::onlyTheUnambiguousAreProposed()
 {
-    const QString one = make(QStringLiteral("t1/new/A/one.jpg"));
-    const QString two = make(QStringLiteral("t1/new/B/deeper/ДВА.JPG"));
-    make(QStringLiteral("t1/new/A/dup.jpg"));
-    make(QStringLiteral("t1/new/B/dup.jpg"));
-    const QString present = make(QStringLiteral("t1/here/present.jpg"));
+    const QString one = make(u"t1/new/A/one.jpg"_s);
+    const QString two = make(u"t1/new/B/deeper/ДВА.JPG"_s);
+    make(u"t1/new/A/dup.jpg"_s);
+    make(u"t1/new/B/dup.jpg"_s);
+    const QString present = make(u"t1/here/present.jpg"_s);
     TestProgram program;
     NullUserInterface ui;
     auto doc = program.newDocument(ui);
-    addImages(*doc, {QStringLiteral("C:\\Old\\One.jpg"), QStringLiteral("/old/два.jpg"),
-                     QStringLiteral("/old/dup.jpg"), QStringLiteral("/old/gone.jpg"), present,
-                     QString()});
+    addImages(*doc, {u"C:\\Old\\One.jpg"_s, u"/old/два.jpg"_s, u"/old/dup.jpg"_s,
+                     u"/old/gone.jpg"_s, present, QString()});
 
     QCOMPARE(missingImages(*doc), (QList<qsizetype>{0, 1, 2, 3}));
-    const MovedImageSearch s = findMovedImages(*doc, m_root.filePath(QStringLiteral("t1/new")));
+    const MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t1/new"_s));
     QVERIFY(!s.cancelled);
     QCOMPARE(s.missing, 4);
     QCOMPARE(s.filesSeen, 4);
@@ -81,23 +81,23 @@ void TestMovedImages::onlyTheUnambiguousAreProposed()
     QCOMPARE(s.found[0].newStored, one); // absolute mode
     QCOMPARE(s.found[1].record, 1);
     QCOMPARE(s.found[1].file, two);
-    QCOMPARE(storedOf(*doc, s.ambiguous), QStringList{QStringLiteral("/old/dup.jpg")});
-    QCOMPARE(storedOf(*doc, s.unfound), QStringList{QStringLiteral("/old/gone.jpg")});
+    QCOMPARE(storedOf(*doc, s.ambiguous), QStringList{u"/old/dup.jpg"_s});
+    QCOMPARE(storedOf(*doc, s.unfound), QStringList{u"/old/gone.jpg"_s});
     // The search itself changes nothing.
-    QCOMPARE(doc->finalSet().field(FieldImageFile, 0), QStringLiteral("C:\\Old\\One.jpg"));
+    QCOMPARE(doc->finalSet().field(FieldImageFile, 0), u"C:\\Old\\One.jpg"_s);
     QVERIFY(!doc->IsModified());
 }
 
 void TestMovedImages::knownSizesDecideBetweenNames()
 {
-    make(QStringLiteral("t2/a/pic.jpg"), 10);
-    const QString right = make(QStringLiteral("t2/b/pic.jpg"), 20);
-    make(QStringLiteral("t2/c/only.jpg"), 5);
+    make(u"t2/a/pic.jpg"_s, 10);
+    const QString right = make(u"t2/b/pic.jpg"_s, 20);
+    make(u"t2/c/only.jpg"_s, 5);
     TestProgram program;
     NullUserInterface ui;
     auto doc = program.newDocument(ui);
-    addImages(*doc, {QStringLiteral("/old/pic.jpg"), QStringLiteral("/gone/pic.jpg"),
-                     QStringLiteral("/old/only.jpg"), QStringLiteral("/other/pic.jpg")});
+    addImages(*doc,
+              {u"/old/pic.jpg"_s, u"/gone/pic.jpg"_s, u"/old/only.jpg"_s, u"/other/pic.jpg"_s});
     // 20 bytes for /old/pic.jpg, 30 for /gone/pic.jpg (no such file), 6 for only.jpg (the
     // only name match has another size), nothing known for /other/pic.jpg.
     const KnownFileSize sizes = [](const QString& path) -> std::optional<qint64> {
@@ -109,7 +109,7 @@ void TestMovedImages::knownSizesDecideBetweenNames()
             return 6;
         return std::nullopt;
     };
-    const MovedImageSearch s = findMovedImages(*doc, m_root.filePath(QStringLiteral("t2")), sizes);
+    const MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t2"_s), sizes);
     QCOMPARE(s.found.size(), 1);
     QCOMPARE(s.found[0].record, 0);
     QCOMPARE(s.found[0].file, right);
@@ -119,20 +119,19 @@ void TestMovedImages::knownSizesDecideBetweenNames()
 
 void TestMovedImages::oneFileClaimedByTwoRecordsIsProposedForNeither()
 {
-    const QString file = make(QStringLiteral("t3/a.jpg"));
+    const QString file = make(u"t3/a.jpg"_s);
     TestProgram program;
     NullUserInterface ui;
     auto doc = program.newDocument(ui);
-    addImages(*doc,
-              {QStringLiteral("/x/a.jpg"), QStringLiteral("/y/a.jpg"), QStringLiteral("/z/b.jpg")});
-    MovedImageSearch s = findMovedImages(*doc, m_root.filePath(QStringLiteral("t3")));
+    addImages(*doc, {u"/x/a.jpg"_s, u"/y/a.jpg"_s, u"/z/b.jpg"_s});
+    MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t3"_s));
     QVERIFY(s.found.isEmpty());
     QCOMPARE(s.ambiguous, (QList<qsizetype>{0, 1}));
     QCOMPARE(s.unfound, QList<qsizetype>{2});
 
     // The same stored path twice is one picture listed twice: both follow it.
-    doc->finalSet().setField(FieldImageFile, 1, QStringLiteral("/x/a.jpg"));
-    s = findMovedImages(*doc, m_root.filePath(QStringLiteral("t3")));
+    doc->finalSet().setField(FieldImageFile, 1, u"/x/a.jpg"_s);
+    s = findMovedImages(*doc, m_root.filePath(u"t3"_s));
     QCOMPARE(s.found.size(), 2);
     QCOMPARE(s.found[1].file, file);
 }
@@ -141,27 +140,26 @@ void TestMovedImages::rewrittenInThePathModeWithOneUndoPoint()
 {
     // The set file sits beside its picture folder; one picture was moved into it, another
     // elsewhere.
-    const QString inImages = make(QStringLiteral("t4/set/Images/a.jpg"));
-    const QString outside = make(QStringLiteral("t4/set/Images/more/b.jpg"));
+    const QString inImages = make(u"t4/set/Images/a.jpg"_s);
+    const QString outside = make(u"t4/set/Images/more/b.jpg"_s);
     TestProgram program;
     NullUserInterface ui;
     auto doc = program.newDocument(ui);
-    doc->setPathName(m_root.filePath(QStringLiteral("t4/set/set.lmx")));
+    doc->setPathName(m_root.filePath(u"t4/set/set.lmx"_s));
     doc->settings().set(IntSetting::giDop1, 1);
-    doc->settings().set(StrSetting::gsDop2, QStringLiteral("Images\\"));
-    addImages(*doc, {QStringLiteral("Pictures\\a.jpg"), QStringLiteral("Pictures\\b.jpg"),
-                     QStringLiteral("/keep/c.jpg")});
-    const MovedImageSearch s = findMovedImages(*doc, m_root.filePath(QStringLiteral("t4")));
+    doc->settings().set(StrSetting::gsDop2, u"Images\\"_s);
+    addImages(*doc, {u"Pictures\\a.jpg"_s, u"Pictures\\b.jpg"_s, u"/keep/c.jpg"_s});
+    const MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t4"_s));
     QCOMPARE(s.found.size(), 2);
-    QCOMPARE(s.found[0].newStored, QStringLiteral("Images\\a.jpg"));
+    QCOMPARE(s.found[0].newStored, u"Images\\a.jpg"_s);
     // Prefix and name would not find this one: it keeps the place it was found at.
     QCOMPARE(s.found[1].newStored, outside);
 
     applyMovedImages(*doc, s.found);
     const CRecordTable& set = doc->finalSet();
-    QCOMPARE(set.field(FieldImageFile, 0), QStringLiteral("Images\\a.jpg"));
+    QCOMPARE(set.field(FieldImageFile, 0), u"Images\\a.jpg"_s);
     QCOMPARE(set.field(FieldImageFile, 1), outside);
-    QCOMPARE(set.field(FieldImageFile, 2), QStringLiteral("/keep/c.jpg"));
+    QCOMPARE(set.field(FieldImageFile, 2), u"/keep/c.jpg"_s);
     QVERIFY(doc->IsModified());
     QVERIFY(doc->isUndoAvailable());
     QVERIFY(doc->undoPrompt().contains(movedImagesUndoName()));
@@ -169,21 +167,21 @@ void TestMovedImages::rewrittenInThePathModeWithOneUndoPoint()
     Q_UNUSED(inImages);
 
     doc->OnUndoLastAction();
-    QCOMPARE(doc->finalSet().field(FieldImageFile, 0), QStringLiteral("Pictures\\a.jpg"));
-    QCOMPARE(doc->finalSet().field(FieldImageFile, 1), QStringLiteral("Pictures\\b.jpg"));
+    QCOMPARE(doc->finalSet().field(FieldImageFile, 0), u"Pictures\\a.jpg"_s);
+    QCOMPARE(doc->finalSet().field(FieldImageFile, 1), u"Pictures\\b.jpg"_s);
 }
 
 void TestMovedImages::cancelledWalkProposesNothing()
 {
     for (int i = 0; i < 1100; ++i)
-        make(QStringLiteral("t5/f%1.jpg").arg(i));
+        make(u"t5/f%1.jpg"_s.arg(i));
     TestProgram program;
     NullUserInterface ui;
     auto doc = program.newDocument(ui);
-    addImages(*doc, {QStringLiteral("/old/f1.jpg")});
+    addImages(*doc, {u"/old/f1.jpg"_s});
     qsizetype reported = 0;
     const MovedImageSearch s =
-        findMovedImages(*doc, m_root.filePath(QStringLiteral("t5")), {}, [&](qsizetype seen) {
+        findMovedImages(*doc, m_root.filePath(u"t5"_s), {}, [&](qsizetype seen) {
             reported = seen;
             return false;
         });

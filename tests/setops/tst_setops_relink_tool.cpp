@@ -11,6 +11,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestRelinkTool : public QObject
 {
@@ -39,7 +40,7 @@ QStringList pictureFields(const QString& setPath)
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
     if (!doc->OnOpenDocument(setPath))
-        return {QStringLiteral("<cannot open>")};
+        return {u"<cannot open>"_s};
     return doc->finalSet().column(FieldImageFile);
 }
 
@@ -48,47 +49,44 @@ QStringList pictureFields(const QString& setPath)
 void TestRelinkTool::changesPrintedAndWritten()
 {
     QTemporaryDir dir;
-    const QString a = make(dir, QStringLiteral("archive/2019/a.jpg"), 3);
-    make(dir, QStringLiteral("archive/2019/same.jpg"), 7);
-    const QString sameRight = make(dir, QStringLiteral("archive/2020/same.jpg"), 9);
-    make(dir, QStringLiteral("archive/x/dup.jpg"), 1);
-    make(dir, QStringLiteral("archive/y/DUP.jpg"), 1);
-    const QString oldSame = QStringLiteral("/old/place/same.jpg");
+    const QString a = make(dir, u"archive/2019/a.jpg"_s, 3);
+    make(dir, u"archive/2019/same.jpg"_s, 7);
+    const QString sameRight = make(dir, u"archive/2020/same.jpg"_s, 9);
+    make(dir, u"archive/x/dup.jpg"_s, 1);
+    make(dir, u"archive/y/DUP.jpg"_s, 1);
+    const QString oldSame = u"/old/place/same.jpg"_s;
     // The desktop's thumbnail cache remembers how large same.jpg was before it moved.
     QImage thumb(8, 8, QImage::Format_RGB32);
     thumb.fill(Qt::red);
-    QVERIFY(FreedesktopThumbnails().store(QStringLiteral("normal"), oldSame, QDateTime(), 9,
-                                          QSize(8, 8), thumb));
+    QVERIFY(
+        FreedesktopThumbnails().store(u"normal"_s, oldSame, QDateTime(), 9, QSize(8, 8), thumb));
 
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
     for (const QString& stored :
-         {QStringLiteral("/old/place/A.JPG"), oldSame, QStringLiteral("/old/place/dup.jpg"),
-          QStringLiteral("/old/place/gone.jpg")}) {
+         {u"/old/place/A.JPG"_s, oldSame, u"/old/place/dup.jpg"_s, u"/old/place/gone.jpg"_s}) {
         std::array<QString, kFieldCount> f;
         f[FieldName] = QFileInfo(stored).fileName();
         f[FieldImageFile] = stored;
         doc->finalSet().appendFields(f);
     }
     doc->Reindex();
-    const QString set = dir.filePath(QStringLiteral("set.lmx"));
+    const QString set = dir.filePath(u"set.lmx"_s);
     QVERIFY(doc->OnSaveDocument(set));
     const QByteArray before = [&] {
         QFile f(set);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
 
-    const QString out = dir.filePath(QStringLiteral("out.lmx"));
-    const ToolRun run =
-        runTool({QStringLiteral("relink"), set, dir.filePath(QStringLiteral("archive")), out});
+    const QString out = dir.filePath(u"out.lmx"_s);
+    const ToolRun run = runTool({u"relink"_s, set, dir.filePath(u"archive"_s), out});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(QString::fromUtf8(run.out), QStringLiteral("/old/place/A.JPG\t-> %1\n"
-                                                        "/old/place/same.jpg\t-> %2\n"
-                                                        "ambiguous\t/old/place/dup.jpg\n"
-                                                        "not found\t/old/place/gone.jpg\n")
-                                             .arg(a, sameRight));
-    QCOMPARE(pictureFields(out), (QStringList{a, sameRight, QStringLiteral("/old/place/dup.jpg"),
-                                              QStringLiteral("/old/place/gone.jpg")}));
+    QCOMPARE(QString::fromUtf8(run.out), u"/old/place/A.JPG\t-> %1\n"
+                                         "/old/place/same.jpg\t-> %2\n"
+                                         "ambiguous\t/old/place/dup.jpg\n"
+                                         "not found\t/old/place/gone.jpg\n"_s.arg(a, sameRight));
+    QCOMPARE(pictureFields(out),
+             (QStringList{a, sameRight, u"/old/place/dup.jpg"_s, u"/old/place/gone.jpg"_s}));
     QFile original(set);
     QVERIFY(original.open(QIODevice::ReadOnly));
     QCOMPARE(original.readAll(), before);
@@ -97,17 +95,13 @@ void TestRelinkTool::changesPrintedAndWritten()
 void TestRelinkTool::usageAndFailures()
 {
     QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("out.lmx"));
-    QCOMPARE(runTool({QStringLiteral("relink")}).exitCode, 2);
-    QCOMPARE(runTool({QStringLiteral("relink"), out, dir.path()}).exitCode, 2);
-    const ToolRun noDir =
-        runTool({QStringLiteral("relink"), out, dir.filePath(QStringLiteral("nothing")), out});
+    const QString out = dir.filePath(u"out.lmx"_s);
+    QCOMPARE(runTool({u"relink"_s}).exitCode, 2);
+    QCOMPARE(runTool({u"relink"_s, out, dir.path()}).exitCode, 2);
+    const ToolRun noDir = runTool({u"relink"_s, out, dir.filePath(u"nothing"_s), out});
     QCOMPARE(noDir.exitCode, 1);
     QVERIFY(noDir.err.contains("not a directory"));
-    QCOMPARE(runTool({QStringLiteral("relink"), dir.filePath(QStringLiteral("absent.lmx")),
-                      dir.path(), out})
-                 .exitCode,
-             1);
+    QCOMPARE(runTool({u"relink"_s, dir.filePath(u"absent.lmx"_s), dir.path(), out}).exitCode, 1);
     QVERIFY(!QFile::exists(out));
 }
 

@@ -13,6 +13,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestScan : public QObject
 {
@@ -49,27 +50,22 @@ void TestScan::pictureNames_data()
     QTest::addColumn<QString>("extension");
     QTest::addColumn<bool>("entered");
     QTest::addColumn<bool>("compared");
-    const QString rle = QStringLiteral(".RLE");
-    QTest::newRow("upper case jpg") << QStringLiteral("PHOTO.JPG") << rle << true << false;
-    QTest::newRow("jpeg") << QStringLiteral("photo.jpeg") << rle << true << false;
-    QTest::newRow("JFIF") << QStringLiteral("x.JFIF") << rle << true << false;
-    QTest::newRow("jpg.txt") << QStringLiteral("photo.jpg.txt") << rle << false << true;
-    QTest::newRow("whole name is the extension") << QStringLiteral(".bmp") << rle << true << false;
-    QTest::newRow("every four-letter one") << QStringLiteral("a.cur") << rle << true << false;
-    QTest::newRow("jpe") << QStringLiteral("a.JPE") << rle << true << false;
-    QTest::newRow("no dot") << QStringLiteral("abmp") << rle << false << true;
-    QTest::newRow("additional with dot") << QStringLiteral("scan.rle") << rle << true << true;
-    QTest::newRow("additional without dot")
-        << QStringLiteral("scanrle") << QStringLiteral("rle") << true << true;
-    QTest::newRow("additional too short to compare")
-        << QStringLiteral("a") << QStringLiteral("rle") << false << false;
-    QTest::newRow("one-character extension adds nothing")
-        << QStringLiteral("x") << QStringLiteral("x") << false << false;
-    QTest::newRow("empty extension adds nothing")
-        << QStringLiteral("file") << QString() << false << false;
-    QTest::newRow("Cyrillic extension folds")
-        << QStringLiteral("снимок.ФОТ") << QStringLiteral(".фот") << true << true;
-    QTest::newRow("short name") << QStringLiteral("a") << rle << false << false;
+    const QString rle = u".RLE"_s;
+    QTest::newRow("upper case jpg") << u"PHOTO.JPG"_s << rle << true << false;
+    QTest::newRow("jpeg") << u"photo.jpeg"_s << rle << true << false;
+    QTest::newRow("JFIF") << u"x.JFIF"_s << rle << true << false;
+    QTest::newRow("jpg.txt") << u"photo.jpg.txt"_s << rle << false << true;
+    QTest::newRow("whole name is the extension") << u".bmp"_s << rle << true << false;
+    QTest::newRow("every four-letter one") << u"a.cur"_s << rle << true << false;
+    QTest::newRow("jpe") << u"a.JPE"_s << rle << true << false;
+    QTest::newRow("no dot") << u"abmp"_s << rle << false << true;
+    QTest::newRow("additional with dot") << u"scan.rle"_s << rle << true << true;
+    QTest::newRow("additional without dot") << u"scanrle"_s << u"rle"_s << true << true;
+    QTest::newRow("additional too short to compare") << u"a"_s << u"rle"_s << false << false;
+    QTest::newRow("one-character extension adds nothing") << u"x"_s << u"x"_s << false << false;
+    QTest::newRow("empty extension adds nothing") << u"file"_s << QString() << false << false;
+    QTest::newRow("Cyrillic extension folds") << u"снимок.ФОТ"_s << u".фот"_s << true << true;
+    QTest::newRow("short name") << u"a"_s << rle << false << false;
 }
 
 void TestScan::pictureNames()
@@ -88,13 +84,10 @@ void TestScan::scanEntersPicturesInOrder()
     QTemporaryDir tmp;
     QDir dir(tmp.path());
     for (const QString& name :
-         {QStringLiteral("b.png"), QStringLiteral("A.gif"), QStringLiteral("c.bmp"),
-          QStringLiteral("notes.txt"), QStringLiteral(".bmp"), QStringLiteral("ab.jpg"),
-          QStringLiteral("a_b.jpg")})
+         {u"b.png"_s, u"A.gif"_s, u"c.bmp"_s, u"notes.txt"_s, u".bmp"_s, u"ab.jpg"_s, u"a_b.jpg"_s})
         touch(dir, name);
-    QVERIFY(dir.mkdir(QStringLiteral("folder.jpg")));
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.png")),
-                        dir.filePath(QStringLiteral("link.png"))));
+    QVERIFY(dir.mkdir(u"folder.jpg"_s));
+    QVERIFY(QFile::link(dir.filePath(u"b.png"_s), dir.filePath(u"link.png"_s)));
 
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
@@ -102,12 +95,10 @@ void TestScan::scanEntersPicturesInOrder()
     QVERIFY(scanChosenDirectory(*doc, tmp.path()));
     QCOMPARE(QDir::currentPath(), before);
     QCOMPARE(doc->currentDirectory(), tmp.path() + u'/');
-    QCOMPARE(
-        columnOf(doc->preliminarySet(), FieldName),
-        (QStringList{QStringLiteral(".bmp"), QStringLiteral("A.gif"), QStringLiteral("a_b.jpg"),
-                     QStringLiteral("ab.jpg"), QStringLiteral("b.png"), QStringLiteral("c.bmp"),
-                     QStringLiteral("link.png")}));
-    QCOMPARE(doc->preliminarySet().field(FieldImageFile, 1), tmp.path() + QStringLiteral("/A.gif"));
+    QCOMPARE(columnOf(doc->preliminarySet(), FieldName),
+             (QStringList{u".bmp"_s, u"A.gif"_s, u"a_b.jpg"_s, u"ab.jpg"_s, u"b.png"_s, u"c.bmp"_s,
+                          u"link.png"_s}));
+    QCOMPARE(doc->preliminarySet().field(FieldImageFile, 1), tmp.path() + u"/A.gif"_s);
     for (int f = FieldUser1; f <= FieldDateEntered; ++f)
         QVERIFY(doc->preliminarySet().field(f, 0).isEmpty());
     QVERIFY(ui.messages.isEmpty());
@@ -118,27 +109,26 @@ void TestScan::additionalExtensionIsUpperCasedAfterComparison()
 {
     QTemporaryDir tmp;
     QDir dir(tmp.path());
-    touch(dir, QStringLiteral("scanrle"));
-    touch(dir, QStringLiteral("a.jpg"));
+    touch(dir, u"scanrle"_s);
+    touch(dir, u"a.jpg"_s);
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    doc->settings().set(StrSetting::gsDop1, QStringLiteral("rle"));
+    doc->settings().set(StrSetting::gsDop1, u"rle"_s);
     QVERIFY(scanChosenDirectory(*doc, tmp.path()));
-    QCOMPARE(columnOf(doc->preliminarySet(), FieldName),
-             (QStringList{QStringLiteral("a.jpg"), QStringLiteral("scanrle")}));
-    QCOMPARE(doc->settings().get(StrSetting::gsDop1), QStringLiteral("RLE"));
+    QCOMPARE(columnOf(doc->preliminarySet(), FieldName), (QStringList{u"a.jpg"_s, u"scanrle"_s}));
+    QCOMPARE(doc->settings().get(StrSetting::gsDop1), u"RLE"_s);
 
     // Only pictures with built-in extensions: the extension is never compared.
-    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("scanrle"))));
-    doc->settings().set(StrSetting::gsDop1, QStringLiteral("rle"));
+    QVERIFY(QFile::remove(dir.filePath(u"scanrle"_s)));
+    doc->settings().set(StrSetting::gsDop1, u"rle"_s);
     QVERIFY(ScanDirectory(*doc));
-    QCOMPARE(doc->settings().get(StrSetting::gsDop1), QStringLiteral("rle"));
+    QCOMPARE(doc->settings().get(StrSetting::gsDop1), u"rle"_s);
 }
 
 void TestScan::unlistableDirectory_data()
 {
     QTest::addColumn<QString>("directory");
-    QTest::newRow("missing") << QStringLiteral("/nonexistent/lumarex");
+    QTest::newRow("missing") << u"/nonexistent/lumarex"_s;
     QTest::newRow("empty text") << QString();
     QTest::newRow("a file") << QString::fromUtf8(LUMAREX_SOURCE_DIR "/README.md");
 }
@@ -148,7 +138,7 @@ void TestScan::unlistableDirectory()
     QFETCH(QString, directory);
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    AppendPreliminaryEntry(*doc, QStringLiteral("old.jpg"), QStringLiteral("/old/old.jpg"));
+    AppendPreliminaryEntry(*doc, u"old.jpg"_s, u"/old/old.jpg"_s);
     QVERIFY(!scanChosenDirectory(*doc, directory));
     QVERIFY(doc->preliminarySet().isEmpty());
     QVERIFY(ui.messages.isEmpty());
@@ -157,10 +147,8 @@ void TestScan::unlistableDirectory()
 
 void TestScan::sortMatchesOneByOneInsertion()
 {
-    const QStringList pieces{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("б"),
-                             QStringLiteral("Б"), QStringLiteral("_"), QStringLiteral("ё"),
-                             QStringLiteral("Ё"), QStringLiteral("."), QStringLiteral("é"),
-                             QStringLiteral("1")};
+    const QStringList pieces{u"a"_s, u"A"_s, u"б"_s, u"Б"_s, u"_"_s,
+                             u"ё"_s, u"Ё"_s, u"."_s, u"é"_s, u"1"_s};
     QRandomGenerator random(31);
     for (int round = 0; round < 200; ++round) {
         QStringList arrival;
@@ -170,7 +158,7 @@ void TestScan::sortMatchesOneByOneInsertion()
             const int length = random.bounded(0, 4);
             for (int k = 0; k < length; ++k)
                 name += pick(random, pieces);
-            arrival.append(name + QStringLiteral(".jpg"));
+            arrival.append(name + u".jpg"_s);
         }
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
@@ -190,27 +178,26 @@ void TestScan::moreThanLimitKeepsAllAndWarnsOnce()
     QTemporaryDir tmp;
     QDir dir(tmp.path());
     for (int i = 0; i <= kRecordLimit; ++i)
-        touch(dir, QStringLiteral("%1.jpg").arg(i));
+        touch(dir, u"%1.jpg"_s.arg(i));
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
     QVERIFY(scanChosenDirectory(*doc, tmp.path()));
     QCOMPARE(doc->preliminarySet().recordCount(), qsizetype(kRecordLimit + 1));
     QCOMPARE(ui.messageTexts(),
-             QStringList{
-                 QStringLiteral("Найдено более 30000 изображений.\nБудут показаны первые 30000.")});
+             QStringList{u"Найдено более 30000 изображений.\nБудут показаны первые 30000."_s});
 }
 
 void TestScan::clearPreliminary()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    doc->currentDirectory() = QStringLiteral("/pics/");
-    AppendPreliminaryEntry(*doc, QStringLiteral("a.jpg"), QStringLiteral("/pics/a.jpg"));
+    doc->currentDirectory() = u"/pics/"_s;
+    AppendPreliminaryEntry(*doc, u"a.jpg"_s, u"/pics/a.jpg"_s);
     ClearPreliminary(*doc);
     QVERIFY(doc->preliminarySet().isEmpty());
     QVERIFY(doc->currentDirectory().isEmpty());
     QCOMPARE(ui.redraws, QList<Redraw>{Redraw::AllViews});
-    addRecordsWith(*doc, 0, {QStringLiteral("x")});
+    addRecordsWith(*doc, 0, {u"x"_s});
     ClearPreliminary(*doc);
     QCOMPARE(ui.redraws.last(), Redraw::PreliminaryPane);
 }
@@ -219,38 +206,37 @@ void TestScan::reformAppendsListedNames()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    doc->currentDirectory() = QStringLiteral("/old/");
+    doc->currentDirectory() = u"/old/"_s;
     QString shownDirectory, shownExtension;
     ui.onDialog([&](DialogRequest& r) {
         auto& request = dynamic_cast<FromDirRequest&>(r);
         shownDirectory = request.directory;
         shownExtension = request.additionalExtension;
-        request.directory = QStringLiteral(" /pics ");
-        request.names = {QStringLiteral("A.png"), QStringLiteral("b.gif"), QStringLiteral("z.jpg")};
+        request.directory = u" /pics "_s;
+        request.names = {u"A.png"_s, u"b.gif"_s, u"z.jpg"_s};
         return true;
     });
     QVERIFY(ReformFromDirectory(*doc));
-    QCOMPARE(shownDirectory, QStringLiteral("/old/"));
-    QCOMPARE(shownExtension, QStringLiteral(".RLE"));
-    QCOMPARE(doc->currentDirectory(), QStringLiteral("/pics/"));
-    QCOMPARE(
-        columnOf(doc->preliminarySet(), FieldName),
-        (QStringList{QStringLiteral("A.png"), QStringLiteral("b.gif"), QStringLiteral("z.jpg")}));
-    QCOMPARE(doc->preliminarySet().field(FieldImageFile, 2), QStringLiteral("/pics/z.jpg"));
+    QCOMPARE(shownDirectory, u"/old/"_s);
+    QCOMPARE(shownExtension, u".RLE"_s);
+    QCOMPARE(doc->currentDirectory(), u"/pics/"_s);
+    QCOMPARE(columnOf(doc->preliminarySet(), FieldName),
+             (QStringList{u"A.png"_s, u"b.gif"_s, u"z.jpg"_s}));
+    QCOMPARE(doc->preliminarySet().field(FieldImageFile, 2), u"/pics/z.jpg"_s);
 }
 
 void TestScan::reformCancelKeepsEverything()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    doc->currentDirectory() = QStringLiteral("/old/");
-    AppendPreliminaryEntry(*doc, QStringLiteral("a.jpg"), QStringLiteral("/old/a.jpg"));
+    doc->currentDirectory() = u"/old/"_s;
+    AppendPreliminaryEntry(*doc, u"a.jpg"_s, u"/old/a.jpg"_s);
     ui.onDialog([](DialogRequest& r) {
-        dynamic_cast<FromDirRequest&>(r).directory = QStringLiteral("/new");
+        dynamic_cast<FromDirRequest&>(r).directory = u"/new"_s;
         return false;
     });
     QVERIFY(!ReformFromDirectory(*doc));
-    QCOMPARE(doc->currentDirectory(), QStringLiteral("/old/"));
+    QCOMPARE(doc->currentDirectory(), u"/old/"_s);
     QCOMPARE(doc->preliminarySet().recordCount(), qsizetype(1));
 }
 
@@ -258,32 +244,26 @@ void TestScan::modernFormatsExtendTheScan()
 {
     QTemporaryDir tmp;
     QDir dir(tmp.path());
-    const QStringList modern{QStringLiteral("a.heic"), QStringLiteral("b.HEIF"),
-                             QStringLiteral("c.avif"), QStringLiteral("d.webp"),
-                             QStringLiteral("e.CR2"),  QStringLiteral("f.nef"),
-                             QStringLiteral("g.arw"),  QStringLiteral("h.dng"),
-                             QStringLiteral("i.ORF"),  QStringLiteral("j.rw2")};
+    const QStringList modern{u"a.heic"_s, u"b.HEIF"_s, u"c.avif"_s, u"d.webp"_s, u"e.CR2"_s,
+                             u"f.nef"_s,  u"g.arw"_s,  u"h.dng"_s,  u"i.ORF"_s,  u"j.rw2"_s};
     for (const QString& name : modern)
         touch(dir, name);
-    for (const QString& name : {QStringLiteral("k.jpg"), QStringLiteral("l.heic.txt"),
-                                QStringLiteral("m.cr3"), QStringLiteral("n.rle")})
+    for (const QString& name : {u"k.jpg"_s, u"l.heic.txt"_s, u"m.cr3"_s, u"n.rle"_s})
         touch(dir, name);
 
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    doc->settings().set(StrSetting::gsDop1, QStringLiteral(".rle"));
+    doc->settings().set(StrSetting::gsDop1, u".rle"_s);
     QVERIFY(scanChosenDirectory(*doc, tmp.path()));
-    QCOMPARE(columnOf(doc->preliminarySet(), FieldName),
-             (QStringList{QStringLiteral("k.jpg"), QStringLiteral("n.rle")}));
+    QCOMPARE(columnOf(doc->preliminarySet(), FieldName), (QStringList{u"k.jpg"_s, u"n.rle"_s}));
 
-    program.store.writeInt(QStringLiteral("giDop3"), 1);
-    doc->settings().set(StrSetting::gsDop1, QStringLiteral(".rle"));
+    program.store.writeInt(u"giDop3"_s, 1);
+    doc->settings().set(StrSetting::gsDop1, u".rle"_s);
     QVERIFY(ScanDirectory(*doc));
-    const QStringList expected =
-        modern + QStringList{QStringLiteral("k.jpg"), QStringLiteral("n.rle")};
+    const QStringList expected = modern + QStringList{u"k.jpg"_s, u"n.rle"_s};
     QCOMPARE(columnOf(doc->preliminarySet(), FieldName), expected);
     // The additional extension is compared, and so upper-cased, as without the setting.
-    QCOMPARE(doc->settings().get(StrSetting::gsDop1), QStringLiteral(".RLE"));
+    QCOMPARE(doc->settings().get(StrSetting::gsDop1), u".RLE"_s);
 
     // The dialog that lists a directory for the preliminary set lists by the same rule.
     bool offered = false;

@@ -11,6 +11,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -55,27 +56,24 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("full");
-        QTest::newRow("nothing") << qint64(0) << QStringLiteral("0.00 килобайт")
-                                 << QStringLiteral("(0 байт)");
+        QTest::newRow("nothing") << qint64(0) << u"0.00 килобайт"_s << u"(0 байт)"_s;
         QTest::newRow("exactly one megabyte")
-            << qint64(1048576) << QStringLiteral("1024.00 килобайт")
-            << QStringLiteral("(1048576 байт)");
-        QTest::newRow("one byte more") << qint64(1048577) << QStringLiteral("1.00 мегабайт")
-                                       << QStringLiteral("(1048577 байт)");
+            << qint64(1048576) << u"1024.00 килобайт"_s << u"(1048576 байт)"_s;
+        QTest::newRow("one byte more")
+            << qint64(1048577) << u"1.00 мегабайт"_s << u"(1048577 байт)"_s;
         QTest::newRow("five gigabytes, past 32 bits")
-            << qint64(5368709120) << QStringLiteral("5120.00 мегабайт")
-            << QStringLiteral("(5368709120 байт)");
+            << qint64(5368709120) << u"5120.00 мегабайт"_s << u"(5368709120 байт)"_s;
     }
     // Real (sparse) files, split over two images so that the total is a sum.
     void sizeTexts()
     {
         QFETCH(qint64, bytes);
         QTemporaryDir dir;
-        const QString a = dir.filePath(QStringLiteral("a.jpg"));
-        const QString b = dir.filePath(QStringLiteral("b.jpg"));
+        const QString a = dir.filePath(u"a.jpg"_s);
+        const QString b = dir.filePath(u"b.jpg"_s);
         sparseFile(a, bytes / 2);
         sparseFile(b, bytes - bytes / 2);
-        const SetSummary summary = summarizeFiles({a, b, dir.filePath(QStringLiteral("gone.jpg"))});
+        const SetSummary summary = summarizeFiles({a, b, dir.filePath(u"gone.jpg"_s)});
         QCOMPARE(summary.count, 3);
         QCOMPARE(summary.failures, 1);
         QTEST(summary.sizeText(), "size");
@@ -89,23 +87,23 @@ private Q_SLOTS:
         LeftInfoRequest seen;
         ui.onDialog(capture(&seen));
         ShowPreliminaryInformation(*doc);
-        QCOMPARE(seen.directory, QStringLiteral("(Директория не выбрана)"));
-        QCOMPARE(seen.count, QStringLiteral("0"));
-        QCOMPARE(seen.size, QStringLiteral("0.00 килобайт"));
-        QCOMPARE(seen.bytes, QStringLiteral("(0 байт)"));
-        QCOMPARE(seen.failures, QStringLiteral("0"));
+        QCOMPARE(seen.directory, u"(Директория не выбрана)"_s);
+        QCOMPARE(seen.count, u"0"_s);
+        QCOMPARE(seen.size, u"0.00 килобайт"_s);
+        QCOMPARE(seen.bytes, u"(0 байт)"_s);
+        QCOMPARE(seen.failures, u"0"_s);
         QCOMPARE(ui.waitDepth, 0);
 
-        sparseFile(program.path(QStringLiteral("p.png")), 2048);
+        sparseFile(program.path(u"p.png"_s), 2048);
         doc->currentDirectory() = program.dir.path() + u'/';
-        addImage(doc->preliminarySet(), program.path(QStringLiteral("p.png")));
-        addImage(doc->preliminarySet(), program.path(QStringLiteral("q.png")));
+        addImage(doc->preliminarySet(), program.path(u"p.png"_s));
+        addImage(doc->preliminarySet(), program.path(u"q.png"_s));
         ui.onDialog(capture(&seen, false));
         ShowPreliminaryInformation(*doc);
         QCOMPARE(seen.directory, program.dir.path() + u'/');
-        QCOMPARE(seen.count, QStringLiteral("2"));
-        QCOMPARE(seen.size, QStringLiteral("2.00 килобайт"));
-        QCOMPARE(seen.failures, QStringLiteral("1"));
+        QCOMPARE(seen.count, u"2"_s);
+        QCOMPARE(seen.size, u"2.00 килобайт"_s);
+        QCOMPARE(seen.failures, u"1"_s);
         QVERIFY(!doc->IsModified());
     }
 
@@ -113,45 +111,45 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addImage(doc->finalSet(), program.path(QStringLiteral("none.jpg")));
+        addImage(doc->finalSet(), program.path(u"none.jpg"_s));
         RightInfoRequest seen;
         ui.onDialog(capture(&seen));
         ShowFinalInformation(*doc);
-        QCOMPARE(seen.manualSort, QStringLiteral("Выключен"));
-        QCOMPARE(seen.filter, QStringLiteral("Не установлен"));
-        QCOMPARE(seen.setFile, QStringLiteral("Пока не сохранён"));
-        QCOMPARE(seen.count, QStringLiteral("1"));
-        QCOMPARE(seen.failures, QStringLiteral("1"));
+        QCOMPARE(seen.manualSort, u"Выключен"_s);
+        QCOMPARE(seen.filter, u"Не установлен"_s);
+        QCOMPARE(seen.setFile, u"Пока не сохранён"_s);
+        QCOMPARE(seen.count, u"1"_s);
+        QCOMPARE(seen.failures, u"1"_s);
         // OK without touching the comment leaves the set unmodified.
         QVERIFY(!doc->IsModified());
 
         doc->OnManualSortOn();
         doc->setFilterActive(true);
-        doc->setPathName(program.path(QStringLiteral("set.lmx")));
+        doc->setPathName(program.path(u"set.lmx"_s));
         ui.onDialog(capture(&seen));
         ShowFinalInformation(*doc);
-        QCOMPARE(seen.manualSort, QStringLiteral("Включён!"));
-        QCOMPARE(seen.filter, QStringLiteral("Установлен!"));
-        QCOMPARE(seen.setFile, program.path(QStringLiteral("set.lmx")));
+        QCOMPARE(seen.manualSort, u"Включён!"_s);
+        QCOMPARE(seen.filter, u"Установлен!"_s);
+        QCOMPARE(seen.setFile, program.path(u"set.lmx"_s));
     }
 
     void commentStoredOnlyOnOkWhenChanged()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->comment() = QStringLiteral("старый");
+        doc->comment() = u"старый"_s;
         RightInfoRequest seen;
-        const auto edit = [](RightInfoRequest& r) { r.comment = QStringLiteral("новый"); };
+        const auto edit = [](RightInfoRequest& r) { r.comment = u"новый"_s; };
 
         ui.onDialog(capture<RightInfoRequest>(&seen, false, edit));
         ShowFinalInformation(*doc);
-        QCOMPARE(seen.comment, QStringLiteral("старый"));
-        QCOMPARE(doc->comment(), QStringLiteral("старый"));
+        QCOMPARE(seen.comment, u"старый"_s);
+        QCOMPARE(doc->comment(), u"старый"_s);
         QVERIFY(!doc->IsModified());
 
         ui.onDialog(capture<RightInfoRequest>(&seen, true, edit));
         ShowFinalInformation(*doc);
-        QCOMPARE(doc->comment(), QStringLiteral("новый"));
+        QCOMPARE(doc->comment(), u"новый"_s);
         QVERIFY(doc->IsModified());
         QVERIFY(!doc->isUndoAvailable());
     }

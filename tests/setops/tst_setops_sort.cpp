@@ -10,6 +10,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestSort : public QObject
 {
@@ -56,7 +57,7 @@ void TestSort::documentedCases_data()
     QTest::addColumn<bool>("descending");
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<QList<qsizetype>>("expected");
-    const QStringList bAa{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a")};
+    const QStringList bAa{u"b"_s, u"A"_s, u"a"_s};
     QTest::newRow("text without case keeps equal keys")
         << bAa << 0 << false << false << QList<qsizetype>{1, 2, 0};
     QTest::newRow("text with case: capitals first")
@@ -64,24 +65,20 @@ void TestSort::documentedCases_data()
     QTest::newRow("text descending keeps equal keys in order")
         << bAa << 0 << true << false << QList<qsizetype>{0, 1, 2};
     QTest::newRow("numbers: empty and letters read 0")
-        << QStringList{QStringLiteral("10"), QStringLiteral("9"), QString(), QStringLiteral("x")}
-        << 1 << false << false << QList<qsizetype>{2, 3, 1, 0};
+        << QStringList{u"10"_s, u"9"_s, QString(), u"x"_s} << 1 << false << false
+        << QList<qsizetype>{2, 3, 1, 0};
     QTest::newRow("comma ends the number")
-        << QStringList{QStringLiteral("3.4"), QStringLiteral("3,5")} << 1 << false << false
-        << QList<qsizetype>{1, 0};
+        << QStringList{u"3.4"_s, u"3,5"_s} << 1 << false << false << QList<qsizetype>{1, 0};
     QTest::newRow("undated text stays behind")
-        << QStringList{QStringLiteral("05.03.2005"), QStringLiteral("01.01.2004"),
-                       QStringLiteral("нет")}
-        << 2 << false << false << QList<qsizetype>{1, 0, 2};
+        << QStringList{u"05.03.2005"_s, u"01.01.2004"_s, u"нет"_s} << 2 << false << false
+        << QList<qsizetype>{1, 0, 2};
     // The insertion walks past an undated record, so a later date is inserted after it.
     QTest::newRow("undated record in the middle")
-        << QStringList{QStringLiteral("01.01.2004"), QStringLiteral("нет"),
-                       QStringLiteral("01.01.2005"), QStringLiteral("01.01.2003")}
-        << 2 << false << false << QList<qsizetype>{3, 0, 1, 2};
+        << QStringList{u"01.01.2004"_s, u"нет"_s, u"01.01.2005"_s, u"01.01.2003"_s} << 2 << false
+        << false << QList<qsizetype>{3, 0, 1, 2};
     QTest::newRow("dates descending")
-        << QStringList{QStringLiteral("01.01.2004"), QStringLiteral("x"),
-                       QStringLiteral("01.01.2006"), QStringLiteral("01.01.2005")}
-        << 2 << true << false << QList<qsizetype>{2, 3, 0, 1};
+        << QStringList{u"01.01.2004"_s, u"x"_s, u"01.01.2006"_s, u"01.01.2005"_s} << 2 << true
+        << false << QList<qsizetype>{2, 3, 0, 1};
 }
 
 void TestSort::documentedCases()
@@ -117,34 +114,15 @@ void TestSort::matchesInsertionSortOnRandomKeys()
     QFETCH(int, kind);
     QFETCH(bool, descending);
     QFETCH(bool, caseSensitive);
-    const QStringList letters{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
-                              QStringLiteral("_"), QStringLiteral("я"), QStringLiteral("Я"),
-                              QStringLiteral("ё"), QStringLiteral("Ё"), QStringLiteral(" "),
-                              QStringLiteral("1"), QStringLiteral("€"), QStringLiteral("é")};
-    const QStringList numbers{QString(),
-                              QStringLiteral("x"),
-                              QStringLiteral("1"),
-                              QStringLiteral("01"),
-                              QStringLiteral("1.0"),
-                              QStringLiteral("-2"),
-                              QStringLiteral("3,5"),
-                              QStringLiteral("1e2"),
-                              QStringLiteral(" 7 "),
-                              QStringLiteral("0x10"),
-                              QStringLiteral("+.5"),
-                              QStringLiteral("1e999"),
-                              QStringLiteral("-0")};
-    const QStringList dateTexts{QString(),
-                                QStringLiteral("нет"),
-                                QStringLiteral("31.02.2005"),
-                                QStringLiteral("01.01.2004"),
-                                QStringLiteral("1.1.04"),
-                                QStringLiteral("2004-01-01"),
-                                QStringLiteral("02.01.2004"),
-                                QStringLiteral("01.01.2004 10:00"),
-                                QStringLiteral("5 марта 2005"),
-                                QStringLiteral("05.03.2005"),
-                                QStringLiteral("31.12.1999")};
+    const QStringList letters{u"a"_s, u"A"_s, u"b"_s, u"_"_s, u"я"_s, u"Я"_s,
+                              u"ё"_s, u"Ё"_s, u" "_s, u"1"_s, u"€"_s, u"é"_s};
+    const QStringList numbers{QString(), u"x"_s,     u"1"_s,   u"01"_s,  u"1.0"_s,
+                              u"-2"_s,   u"3,5"_s,   u"1e2"_s, u" 7 "_s, u"0x10"_s,
+                              u"+.5"_s,  u"1e999"_s, u"-0"_s};
+    const QStringList dateTexts{
+        QString(),         u"нет"_s,        u"31.02.2005"_s, u"01.01.2004"_s,
+        u"1.1.04"_s,       u"2004-01-01"_s, u"02.01.2004"_s, u"01.01.2004 10:00"_s,
+        u"5 марта 2005"_s, u"05.03.2005"_s, u"31.12.1999"_s};
     const DateReader dates;
     const SortChoice choice = choiceOf(kind, descending, caseSensitive);
     QRandomGenerator random(20240315u +
@@ -166,10 +144,9 @@ void TestSort::matchesInsertionSortOnRandomKeys()
         }
         const QList<qsizetype> expected = referenceInsertionSort(keys, choice, dates);
         const QList<qsizetype> actual = sortPermutation(keys, choice, dates);
-        QVERIFY2(actual == expected,
-                 qPrintable(QStringLiteral("keys [%1]: got [%2], want [%3]")
-                                .arg(keys.join(u'|'), ordered(keys, actual).join(u'|'),
-                                     ordered(keys, expected).join(u'|'))));
+        QVERIFY2(actual == expected, qPrintable(u"keys [%1]: got [%2], want [%3]"_s.arg(
+                                         keys.join(u'|'), ordered(keys, actual).join(u'|'),
+                                         ordered(keys, expected).join(u'|'))));
     }
 }
 
@@ -177,12 +154,11 @@ void TestSort::sortCommandFlow()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(*doc, 2, {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")});
+    addRecordsWith(*doc, 2, {u"b"_s, u"c"_s, u"a"_s});
     doc->SetModifiedFlag(false);
     ui.onDialog([](DialogRequest& r) {
         auto& request = dynamic_cast<SortRequest&>(r);
-        if (request.fieldNames.size() != kFieldCount ||
-            request.fieldNames.at(2) != QStringLiteral("Поле 2"))
+        if (request.fieldNames.size() != kFieldCount || request.fieldNames.at(2) != u"Поле 2"_s)
             return false;
         request.choice.field = 2;
         request.choice.descending = 1;
@@ -190,13 +166,11 @@ void TestSort::sortCommandFlow()
     });
     QVERIFY(OnSort(*doc));
     QVERIFY2(ui.unexpected.isEmpty(), qPrintable(ui.unexpected));
-    QCOMPARE(columnOf(doc->finalSet(), 2),
-             (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
-    QCOMPARE(columnOf(doc->finalSet(), kIndexKeyColumn),
-             (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+    QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+    QCOMPARE(columnOf(doc->finalSet(), kIndexKeyColumn), (QStringList{u"0"_s, u"1"_s, u"2"_s}));
     QCOMPARE(doc->sortChoice().field, 2);
     QVERIFY(doc->IsModified());
-    QCOMPARE(doc->undoPrompt(), QStringLiteral("Отменить сортировку?"));
+    QCOMPARE(doc->undoPrompt(), u"Отменить сортировку?"_s);
     QCOMPARE(ui.waitDepth, 0);
 
     // The dialog opens with the last choice; undo gives back the old order.
@@ -209,17 +183,16 @@ void TestSort::sortCommandFlow()
     QCOMPARE(shownField, 2);
     ui.answer(Answer::Yes);
     doc->OnUndoLastAction();
-    QCOMPARE(columnOf(doc->finalSet(), 2),
-             (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")}));
+    QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
 }
 
 void TestSort::sortCommandRefusesSmallSets()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(*doc, 0, {QStringLiteral("only")});
+    addRecordsWith(*doc, 0, {u"only"_s});
     QVERIFY(!OnSort(*doc));
-    QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Нет изображений для сортировки!")});
+    QCOMPARE(ui.messageTexts(), QStringList{u"Нет изображений для сортировки!"_s});
     QVERIFY(ui.dialogNames.isEmpty());
     QVERIFY(!doc->isUndoAvailable());
 }
@@ -228,9 +201,7 @@ void TestSort::sortUnderFilterKeepsFullSetOrder()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(
-        *doc, 2,
-        {QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")});
+    addRecordsWith(*doc, 2, {u"d"_s, u"c"_s, u"b"_s, u"a"_s});
     doc->SetModifiedFlag(false);
     doc->fullSet().copyFrom(doc->finalSet());
     CRecordTable shown;
@@ -243,13 +214,11 @@ void TestSort::sortUnderFilterKeepsFullSetOrder()
         return true;
     });
     QVERIFY(OnSort(*doc));
-    QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
-    QCOMPARE(columnOf(doc->finalSet(), kIndexKeyColumn),
-             (QStringList{QStringLiteral("2"), QStringLiteral("0")}));
+    QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{u"b"_s, u"d"_s}));
+    QCOMPARE(columnOf(doc->finalSet(), kIndexKeyColumn), (QStringList{u"2"_s, u"0"_s}));
     QVERIFY2(!doc->IsModified(), "a sort under a filter changes only the order shown");
     QCOMPARE(doc->undoSnapshotB(), doc->fullSet());
-    QCOMPARE(columnOf(doc->fullSet(), 2), (QStringList{QStringLiteral("d"), QStringLiteral("c"),
-                                                       QStringLiteral("b"), QStringLiteral("a")}));
+    QCOMPARE(columnOf(doc->fullSet(), 2), (QStringList{u"d"_s, u"c"_s, u"b"_s, u"a"_s}));
 }
 
 void TestSort::moveRecord_data()
@@ -274,8 +243,7 @@ void TestSort::moveRecord()
     QFETCH(int, to);
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    QStringList names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                      QStringLiteral("d"), QStringLiteral("e")};
+    QStringList names{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
     addRecordsWith(*doc, 1, names);
     const QString movedKey = doc->finalSet().indexKey(from);
     QCOMPARE(MoveRecord(*doc, from, offset), qsizetype(to));
@@ -283,18 +251,18 @@ void TestSort::moveRecord()
     QCOMPARE(columnOf(doc->finalSet(), 1), names);
     QCOMPARE(doc->finalSet().indexKey(to), movedKey);
     QVERIFY(doc->IsModified());
-    QCOMPARE(doc->undoPrompt(), QStringLiteral("Отменить последнее действие ручной сортировки?"));
+    QCOMPARE(doc->undoPrompt(), u"Отменить последнее действие ручной сортировки?"_s);
 }
 
 void TestSort::manualKeys()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addRecordsWith(*doc, 1, {QStringLiteral("a")});
+    addRecordsWith(*doc, 1, {u"a"_s});
     QCOMPARE(OnManualSortKey(*doc, 0, Qt::Key_Down), std::optional<qsizetype>(0));
-    QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Нет изображений для сортировки!")});
+    QCOMPARE(ui.messageTexts(), QStringList{u"Нет изображений для сортировки!"_s});
     QCOMPARE(OnManualSortKey(*doc, 0, Qt::Key_A), std::nullopt);
-    addRecordsWith(*doc, 1, {QStringLiteral("b"), QStringLiteral("c")});
+    addRecordsWith(*doc, 1, {u"b"_s, u"c"_s});
     QCOMPARE(OnManualSortKey(*doc, 0, Qt::Key_End), std::optional<qsizetype>(2));
     QCOMPARE(OnManualSortKey(*doc, 2, Qt::Key_PageUp), std::optional<qsizetype>(0));
     QCOMPARE(OnManualSortKey(*doc, 0, Qt::Key_Down), std::optional<qsizetype>(1));

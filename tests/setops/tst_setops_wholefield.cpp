@@ -12,6 +12,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 class TestWholeField : public QObject
 {
@@ -39,7 +40,7 @@ void fillRecords(CLumarexDoc& doc, int count)
     for (int i = 0; i < count; ++i) {
         std::array<QString, kFieldCount> f;
         for (int c = 0; c < kFieldCount; ++c)
-            f[c] = QStringLiteral("%1-%2").arg(i).arg(c);
+            f[c] = u"%1-%2"_s.arg(i).arg(c);
         doc.finalSet().appendFields(f);
     }
     doc.Reindex();
@@ -51,11 +52,11 @@ void TestWholeField::emptySetIsRefused_data()
 {
     QTest::addColumn<int>("operation"); // index into kOperations
     QTest::addColumn<QString>("message");
-    QTest::newRow("copy") << 0 << QStringLiteral("Набор изображений пуст!");
-    QTest::newRow("clear") << 1 << QStringLiteral("Набор изображений пуст!");
-    QTest::newRow("fill") << 2 << QStringLiteral("Набор изображений пуст!");
-    QTest::newRow("to buffer") << 3 << QStringLiteral("Нет изображений для копирования в буффер!");
-    QTest::newRow("from empty buffer") << 4 << QStringLiteral("Буффер изображений пуст!");
+    QTest::newRow("copy") << 0 << u"Набор изображений пуст!"_s;
+    QTest::newRow("clear") << 1 << u"Набор изображений пуст!"_s;
+    QTest::newRow("fill") << 2 << u"Набор изображений пуст!"_s;
+    QTest::newRow("to buffer") << 3 << u"Нет изображений для копирования в буффер!"_s;
+    QTest::newRow("from empty buffer") << 4 << u"Буффер изображений пуст!"_s;
 }
 
 void TestWholeField::emptySetIsRefused()
@@ -86,8 +87,8 @@ void TestWholeField::copyNameIntoPath()
     });
     QVERIFY(CopyFieldData(*doc));
     QCOMPARE(columnOf(doc->finalSet(), FieldImageFile), columnOf(doc->finalSet(), FieldName));
-    QCOMPARE(doc->finalSet().field(FieldUser1, 2), QStringLiteral("2-1"));
-    QCOMPARE(doc->undoPrompt(), QStringLiteral("Отменить копирование данных?"));
+    QCOMPARE(doc->finalSet().field(FieldUser1, 2), u"2-1"_s);
+    QCOMPARE(doc->undoPrompt(), u"Отменить копирование данных?"_s);
     QVERIFY(doc->IsModified());
     QCOMPARE(ui.waitDepth, 0);
 }
@@ -111,7 +112,7 @@ void TestWholeField::copyRemembersChoiceAndRefusesSameField()
     QVERIFY(CopyFieldData(*doc));
     dialog(3, 3, true);
     QVERIFY(!CopyFieldData(*doc));
-    QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Нужно задать два разных поля!")});
+    QCOMPARE(ui.messageTexts(), QStringList{u"Нужно задать два разных поля!"_s});
     dialog(5, 6, false);
     QVERIFY(!CopyFieldData(*doc));
     QCOMPARE(shown, (QList<std::pair<int, int>>{{0, 1}, {2, 4}, {2, 4}}));
@@ -132,13 +133,13 @@ void TestWholeField::clearUserField10Only()
     });
     QVERIFY(DeleteFieldData(*doc));
     QCOMPARE(offered.size(), 10);
-    QCOMPARE(offered.first(), QStringLiteral("Поле 1"));
-    QCOMPARE(offered.last(), QStringLiteral("Поле 10"));
+    QCOMPARE(offered.first(), u"Поле 1"_s);
+    QCOMPARE(offered.last(), u"Поле 10"_s);
     for (int c = 0; c < kColumnCount; ++c)
         QCOMPARE(columnOf(doc->finalSet(), c),
                  c == FieldUser10 ? QStringList(2, QString()) : columnOf(before, c));
     QCOMPARE(doc->wholeFieldChoice().clearField, 9);
-    QCOMPARE(doc->undoPrompt(), QStringLiteral("Отменить удаление данных?"));
+    QCOMPARE(doc->undoPrompt(), u"Отменить удаление данных?"_s);
 }
 
 void TestWholeField::fillDateEnteredAndUndo()
@@ -153,18 +154,17 @@ void TestWholeField::fillDateEnteredAndUndo()
         return true;
     });
     QVERIFY2(!FillField(*doc), "an empty value fills nothing");
-    QCOMPARE(ui.messageTexts(), QStringList{QStringLiteral("Не задано значение!")});
+    QCOMPARE(ui.messageTexts(), QStringList{u"Не задано значение!"_s});
     ui.onDialog([](DialogRequest& r) {
         auto& request = dynamic_cast<PasteDataRequest&>(r);
         request.field = FieldDateEntered;
-        request.value = QStringLiteral("01.01.2000");
+        request.value = u"01.01.2000"_s;
         return true;
     });
     QVERIFY(FillField(*doc));
-    QCOMPARE(columnOf(doc->finalSet(), FieldDateEntered),
-             QStringList(3, QStringLiteral("01.01.2000")));
-    QCOMPARE(doc->wholeFieldChoice().fillValue, QStringLiteral("01.01.2000"));
-    QCOMPARE(doc->undoPrompt(), QStringLiteral("Отменить заполнение записей?"));
+    QCOMPARE(columnOf(doc->finalSet(), FieldDateEntered), QStringList(3, u"01.01.2000"_s));
+    QCOMPARE(doc->wholeFieldChoice().fillValue, u"01.01.2000"_s);
+    QCOMPARE(doc->undoPrompt(), u"Отменить заполнение записей?"_s);
     ui.answer(Answer::Yes);
     doc->OnUndoLastAction();
     QCOMPARE(doc->finalSet(), before);
@@ -179,15 +179,14 @@ void TestWholeField::fillUnderFilterWritesBackShownRecords()
     ui.onDialog([](DialogRequest& r) {
         auto& request = dynamic_cast<PasteDataRequest&>(r);
         request.field = 4;
-        request.value = QStringLiteral("new");
+        request.value = u"new"_s;
         return true;
     });
     QVERIFY(FillField(*doc));
     QVERIFY(doc->isFilterActive());
     for (int i = 0; i < 10; ++i) {
         const bool shown = i == 2 || i == 5 || i == 7;
-        QCOMPARE(doc->fullSet().field(4, i),
-                 shown ? QStringLiteral("new") : QStringLiteral("%1-4").arg(i));
+        QCOMPARE(doc->fullSet().field(4, i), shown ? u"new"_s : u"%1-4"_s.arg(i));
     }
 }
 
@@ -212,7 +211,7 @@ void TestWholeField::fillUnderRandomFilterMatchesLinearWriteBack()
             continue;
         filterTo(*doc, shown);
         const int field = random.bounded(kFieldCount);
-        const QString value = QStringLiteral("v%1").arg(round);
+        const QString value = u"v%1"_s.arg(round);
 
         CRecordTable expected = doc->fullSet();
         for (int i = 0; i < doc->finalSet().recordCount(); ++i)
@@ -239,8 +238,8 @@ void TestWholeField::bufferCopyAndPasteBetweenDocuments()
     ScriptedUserInterface uiA, uiB;
     auto a = program.newDocument(uiA);
     auto b = program.newDocument(uiB);
-    addRecordsWith(*a, 0, {QStringLiteral("a1"), QStringLiteral("a2")});
-    addRecordsWith(*b, 0, {QStringLiteral("b1")});
+    addRecordsWith(*a, 0, {u"a1"_s, u"a2"_s});
+    addRecordsWith(*b, 0, {u"b1"_s});
     b->SetModifiedFlag(false);
     QVERIFY(CopyToBuffer(*a));
     QVERIFY2(!a->IsModified() && !a->isUndoAvailable(), "copying to the buffer changes nothing");
@@ -248,13 +247,11 @@ void TestWholeField::bufferCopyAndPasteBetweenDocuments()
     QVERIFY(PasteFromBuffer(*b));
     QVERIFY(PasteFromBuffer(*b));
     QCOMPARE(columnOf(b->finalSet(), FieldName),
-             (QStringList{QStringLiteral("b1"), QStringLiteral("a1"), QStringLiteral("a2"),
-                          QStringLiteral("a1"), QStringLiteral("a2")}));
+             (QStringList{u"b1"_s, u"a1"_s, u"a2"_s, u"a1"_s, u"a2"_s}));
     QCOMPARE(columnOf(b->finalSet(), kIndexKeyColumn),
-             (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                          QStringLiteral("3"), QStringLiteral("4")}));
+             (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     QVERIFY(b->IsModified());
-    QCOMPARE(b->undoPrompt(), QStringLiteral("Отменить вставку из буфера?"));
+    QCOMPARE(b->undoPrompt(), u"Отменить вставку из буфера?"_s);
     uiB.answer(Answer::Yes);
     b->OnUndoLastAction();
     QCOMPARE(b->finalSet().recordCount(), qsizetype(3));
@@ -267,20 +264,19 @@ void TestWholeField::bufferUnderFilterAndLimit()
     fillRecords(*doc, 10);
     filterTo(*doc, {3, 8});
     QVERIFY(CopyToBuffer(*doc));
-    QCOMPARE(columnOf(program.context.imageBuffer, FieldName),
-             (QStringList{QStringLiteral("3-0"), QStringLiteral("8-0")}));
+    QCOMPARE(columnOf(program.context.imageBuffer, FieldName), (QStringList{u"3-0"_s, u"8-0"_s}));
     QVERIFY(!PasteFromBuffer(*doc));
     QCOMPARE(ui.messageTexts(),
-             QStringList{QStringLiteral("Нельзя добавлять изображения, когда установлен фильтр!")});
+             QStringList{u"Нельзя добавлять изображения, когда установлен фильтр!"_s});
 
     auto big = program.newDocument(ui);
     fillRecords(*big, kRecordLimit - 1);
     ui.clearRecords();
     QVERIFY(PasteFromBuffer(*big));
     QCOMPARE(big->finalSet().recordCount(), qsizetype(kRecordLimit + 1));
-    QCOMPARE(ui.messageTexts(),
-             QStringList{QStringLiteral(
-                 "Набор содержит более 30000 изображений.\nБудут показаны первые 30000.")});
+    QCOMPARE(
+        ui.messageTexts(),
+        QStringList{u"Набор содержит более 30000 изображений.\nБудут показаны первые 30000."_s});
 }
 
 void TestWholeField::pasteAtTheLimit_data()
@@ -306,9 +302,9 @@ void TestWholeField::pasteAtTheLimit()
     QVERIFY(PasteFromBuffer(*doc));
     QCOMPARE(doc->finalSet().recordCount(), qsizetype(before + 2));
     const QStringList expected =
-        warned ? QStringList{QStringLiteral(
-                     "Набор содержит более 30000 изображений.\nБудут показаны первые 30000.")}
-               : QStringList{};
+        warned
+            ? QStringList{u"Набор содержит более 30000 изображений.\nБудут показаны первые 30000."_s}
+            : QStringList{};
     QCOMPARE(ui.messageTexts(), expected);
 }
 

@@ -1,5 +1,7 @@
 #include "support/ScriptedUserInterface.h"
 
+using namespace Qt::StringLiterals;
+
 namespace lmx::test {
 
 Answer ScriptedUserInterface::ask(const QString& text, Buttons buttons, MessageIcon icon)
@@ -7,7 +9,7 @@ Answer ScriptedUserInterface::ask(const QString& text, Buttons buttons, MessageI
     Answer a = Answer::Ok;
     if (buttons != Buttons::Ok) {
         if (m_answers.isEmpty()) {
-            unexpected = QStringLiteral("unscripted question: ") + text;
+            unexpected = u"unscripted question: "_s + text;
             a = buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
         } else {
             a = m_answers.takeFirst();
@@ -21,7 +23,7 @@ bool ScriptedUserInterface::runDialog(DialogRequest& request)
 {
     dialogNames.append(request.dialogName());
     if (m_dialogs.isEmpty()) {
-        unexpected = QStringLiteral("unscripted dialog: ") + request.dialogName();
+        unexpected = u"unscripted dialog: "_s + request.dialogName();
         return false;
     }
     return m_dialogs.takeFirst()(request);

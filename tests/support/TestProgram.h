@@ -14,6 +14,8 @@
 
 namespace lmx::test {
 
+using namespace Qt::StringLiterals;
+
 class FixedClock final : public IClock
 {
 public:
@@ -31,7 +33,7 @@ struct TestProgram
 {
     QTemporaryDir dir;
     FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(10, 30))};
-    ProfileStore store{dir.filePath(QStringLiteral("Lumarex.conf"))};
+    ProfileStore store{dir.filePath(u"Lumarex.conf"_s)};
     ProgramDefaults defaults;
     ProgramContext context{clock, defaults, store, {}};
 

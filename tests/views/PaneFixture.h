@@ -16,6 +16,8 @@
 
 namespace lmx::test {
 
+using namespace Qt::StringLiterals;
+
 // Thumbnails the test decides: Ready pictures of one colour, Pending ones, Failed for the rest.
 class FakeThumbnails : public ThumbnailSource
 {
@@ -72,7 +74,7 @@ struct PaneWindow
     PaneWindow(TestProgram& program, ViewServices& services, QSize paneSize = QSize(500, 950))
     {
         doc = program.newDocument(ui);
-        doc->setTitle(QStringLiteral("Lumarex1"));
+        doc->setTitle(u"Lumarex1"_s);
         window = std::make_unique<QWidget>();
         auto* layout = new QHBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +93,7 @@ struct PaneWindow
     {
         for (int i = 0; i < count; ++i) {
             std::array<QString, kFieldCount> fields;
-            fields[FieldName] = QStringLiteral("img%1.jpg").arg(i);
+            fields[FieldName] = u"img%1.jpg"_s.arg(i);
             fields[FieldImageFile] = dir + u'/' + fields[FieldName];
             set.appendFields(fields, QString::number(i));
         }

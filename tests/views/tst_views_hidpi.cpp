@@ -292,7 +292,7 @@ int main(int argc, char** argv)
 {
     // The screens come from a file of the offscreen platform, read when the program starts.
     QTemporaryDir configDir;
-    const QString config = configDir.filePath(QStringLiteral("screens.json"));
+    const QString config = configDir.filePath(u"screens.json"_s);
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return 1;

@@ -16,7 +16,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
-using namespace Qt::Literals::StringLiterals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -947,7 +947,7 @@ void TestPanes::renameKeepsFrameAndForgetsThumbnail()
 {
     PaneWindow w(*m_program, m_services);
     PaneWindow::fill(w.doc->preliminarySet(), 2, m_dir);
-    const QString old = m_dir + QStringLiteral("/img1.jpg");
+    const QString old = m_dir + u"/img1.jpg"_s;
     {
         QFile file(old);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -956,13 +956,13 @@ void TestPanes::renameKeepsFrameAndForgetsThumbnail()
     bool modalDuringDialog = false;
     w.ui.onDialog([&](DialogRequest& r) {
         modalDuringDialog = w.left->isModalOperation();
-        static_cast<RenameRequest&>(r).newName = QStringLiteral("renamed");
+        static_cast<RenameRequest&>(r).newName = u"renamed"_s;
         return true;
     });
     QVERIFY(runCommand(w.left, cmd::RenamePreliminaryFile));
     QVERIFY(modalDuringDialog);
     QVERIFY(!w.left->isModalOperation());
-    const QString renamed = m_dir + QStringLiteral("/renamed.jpg");
+    const QString renamed = m_dir + u"/renamed.jpg"_s;
     QVERIFY(QFile::exists(renamed));
     QCOMPARE(w.doc->preliminarySet().field(FieldImageFile, 1), renamed);
     QCOMPARE(m_thumbs->forgotten, QStringList({old, renamed}));

@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -21,10 +22,10 @@ std::shared_ptr<const ContactSheet> sheetOf(int records, bool footer = false)
     s.set(IntSetting::giPrAdv2, footer ? 1 : 0);
     CRecordTable t;
     const QString picture =
-        qEnvironmentVariable("LUMAREX_FIXTURES") + QStringLiteral("/images/jpeg_rgb_640x480.jpg");
+        qEnvironmentVariable("LUMAREX_FIXTURES") + u"/images/jpeg_rgb_640x480.jpg"_s;
     for (int i = 1; i <= records; ++i) {
         std::array<QString, kFieldCount> f;
-        f[0] = QStringLiteral("img%1.jpg").arg(i);
+        f[0] = u"img%1.jpg"_s.arg(i);
         f[12] = picture;
         t.appendFields(f);
     }
@@ -39,8 +40,7 @@ QPageLayout a4()
 // The share of dark pixels in the middle of the preview's first page: pictures were drawn.
 bool pageHasPictures(CSheetPreview& preview)
 {
-    const QImage shot =
-        preview.findChild<QWidget*>(QStringLiteral("previewPages"))->grab().toImage();
+    const QImage shot = preview.findChild<QWidget*>(u"previewPages"_s)->grab().toImage();
     int dark = 0;
     for (int y = 0; y < shot.height(); y += 3)
         for (int x = 0; x < shot.width(); x += 3)
@@ -68,49 +68,49 @@ private Q_SLOTS:
         QTRY_VERIFY(preview.isPageShown(1));
         QVERIFY(pageHasPictures(preview));
         QCOMPARE(preview.pageCount(), 3);
-        QCOMPARE(preview.statusText(), QStringLiteral("Страница 1"));
-        QVERIFY(!preview.action(QStringLiteral("previous"))->isEnabled());
-        QVERIFY(!preview.action(QStringLiteral("zoomOut"))->isEnabled());
+        QCOMPARE(preview.statusText(), u"Страница 1"_s);
+        QVERIFY(!preview.action(u"previous"_s)->isEnabled());
+        QVERIFY(!preview.action(u"zoomOut"_s)->isEnabled());
 
-        preview.action(QStringLiteral("next"))->trigger();
+        preview.action(u"next"_s)->trigger();
         QCOMPARE(preview.currentPage(), 2);
-        QCOMPARE(status.last().value(0).toString(), QStringLiteral("Страница 2"));
+        QCOMPARE(status.last().value(0).toString(), u"Страница 2"_s);
         QTRY_VERIFY(preview.isPageShown(2));
 
-        preview.action(QStringLiteral("pages"))->trigger();
-        QCOMPARE(preview.action(QStringLiteral("pages"))->text(), QStringLiteral("Одна страница"));
-        QCOMPARE(preview.statusText(), QStringLiteral("Страницы 2-3"));
+        preview.action(u"pages"_s)->trigger();
+        QCOMPARE(preview.action(u"pages"_s)->text(), u"Одна страница"_s);
+        QCOMPARE(preview.statusText(), u"Страницы 2-3"_s);
         QTRY_VERIFY(preview.isPageShown(2) && preview.isPageShown(3));
-        QVERIFY(!preview.action(QStringLiteral("next"))->isEnabled());
-        preview.action(QStringLiteral("previous"))->trigger();
+        QVERIFY(!preview.action(u"next"_s)->isEnabled());
+        preview.action(u"previous"_s)->trigger();
         QCOMPARE(preview.currentPage(), 1);
 
         // Zoom: fitted, the screen's own size, twice that; one page while zoomed.
-        preview.action(QStringLiteral("zoomIn"))->trigger();
+        preview.action(u"zoomIn"_s)->trigger();
         QCOMPARE(preview.zoom(), CSheetPreview::Zoom::Actual);
-        QCOMPARE(preview.statusText(), QStringLiteral("Страница 1"));
-        QVERIFY(!preview.action(QStringLiteral("pages"))->isEnabled());
-        preview.action(QStringLiteral("zoomIn"))->trigger();
+        QCOMPARE(preview.statusText(), u"Страница 1"_s);
+        QVERIFY(!preview.action(u"pages"_s)->isEnabled());
+        preview.action(u"zoomIn"_s)->trigger();
         QCOMPARE(preview.zoom(), CSheetPreview::Zoom::Double);
-        QVERIFY(!preview.action(QStringLiteral("zoomIn"))->isEnabled());
+        QVERIFY(!preview.action(u"zoomIn"_s)->isEnabled());
         QTRY_VERIFY(preview.isPageShown(1));
-        preview.action(QStringLiteral("zoomOut"))->trigger();
-        preview.action(QStringLiteral("zoomOut"))->trigger();
+        preview.action(u"zoomOut"_s)->trigger();
+        preview.action(u"zoomOut"_s)->trigger();
         QCOMPARE(preview.zoom(), CSheetPreview::Zoom::Fit);
 
         // Keys: End, Home, Page Down; Esc asks to close, like "Закрыть".
-        QWidget* pages = preview.findChild<QWidget*>(QStringLiteral("previewPages"));
+        QWidget* pages = preview.findChild<QWidget*>(u"previewPages"_s);
         pages->setFocus();
         QTest::keyClick(pages, Qt::Key_End);
         QCOMPARE(preview.currentPage(), 3);
-        QCOMPARE(preview.statusText(), QStringLiteral("Страница 3")); // no page 4 beside it
+        QCOMPARE(preview.statusText(), u"Страница 3"_s); // no page 4 beside it
         QTest::keyClick(pages, Qt::Key_Home);
         QCOMPARE(preview.currentPage(), 1);
         QTest::keyClick(pages, Qt::Key_Escape);
         QCOMPARE(closed.size(), 1);
-        preview.action(QStringLiteral("close"))->trigger();
+        preview.action(u"close"_s)->trigger();
         QCOMPARE(closed.size(), 2);
-        preview.action(QStringLiteral("print"))->trigger();
+        preview.action(u"print"_s)->trigger();
         QCOMPARE(print.size(), 1);
     }
 
@@ -140,7 +140,7 @@ private Q_SLOTS:
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         if (twoPages)
-            preview.action(QStringLiteral("pages"))->trigger();
+            preview.action(u"pages"_s)->trigger();
         const QSize room = preview.findChild<QAbstractScrollArea*>()->viewport()->size();
         const int n = twoPages ? 2 : 1;
         const QSize page = sheetPaperPixels(layout, preview.pageDpi());
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(preview.pageCount(), 1500);
         QTRY_VERIFY(preview.isPageShown(1));
         preview.setPage(1500);
-        QCOMPARE(preview.statusText(), QStringLiteral("Страница 1500"));
+        QCOMPARE(preview.statusText(), u"Страница 1500"_s);
         QTRY_VERIFY(preview.isPageShown(1500));
         QVERIFY(pageHasPictures(preview));
         QVERIFY(!preview.isPageShown(1));

@@ -8,6 +8,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 // A new thumbnail side in the view settings leaves the thumbnails of the old side stale: they
 // leave the cache once no pane of any window draws at that side.
@@ -25,8 +26,8 @@ void TestThumbnailSides::oldSideIsDroppedWhenNoPaneUsesIt()
     QTemporaryDir pictures;
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(Qt::green);
-    QVERIFY(image.save(pictures.filePath(QStringLiteral("img0.jpg"))));
-    const QString path = pictures.filePath(QStringLiteral("img0.jpg"));
+    QVERIFY(image.save(pictures.filePath(u"img0.jpg"_s)));
+    const QString path = pictures.filePath(u"img0.jpg"_s);
 
     ThumbnailCache::Options options;
     options.useFreedesktopCache = false;
