@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,7 +34,7 @@ QString fixture(const char* name)
 {
     const QByteArray dir = qgetenv("LUMAREX_FIXTURES");
     return QString::fromLocal8Bit(dir.isEmpty() ? QByteArray(LUMAREX_FIXTURES_DIR) : dir) +
-           QStringLiteral("/access/") + QString::fromLatin1(name);
+           u"/access/"_s + QString::fromLatin1(name);
 }
 
 struct Program : test::TestProgram
@@ -72,8 +73,7 @@ void BM_ImportBigTable(benchmark::State& state)
     const QString db = fixture("import.mdb");
     for (auto _ : state) {
         CLumarexDoc doc(program.context, program.ui);
-        if (!importFromAccess(doc, db, QStringLiteral("Big")) ||
-            doc.finalSet().recordCount() != 30000)
+        if (!importFromAccess(doc, db, u"Big"_s) || doc.finalSet().recordCount() != 30000)
             state.SkipWithError("import failed");
         benchmark::DoNotOptimize(doc.finalSet().recordCount());
     }
@@ -91,14 +91,11 @@ BENCHMARK(BM_BaselineReadImportFileRaw)->Unit(benchmark::kMillisecond);
 JetTableAppender::Values record(int i)
 {
     JetTableAppender::Values v;
-    v[0] = QStringLiteral("IMG_%1.jpg").arg(i);
+    v[0] = u"IMG_%1.jpg"_s.arg(i);
     for (int f = 1; f <= 10; ++f)
-        v[size_t(f)] =
-            (f % 2 ? QStringLiteral("Поле %1 записи %2") : QStringLiteral("field %1 of %2"))
-                .arg(f)
-                .arg(i);
-    v[11] = QStringLiteral("15.03.2024");
-    v[12] = QStringLiteral("/home/user/Pictures/2024/IMG_%1.jpg").arg(i);
+        v[size_t(f)] = (f % 2 ? u"Поле %1 записи %2"_s : u"field %1 of %2"_s).arg(f).arg(i);
+    v[11] = u"15.03.2024"_s;
+    v[12] = u"/home/user/Pictures/2024/IMG_%1.jpg"_s.arg(i);
     return v;
 }
 
@@ -106,7 +103,7 @@ JetTableAppender::Values record(int i)
 void exportInto(benchmark::State& state, const char* file, const char* table)
 {
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("export.mdb"));
+    const QString db = dir.filePath(u"export.mdb"_s);
     std::vector<JetTableAppender::Values> records;
     for (int i = 1; i <= 30000; ++i)
         records.push_back(record(i));
@@ -143,16 +140,16 @@ void BM_BaselineReadWriteExportedFileRaw(benchmark::State& state)
 {
     // The file an export of 30000 records produces, read and written back raw with a flush.
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("export.mdb"));
+    const QString db = dir.filePath(u"export.mdb"_s);
     QFile::copy(fixture("export.mdb"), db);
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
     {
-        JetTableAppender appender(db, QStringLiteral("Images"));
+        JetTableAppender appender(db, u"Images"_s);
         for (int i = 1; i <= 30000; ++i)
             appender.append(record(i));
         appender.commit();
     }
-    const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+    const QString copy = dir.filePath(u"copy.mdb"_s);
     for (auto _ : state) {
         const std::vector<char> bytes = readRaw(db);
         writeRaw(copy, bytes);

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,14 +33,13 @@ void fill(CRecordTable& set, bool oneLongName = false)
 {
     for (int i = 0; i < kRecords; ++i) {
         std::array<QString, kFieldCount> f;
-        f[0] = QStringLiteral("IMG_%1.JPG").arg(i, 5, 10, QLatin1Char('0'));
+        f[0] = u"IMG_%1.JPG"_s.arg(i, 5, 10, QLatin1Char('0'));
         if (oneLongName && i == kRecords / 3)
-            f[0] = QStringLiteral("IMG_20240517_183012_HDR_Панорама_залива_вечером.JPG");
+            f[0] = u"IMG_20240517_183012_HDR_Панорама_залива_вечером.JPG"_s;
         for (int c = 1; c <= 10; ++c)
-            f[c] = QStringLiteral("value %1 of record %2").arg(c).arg(i);
-        f[11] = QStringLiteral("25.12.2026");
-        f[12] =
-            QStringLiteral("/home/user/Pictures/2026/IMG_%1.JPG").arg(i, 5, 10, QLatin1Char('0'));
+            f[c] = u"value %1 of record %2"_s.arg(c).arg(i);
+        f[11] = u"25.12.2026"_s;
+        f[12] = u"/home/user/Pictures/2026/IMG_%1.JPG"_s.arg(i, 5, 10, QLatin1Char('0'));
         set.appendFields(f);
     }
 }
@@ -64,11 +64,11 @@ public:
         shownAt = clock.nsecsElapsed();
         QListView* list = dialog.list();
         list->setCurrentIndex(list->model()->index(kRecords / 2, 0));
-        auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("1002"));
+        auto* box = dialog.findChild<QLineEdit*>(u"1002"_s);
         box->setFocus();
-        QTest::keyClicks(box, QStringLiteral("x"));
+        QTest::keyClicks(box, u"x"_s);
         okAt = clock.nsecsElapsed();
-        dialog.findChild<QPushButton*>(QStringLiteral("1051"))->click();
+        dialog.findChild<QPushButton*>(u"1051"_s)->click();
         dialog.store(request);
         return dialog.result() == QDialog::Accepted;
     }

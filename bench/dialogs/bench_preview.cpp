@@ -27,6 +27,7 @@
 #include <cstdio>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -76,7 +77,7 @@ void makeFolder()
         jpegs << bytes;
     }
     for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        const QString name = u"IMG_%1.JPG"_s.arg(i, 4, 10, QLatin1Char('0'));
         QFile file(g_dir->filePath(name));
         file.open(QIODevice::WriteOnly);
         file.write(jpegs[i % jpegs.size()]);
@@ -150,7 +151,7 @@ std::unique_ptr<CFromDir> openDialog()
     dialog->show();
     if (!QTest::qWaitForWindowExposed(dialog.get()))
         std::fprintf(stderr, "the dialog was not exposed\n");
-    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("1001"));
+    auto* list = dialog->findChild<QListWidget*>(u"1001"_s);
     list->setFocus();
     list->setCurrentRow(0);
     waitForPreview(*dialog);
@@ -179,7 +180,7 @@ BENCHMARK(BM_KeyPressSynchronousDecode)
 void BM_KeyPressOffThread(benchmark::State& state)
 {
     auto dialog = openDialog();
-    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("1001"));
+    auto* list = dialog->findChild<QListWidget*>(u"1001"_s);
     for (auto _ : state) {
         state.SetIterationTime(double(pressDown(dialog.get(), list)) / 1e9);
         state.PauseTiming();
@@ -194,7 +195,7 @@ BENCHMARK(BM_KeyPressOffThread)->UseManualTime()->Iterations(24)->Unit(benchmark
 void BM_KeyPressOffThreadWhileDecoding(benchmark::State& state)
 {
     auto dialog = openDialog();
-    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("1001"));
+    auto* list = dialog->findChild<QListWidget*>(u"1001"_s);
     for (auto _ : state) {
         state.SetIterationTime(double(pressDown(dialog.get(), list)) / 1e9);
         state.PauseTiming();
@@ -213,7 +214,7 @@ BENCHMARK(BM_KeyPressOffThreadWhileDecoding)
 void BM_KeyPressUntilShown(benchmark::State& state)
 {
     auto dialog = openDialog();
-    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("1001"));
+    auto* list = dialog->findChild<QListWidget*>(u"1001"_s);
     for (auto _ : state) {
         if (list->currentRow() >= list->count() - 1) {
             state.PauseTiming();

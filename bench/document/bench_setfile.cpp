@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,22 +33,18 @@ struct Fixture
     test::TestProgram program;
     NullUi ui;
 
-    QString pathFor(int records) const
-    {
-        return program.path(QStringLiteral("set%1.lmx").arg(records));
-    }
+    QString pathFor(int records) const { return program.path(u"set%1.lmx"_s.arg(records)); }
 
     std::unique_ptr<CLumarexDoc> makeDocument(int records)
     {
         auto doc = program.newDocument(ui);
-        const QString cyr = QStringLiteral("Снимок из архива №");
-        const QString lat = QStringLiteral("photo_archive_item_");
+        const QString cyr = u"Снимок из архива №"_s;
+        const QString lat = u"photo_archive_item_"_s;
         for (int r = 0; r < records; ++r) {
             std::array<QString, kFieldCount> f;
             for (int k = 0; k < kFieldCount; ++k)
                 f[k] = ((r + k) % 3 == 0 ? cyr : lat) + QString::number(r * 13 + k);
-            f[12] = QStringLiteral("/home/user/Pictures/2024/") + QString::number(r) +
-                    QStringLiteral(".jpg");
+            f[12] = u"/home/user/Pictures/2024/"_s + QString::number(r) + u".jpg"_s;
             doc->finalSet().appendFields(f);
         }
         doc->Reindex();
@@ -274,7 +271,7 @@ void BM_Save(benchmark::State& state)
 {
     const int records = int(state.range(0));
     auto doc = fixture().makeDocument(records);
-    const QString path = fixture().program.path(QStringLiteral("save.lmx"));
+    const QString path = fixture().program.path(u"save.lmx"_s);
     for (auto _ : state) {
         const bool ok = doc->OnSaveDocument(path);
         benchmark::DoNotOptimize(ok);
@@ -289,7 +286,7 @@ void BM_SaveOpened(benchmark::State& state)
     ensureFile(records);
     CLumarexDoc doc(fixture().program.context, fixture().ui);
     doc.OnOpenDocument(fixture().pathFor(records));
-    const QString path = fixture().program.path(QStringLiteral("save-opened.lmx"));
+    const QString path = fixture().program.path(u"save-opened.lmx"_s);
     for (auto _ : state) {
         const bool ok = doc.OnSaveDocument(path);
         benchmark::DoNotOptimize(ok);
@@ -302,7 +299,7 @@ void BM_Save_PlainWriter(benchmark::State& state)
     const bool sync = state.range(1) != 0;
     ensureFile(records);
     const PlainSet s = plainParse(rawRead(fixture().pathFor(records)));
-    const QString path = fixture().program.path(QStringLiteral("plain.lmx"));
+    const QString path = fixture().program.path(u"plain.lmx"_s);
     for (auto _ : state) {
         const std::string bytes = plainWrite(s);
         rawWrite(path, bytes.data(), bytes.size(), sync);
@@ -314,7 +311,7 @@ void BM_Save_RawWrite(benchmark::State& state)
     const int records = int(state.range(0));
     ensureFile(records);
     const std::string bytes = rawRead(fixture().pathFor(records));
-    const QString path = fixture().program.path(QStringLiteral("raw.lmx"));
+    const QString path = fixture().program.path(u"raw.lmx"_s);
     for (auto _ : state)
         rawWrite(path, bytes.data(), bytes.size());
 }
@@ -363,12 +360,12 @@ void BM_Memory(benchmark::State& state)
         auto doc = fx.program.newDocument(fx.ui);
         doc->OnOpenDocument(fx.pathFor(records));
         const size_t loaded = heapInUse();
-        doc->RecordUndoPoint(QStringLiteral("удаление данных"));
+        doc->RecordUndoPoint(u"удаление данных"_s);
         const size_t withUndo = heapInUse();
         {
-            FinalSetChange change(*doc, QStringLiteral("заполнение записей"));
+            FinalSetChange change(*doc, u"заполнение записей"_s);
             for (qsizetype i = 0; i < doc->finalSet().recordCount(); ++i)
-                change.setField(1, i, QStringLiteral("новое значение"));
+                change.setField(1, i, u"новое значение"_s);
         }
         const size_t afterEdit = heapInUse();
         state.counters["loaded_MiB"] = double(loaded - base) / (1 << 20);

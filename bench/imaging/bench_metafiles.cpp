@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,9 +34,8 @@ void loadFixtures()
     const QString dir =
         qEnvironmentVariable("LUMAREX_FIXTURES",
                              QStringLiteral(LUMAREX_SOURCE_DIR "/../shared/fixtures")) +
-        QStringLiteral("/images");
-    for (const QString& name :
-         QDir(dir).entryList({QStringLiteral("*.wmf"), QStringLiteral("*.emf")})) {
+        u"/images"_s;
+    for (const QString& name : QDir(dir).entryList({u"*.wmf"_s, u"*.emf"_s})) {
         QFile file(dir + u'/' + name);
         if (!file.open(QIODevice::ReadOnly))
             continue;

@@ -26,6 +26,7 @@
 #include <vector>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -85,7 +86,7 @@ void writeCopies(Set& set, const QByteArray& bytes, const QString& stem, const c
 {
     for (int i = 0; i < count; ++i) {
         const QString path =
-            g_dir->filePath(QStringLiteral("%1_%2.%3").arg(stem).arg(i).arg(QLatin1String(suffix)));
+            g_dir->filePath(u"%1_%2.%3"_s.arg(stem).arg(i).arg(QLatin1String(suffix)));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
@@ -99,24 +100,22 @@ void makeFiles()
     const QImage photo24 = syntheticPhoto(6000, 4000, 1);
     const QByteArray jpeg24 = encode(photo24, "jpeg", 90);
     Set plain{"jpeg24mp", {}, true};
-    writeCopies(plain, jpeg24, QStringLiteral("p24"), "jpg", 6);
+    writeCopies(plain, jpeg24, u"p24"_s, "jpg", 6);
     std::fprintf(stderr, "24-megapixel JPEG: %lld bytes\n", static_cast<long long>(jpeg24.size()));
     g_sets["jpeg24mp"] = plain;
 
     const QByteArray thumb = encode(
         photo24.scaled(160, 107, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "jpeg", 90);
     Set exif{"jpeg24mp_exif", {}, true};
-    writeCopies(exif, test::withExif(jpeg24, thumb), QStringLiteral("e24"), "jpg", 6);
+    writeCopies(exif, test::withExif(jpeg24, thumb), u"e24"_s, "jpg", 6);
     g_sets["jpeg24mp_exif"] = exif;
 
     Set png{"png12mp", {}, false};
-    writeCopies(png, encode(syntheticPhoto(4000, 3000, 2), "png", 80), QStringLiteral("p12"), "png",
-                4);
+    writeCopies(png, encode(syntheticPhoto(4000, 3000, 2), "png", 80), u"p12"_s, "png", 4);
     g_sets["png12mp"] = png;
 
     Set vga{"jpeg640", {}, true};
-    writeCopies(vga, encode(syntheticPhoto(640, 480, 3), "jpeg", 90), QStringLiteral("v"), "jpg",
-                24);
+    writeCopies(vga, encode(syntheticPhoto(640, 480, 3), "jpeg", 90), u"v"_s, "jpg", 24);
     g_sets["jpeg640"] = vga;
 }
 
@@ -217,17 +216,16 @@ void BM_TurboJpegScaled(benchmark::State& state, const char* set)
 void BM_VipsThumbnail(benchmark::State& state, const char* set)
 {
     const Set& s = setOf(state, set);
-    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    const QString vips = QStandardPaths::findExecutable(u"vipsthumbnail"_s);
     if (vips.isEmpty()) {
         state.SkipWithError("vipsthumbnail not installed");
         return;
     }
-    const QString outPattern = g_dir->filePath(QStringLiteral("vips_%s.jpg"));
+    const QString outPattern = g_dir->filePath(u"vips_%s.jpg"_s);
     for (auto _ : state) {
         QProcess process;
-        process.start(vips, QStringList{QStringLiteral("-s"), QString::number(kSide),
-                                        QStringLiteral("-o"), outPattern} +
-                                s.files);
+        process.start(vips,
+                      QStringList{u"-s"_s, QString::number(kSide), u"-o"_s, outPattern} + s.files);
         process.waitForFinished(600000);
         if (process.exitCode() != 0)
             state.SkipWithError("vipsthumbnail failed");

@@ -39,6 +39,7 @@
 #include <unistd.h>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -84,11 +85,10 @@ QImage syntheticPhoto(int width, int height, quint32 seed)
 QStringList makeFolder(const QString& dir, const char* format, const char* suffix, int distinct,
                        int count, quint32 seed)
 {
-    QDir().mkpath(dir + QStringLiteral("/pool"));
+    QDir().mkpath(dir + u"/pool"_s);
     QStringList pool;
     for (int i = 0; i < distinct; ++i) {
-        const QString path =
-            QStringLiteral("%1/pool/%2.%3").arg(dir).arg(i).arg(QLatin1String(suffix));
+        const QString path = u"%1/pool/%2.%3"_s.arg(dir).arg(i).arg(QLatin1String(suffix));
         if (!QFile::exists(path)) {
             QImageWriter writer(path, format);
             writer.setQuality(format == QByteArrayLiteral("png") ? 80 : 90);
@@ -100,10 +100,8 @@ QStringList makeFolder(const QString& dir, const char* format, const char* suffi
     QStringList names;
     names.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("%1/IMG_%2.%3")
-                                 .arg(dir)
-                                 .arg(i, 5, 10, QLatin1Char('0'))
-                                 .arg(QLatin1String(suffix));
+        const QString name =
+            u"%1/IMG_%2.%3"_s.arg(dir).arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(suffix));
         if (!QFile::exists(name) && ::link(QFile::encodeName(pool[i % distinct]).constData(),
                                            QFile::encodeName(name).constData()) != 0)
             qFatal("cannot link %s", qPrintable(name));
@@ -134,7 +132,7 @@ double oursSeconds(const QStringList& paths, int workers, const QString& root)
     cache.prefetch(0, 1, paths, kSide, 0);
     loop.exec();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const qsizetype made = countFiles(root + QStringLiteral("/large"));
+    const qsizetype made = countFiles(root + u"/large"_s);
     if (made != paths.size())
         qFatal("made %lld thumbnails of %lld", qlonglong(made), qlonglong(paths.size()));
     return seconds;
@@ -193,8 +191,7 @@ void folderCase(const char* title, const QStringList& paths, const QString& work
     int run = 0;
     for (int workers : workerCounts) {
         auto root = [&](const char* what) {
-            const QString r =
-                QStringLiteral("%1/%2-%3").arg(work).arg(++run).arg(QLatin1String(what));
+            const QString r = u"%1/%2-%3"_s.arg(work).arg(++run).arg(QLatin1String(what));
             QDir(r).removeRecursively();
             return r;
         };
@@ -258,7 +255,7 @@ void screenCase(const QString& dir, const QString& work)
     auto freshScreen = [&] {
         QStringList names;
         for (int i = 0; i < kVisible; ++i) {
-            const QString name = QStringLiteral("%1/screen_%2.jpg").arg(dir).arg(nextName++);
+            const QString name = u"%1/screen_%2.jpg"_s.arg(dir).arg(nextName++);
             QFile::remove(name);
             if (::link(QFile::encodeName(folder[i % folder.size()]).constData(),
                        QFile::encodeName(name).constData()) != 0)
@@ -271,7 +268,7 @@ void screenCase(const QString& dir, const QString& work)
     quint64 listId = 1;
     for (int round = 0; round < kRounds; ++round) {
         for (bool ahead : {false, true}) {
-            const QString root = QStringLiteral("%1/screen-%2-%3").arg(work).arg(round).arg(ahead);
+            const QString root = u"%1/screen-%2-%3"_s.arg(work).arg(round).arg(ahead);
             ThumbnailCache::Options options;
             options.freedesktopRoot = root;
             ThumbnailCache cache(options);
@@ -306,7 +303,7 @@ void screenCase(const QString& dir, const QString& work)
 
 qint64 statusKiB(const char* key)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
@@ -322,7 +319,7 @@ int memoryChild(const QString& dir, int count, const QString& root)
     QStringList paths;
     paths.reserve(count);
     for (int i = 0; i < count; ++i)
-        paths << QStringLiteral("%1/IMG_%2.jpg").arg(dir).arg(i, 5, 10, QLatin1Char('0'));
+        paths << u"%1/IMG_%2.jpg"_s.arg(dir).arg(i, 5, 10, QLatin1Char('0'));
     ThumbnailCache::Options options;
     options.freedesktopRoot = root;
     ThumbnailCache cache(options);
@@ -348,7 +345,7 @@ int memoryChild(const QString& dir, int count, const QString& root)
     const qint64 after = statusKiB("VmRSS:");
     // Before counting the files: listing 30000 names is itself tens of megabytes.
     const qint64 peak = statusKiB("VmHWM:");
-    const qsizetype made = countFiles(root + QStringLiteral("/large"));
+    const qsizetype made = countFiles(root + u"/large"_s);
     std::printf("%d %lld %lld %lld %lld %.2f %lld\n", count, peak, peakSampled, before, after,
                 seconds, qlonglong(made));
     return made == count ? 0 : 1;
@@ -365,11 +362,11 @@ void memoryCase(const QList<int>& counts, const QString& dir, const QString& wor
                 "start MiB", "after MiB", "seconds");
     qint64 firstPeak = 0;
     for (int count : counts) {
-        const QString root = work + QStringLiteral("/memory-%1").arg(count);
+        const QString root = work + u"/memory-%1"_s.arg(count);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--memory-child"), dir, QString::number(count), root});
+                    {u"--memory-child"_s, dir, QString::number(count), root});
         child.waitForFinished(-1);
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
         if (child.exitCode() != 0 || f.size() != 7)
@@ -398,20 +395,19 @@ int main(int argc, char** argv)
     if (args.size() == 5 && args[1] == QLatin1String("--memory-child"))
         return memoryChild(args[2], args[3].toInt(), args[4]);
 
-    const QString cases = qEnvironmentVariable("LMX_AHEAD_CASES", QStringLiteral("jpsm"));
+    const QString cases = qEnvironmentVariable("LMX_AHEAD_CASES", u"jpsm"_s);
     const int jpegs = envInt("LMX_AHEAD_JPEGS", 300);
     const int pngs = envInt("LMX_AHEAD_PNGS", 50);
     const int rounds = std::max(1, envInt("LMX_AHEAD_ROUNDS", 1));
     QList<int> memoryCounts;
-    for (const QString& n :
-         qEnvironmentVariable("LMX_AHEAD_MEMORY", QStringLiteral("3000,30000")).split(u','))
+    for (const QString& n : qEnvironmentVariable("LMX_AHEAD_MEMORY", u"3000,30000"_s).split(u','))
         if (n.toInt() > 0)
             memoryCounts << n.toInt();
 
     QTemporaryDir dir;
-    const QString work = dir.filePath(QStringLiteral("thumbnails"));
+    const QString work = dir.filePath(u"thumbnails"_s);
     QDir().mkpath(work);
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    QFile loadavg(u"/proc/loadavg"_s);
     loadavg.open(QIODevice::ReadOnly);
     std::printf("%d cores usable, %d workers by default, load average %s",
                 QThread::idealThreadCount(), ThumbnailCache::defaultWorkers(),
@@ -419,16 +415,14 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "making the pictures...\n");
 
     if (cases.contains(u'j'))
-        folderCase("JPEG folder",
-                   makeFolder(dir.filePath(QStringLiteral("jpeg")), "jpeg", "jpg", 8, jpegs, 1),
+        folderCase("JPEG folder", makeFolder(dir.filePath(u"jpeg"_s), "jpeg", "jpg", 8, jpegs, 1),
                    work, rounds);
     if (cases.contains(u'p'))
-        folderCase("PNG folder",
-                   makeFolder(dir.filePath(QStringLiteral("png")), "png", "png", 3, pngs, 50), work,
-                   rounds);
+        folderCase("PNG folder", makeFolder(dir.filePath(u"png"_s), "png", "png", 3, pngs, 50),
+                   work, rounds);
     if (cases.contains(u's'))
-        screenCase(dir.filePath(QStringLiteral("jpeg")), work);
+        screenCase(dir.filePath(u"jpeg"_s), work);
     if (cases.contains(u'm') && !memoryCounts.isEmpty())
-        memoryCase(memoryCounts, dir.filePath(QStringLiteral("memory")), work);
+        memoryCase(memoryCounts, dir.filePath(u"memory"_s), work);
     return 0;
 }

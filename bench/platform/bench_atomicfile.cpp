@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -21,10 +22,10 @@ const QByteArray kBytes(10 * 1024, 'x');
 QString directoryWith(int files)
 {
     static QTemporaryDir root;
-    const QString dir = root.filePath(QStringLiteral("d%1").arg(files));
+    const QString dir = root.filePath(u"d%1"_s.arg(files));
     if (QDir().mkpath(dir) && QDir(dir).isEmpty())
         for (int i = 0; i < files; ++i) {
-            QFile f(dir + QStringLiteral("/%1.png").arg(i));
+            QFile f(dir + u"/%1.png"_s.arg(i));
             f.open(QIODevice::WriteOnly);
         }
     return dir;
@@ -47,7 +48,7 @@ void bareReplace(const QByteArray& dir, const QByteArray& target)
 void BM_Baseline_BareCalls(benchmark::State& state)
 {
     const QString dir = directoryWith(int(state.range(0)));
-    const QByteArray target = QFile::encodeName(dir + QStringLiteral("/target.png"));
+    const QByteArray target = QFile::encodeName(dir + u"/target.png"_s);
     for (auto _ : state)
         bareReplace(QFile::encodeName(dir), target);
 }
@@ -55,7 +56,7 @@ void BM_Baseline_BareCalls(benchmark::State& state)
 void BM_AtomicFile(benchmark::State& state)
 {
     const QString dir = directoryWith(int(state.range(0)));
-    const QString target = dir + QStringLiteral("/target.png");
+    const QString target = dir + u"/target.png"_s;
     for (auto _ : state)
         if (!AtomicFile::writeWhole(target, kBytes, nullptr, 0600))
             state.SkipWithError("write failed");
@@ -64,7 +65,7 @@ void BM_AtomicFile(benchmark::State& state)
 void BM_AtomicFile_SweepOncePerDirectory(benchmark::State& state)
 {
     const QString dir = directoryWith(int(state.range(0)));
-    const QString target = dir + QStringLiteral("/target.png");
+    const QString target = dir + u"/target.png"_s;
     for (auto _ : state)
         if (!AtomicFile::writeWhole(target, kBytes, nullptr, 0600,
                                     AtomicFile::Sweep::OncePerDirectory))

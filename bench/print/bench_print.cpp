@@ -34,6 +34,7 @@
 #include <string>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -45,12 +46,12 @@ const QSize kPreviewWindow(900, 700);
 QString poolDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
-           QStringLiteral("/lumarex-bench-print");
+           u"/lumarex-bench-print"_s;
 }
 
 QString poolFile(int i)
 {
-    return poolDir() + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    return poolDir() + u"/photo%1.jpg"_s.arg(i, 2, 10, QLatin1Char('0'));
 }
 
 // Photograph-like: gradients, grain and shapes, so that the JPEG coder has real work.
@@ -99,9 +100,9 @@ CRecordTable records(int count)
     CRecordTable t;
     for (int i = 0; i < count; ++i) {
         std::array<QString, kFieldCount> f;
-        f[0] = QStringLiteral("photo%1.jpg").arg(i);
-        f[1] = QStringLiteral("Поле %1").arg(i % 97);
-        f[2] = QStringLiteral("%1").arg(i);
+        f[0] = u"photo%1.jpg"_s.arg(i);
+        f[1] = u"Поле %1"_s.arg(i % 97);
+        f[2] = u"%1"_s.arg(i);
         f[12] = poolFile(i % kPoolSize);
         t.appendFields(f);
     }
@@ -115,7 +116,7 @@ QPageLayout a4()
 
 qint64 peakKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
@@ -350,7 +351,7 @@ void BM_DecodeFloor(benchmark::State& state)
 // date of the day they were added, a field with a few values repeated, the index keys.
 QString loadedSetFile(int sheets)
 {
-    return poolDir() + QStringLiteral("/added%1.lmx").arg(sheets * kPerSheet);
+    return poolDir() + u"/added%1.lmx"_s.arg(sheets * kPerSheet);
 }
 
 void writeAddedSet(int sheets)
@@ -359,11 +360,11 @@ void writeAddedSet(int sheets)
     CLumarexDoc& doc = *fixture.doc;
     for (int i = 0; i < sheets * kPerSheet; ++i) {
         std::array<QString, kFieldCount> f;
-        f[0] = QStringLiteral("photo%1.jpg").arg(i);
-        f[1] = QStringLiteral("Поле %1").arg(i % 97);
-        f[2] = QStringLiteral("%1").arg(i);
-        f[11] = QStringLiteral("25.12.2026");
-        f[12] = poolDir() + QStringLiteral("/added/photo%1.jpg").arg(i);
+        f[0] = u"photo%1.jpg"_s.arg(i);
+        f[1] = u"Поле %1"_s.arg(i % 97);
+        f[2] = u"%1"_s.arg(i);
+        f[11] = u"25.12.2026"_s;
+        f[12] = poolDir() + u"/added/photo%1.jpg"_s.arg(i);
         doc.finalSet().appendFields(f);
     }
     doc.Reindex();
@@ -390,8 +391,8 @@ void writeSetFile()
     CLumarexDoc& doc = *fixture.doc;
     doc.finalSet() = records(1500);
     doc.Reindex();
-    g_setFile = poolDir() + QStringLiteral("/photos1500.lmx");
-    g_pdfFile = poolDir() + QStringLiteral("/photos1500.pdf");
+    g_setFile = poolDir() + u"/photos1500.lmx"_s;
+    g_pdfFile = poolDir() + u"/photos1500.pdf"_s;
     if (!doc.OnSaveDocument(g_setFile))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(g_setFile));
 }

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -31,25 +32,21 @@ public:
 
 struct Fixture : test::BasicDocumentFixture<BenchUi>
 {
-    QString csvPath = program.path(QStringLiteral("set.csv"));
+    QString csvPath = program.path(u"set.csv"_s);
     QByteArray bytes;
 
     Fixture()
     {
         QRandomGenerator random(30000);
-        const QString words[] = {QStringLiteral("Москва"),
-                                 QStringLiteral("лето, море"),
-                                 QStringLiteral("\"Зенит\""),
-                                 QStringLiteral("Ivanov"),
-                                 QStringLiteral("строка 1\r\nстрока 2"),
-                                 QStringLiteral("2019")};
+        const QString words[] = {u"Москва"_s, u"лето, море"_s,           u"\"Зенит\""_s,
+                                 u"Ivanov"_s, u"строка 1\r\nстрока 2"_s, u"2019"_s};
         for (int i = 0; i < kCount; ++i) {
             std::array<QString, kFieldCount> f;
-            f[FieldName] = QStringLiteral("IMG_%1.jpg").arg(i);
+            f[FieldName] = u"IMG_%1.jpg"_s.arg(i);
             for (int c = FieldUser1; c <= FieldUser10; ++c)
                 f[size_t(c)] = words[random.bounded(6)] + u' ' + words[random.bounded(6)];
-            f[FieldDateEntered] = QStringLiteral("15.03.2024");
-            f[FieldImageFile] = QStringLiteral("/home/user/Фото/2024/IMG_%1.jpg").arg(i);
+            f[FieldDateEntered] = u"15.03.2024"_s;
+            f[FieldImageFile] = u"/home/user/Фото/2024/IMG_%1.jpg"_s.arg(i);
             doc->finalSet().appendFields(f);
         }
         doc->Reindex();
@@ -69,7 +66,7 @@ Fixture& fixture()
 void BM_CsvExport(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QString out = f.program.path(QStringLiteral("out.csv"));
+    const QString out = f.program.path(u"out.csv"_s);
     for (auto _ : state)
         benchmark::DoNotOptimize(exportToCsv(*f.doc, out, csv::Separator::Semicolon));
     state.counters["bytes"] = double(f.bytes.size());
@@ -78,7 +75,7 @@ void BM_CsvExport(benchmark::State& state)
 void BM_CsvExportBaseline_AtomicWrite(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QString out = f.program.path(QStringLiteral("out.csv"));
+    const QString out = f.program.path(u"out.csv"_s);
     for (auto _ : state)
         benchmark::DoNotOptimize(AtomicFile::writeWhole(out, f.bytes));
 }
@@ -86,7 +83,7 @@ void BM_CsvExportBaseline_AtomicWrite(benchmark::State& state)
 void BM_CsvExportBaseline_PlainWrite(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QString out = f.program.path(QStringLiteral("plain.csv"));
+    const QString out = f.program.path(u"plain.csv"_s);
     for (auto _ : state) {
         QFile file(out);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -26,19 +27,19 @@ struct Tree : test::BasicDocumentFixture<test::NullUserInterface>
     Tree()
     {
         for (int i = 0; i < kFiles; ++i) {
-            const QString folder = dir.filePath(
-                QStringLiteral("y%1/m%2").arg(i / (kPerFolder * 10)).arg(i / kPerFolder % 10));
+            const QString folder =
+                dir.filePath(u"y%1/m%2"_s.arg(i / (kPerFolder * 10)).arg(i / kPerFolder % 10));
             if (i % kPerFolder == 0)
                 QDir().mkpath(folder);
-            QFile file(folder + QStringLiteral("/IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0')));
+            QFile file(folder + u"/IMG_%1.JPG"_s.arg(i, 6, 10, QLatin1Char('0')));
             if (file.open(QIODevice::WriteOnly))
                 file.write("x");
         }
         // Every third file was catalogued under a folder that no longer exists.
         for (int r = 0; r < kRecords; ++r) {
             std::array<QString, kFieldCount> f;
-            f[FieldName] = QStringLiteral("img_%1.jpg").arg(r * 3, 6, 10, QLatin1Char('0'));
-            f[FieldImageFile] = QStringLiteral("/media/old-disk/photos/") + f[FieldName];
+            f[FieldName] = u"img_%1.jpg"_s.arg(r * 3, 6, 10, QLatin1Char('0'));
+            f[FieldImageFile] = u"/media/old-disk/photos/"_s + f[FieldName];
             doc->finalSet().appendFields(f);
         }
         doc->Reindex();

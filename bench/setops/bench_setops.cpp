@@ -26,6 +26,7 @@
 #include <algorithm>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -43,7 +44,7 @@ public:
         }
         if (auto* fill = dynamic_cast<PasteDataRequest*>(&request)) {
             fill->field = 4;
-            fill->value = QStringLiteral("filled");
+            fill->value = u"filled"_s;
             return true;
         }
         return false;
@@ -59,18 +60,14 @@ struct Fixture
 {
     test::TestProgram program;
     BenchUi ui;
-    QString pictures = program.path(QStringLiteral("pictures"));
+    QString pictures = program.path(u"pictures"_s);
 
     Fixture()
     {
         QDir().mkpath(pictures);
         QRandomGenerator random(1);
-        const QString stems[] = {QStringLiteral("IMG_"), QStringLiteral("photo "),
-                                 QStringLiteral("Снимок_"), QStringLiteral("dsc"),
-                                 QStringLiteral("Отпуск-")};
-        const QString exts[] = {QStringLiteral(".jpg"), QStringLiteral(".JPG"),
-                                QStringLiteral(".png"), QStringLiteral(".jpeg"),
-                                QStringLiteral(".gif")};
+        const QString stems[] = {u"IMG_"_s, u"photo "_s, u"Снимок_"_s, u"dsc"_s, u"Отпуск-"_s};
+        const QString exts[] = {u".jpg"_s, u".JPG"_s, u".png"_s, u".jpeg"_s, u".gif"_s};
         for (int i = 0; i < kCount; ++i) {
             const QString name = stems[random.bounded(5)] +
                                  QString::number(random.bounded(1000000)) + u'_' +
@@ -78,7 +75,7 @@ struct Fixture
             QFile(pictures + u'/' + name).open(QIODevice::WriteOnly);
         }
         for (int i = 0; i < 300; ++i)
-            QFile(pictures + QStringLiteral("/notes%1.txt").arg(i)).open(QIODevice::WriteOnly);
+            QFile(pictures + u"/notes%1.txt"_s.arg(i)).open(QIODevice::WriteOnly);
     }
 
     // Records whose field 4 holds texts, field 5 numbers and field 6 dates, a few of each not
@@ -89,16 +86,14 @@ struct Fixture
         QRandomGenerator random(2);
         for (int r = 0; r < records; ++r) {
             std::array<QString, kFieldCount> f;
-            f[0] = QStringLiteral("existing_%1.jpg").arg(r);
-            f[3] = (r % 2 ? QStringLiteral("Снимок ") : QStringLiteral("photo ")) +
-                   QString::number(random.bounded(100000));
-            f[4] = r % 50 == 0 ? QStringLiteral("n/a")
-                               : QString::number(random.bounded(2000.0) - 1000.0, 'f', 3);
-            f[5] = r % 50 == 0 ? QStringLiteral("не дата")
-                               : QDate(1990, 1, 1)
-                                     .addDays(random.bounded(12000))
-                                     .toString(QStringLiteral("dd.MM.yyyy"));
-            f[12] = QStringLiteral("/home/user/Pictures/") + f[0];
+            f[0] = u"existing_%1.jpg"_s.arg(r);
+            f[3] = (r % 2 ? u"Снимок "_s : u"photo "_s) + QString::number(random.bounded(100000));
+            f[4] =
+                r % 50 == 0 ? u"n/a"_s : QString::number(random.bounded(2000.0) - 1000.0, 'f', 3);
+            f[5] = r % 50 == 0
+                       ? u"не дата"_s
+                       : QDate(1990, 1, 1).addDays(random.bounded(12000)).toString(u"dd.MM.yyyy"_s);
+            f[12] = u"/home/user/Pictures/"_s + f[0];
             doc->finalSet().appendFields(f);
         }
         doc->Reindex();
@@ -133,8 +128,7 @@ void BM_Scan(benchmark::State& state)
 void BM_ScanBaseline_ListFilterSort(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const QStringList suffixes{QStringLiteral(".jpg"), QStringLiteral(".png"),
-                               QStringLiteral(".jpeg"), QStringLiteral(".gif")};
+    const QStringList suffixes{u".jpg"_s, u".png"_s, u".jpeg"_s, u".gif"_s};
     qsizetype count = 0;
     for (auto _ : state) {
         QStringList names;
@@ -183,9 +177,9 @@ void BM_AddAllBaseline_NoDuplicateTest(benchmark::State& state)
         auto doc = f.makeDocument();
         scanChosenDirectory(*doc, f.pictures);
         state.ResumeTiming();
-        doc->RecordUndoPoint(QStringLiteral("добавление изображений"));
+        doc->RecordUndoPoint(u"добавление изображений"_s);
         const CRecordTable& entries = doc->preliminarySet();
-        const QString today = f.program.clock.today().toString(QStringLiteral("dd.MM.yyyy"));
+        const QString today = f.program.clock.today().toString(u"dd.MM.yyyy"_s);
         for (qsizetype i = 0; i < entries.recordCount(); ++i) {
             std::array<QString, kFieldCount> fields = entries.fields(i);
             fields[FieldDateEntered] = today;
@@ -258,9 +252,7 @@ void BM_FilterAndRemove(benchmark::State& state)
     c.field = 3 + kind;
     c.kind = kind;
     c.op = kind == 0 ? 0 : 2; // text contains; number / date greater
-    c.value = kind == 0   ? QStringLiteral("Снимок")
-              : kind == 1 ? QStringLiteral("0")
-                          : QStringLiteral("01.06.2006");
+    c.value = kind == 0 ? u"Снимок"_s : kind == 1 ? u"0"_s : u"01.06.2006"_s;
     f.ui.condition = c;
     qsizetype shown = 0;
     for (auto _ : state) {
@@ -315,12 +307,12 @@ void BM_FillBaseline_LinearWriteBack(benchmark::State& state)
     Fixture& f = fixture();
     auto doc = filteredDocument(f);
     for (auto _ : state) {
-        doc->RecordUndoPoint(QStringLiteral("заполнение записей"));
+        doc->RecordUndoPoint(u"заполнение записей"_s);
         CRecordTable& shown = doc->finalSet();
         CRecordTable& full = doc->fullSet();
         const QStringList& fullKeys = full.column(kIndexKeyColumn);
         for (qsizetype i = 0; i < shown.recordCount(); ++i) {
-            shown.setField(4, i, QStringLiteral("filled"));
+            shown.setField(4, i, u"filled"_s);
             const QString& key = shown.indexKey(i);
             for (qsizetype j = 0; j < fullKeys.size(); ++j)
                 if (fullKeys.at(j) == key) {

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -22,8 +23,7 @@ struct Files
     Files()
     {
         for (int i = 0; i < kCount; ++i) {
-            const QString path =
-                dir.filePath(QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+            const QString path = dir.filePath(u"p%1.jpg"_s.arg(i, 5, 10, QLatin1Char('0')));
             QFile file(path);
             if (file.open(QIODevice::WriteOnly))
                 file.write("x");

@@ -36,6 +36,7 @@
 #include <unistd.h>
 
 using namespace lmx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -63,7 +64,7 @@ struct Files
                 p.drawLine((k * 97) % 6000, 0, (k * 53) % 6000, 4000);
             }
             p.end();
-            const QString path = dir.filePath(QStringLiteral("big%1.jpg").arg(i));
+            const QString path = dir.filePath(u"big%1.jpg"_s.arg(i));
             image.save(path, "JPEG", 90);
             paths << path;
         }
@@ -204,7 +205,7 @@ QStringList namesFor(const QString& dir, int count)
     QDir().mkpath(dir);
     QStringList names;
     for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("%1/IMG_%2.jpg").arg(dir).arg(i, 5, 10, QChar(u'0'));
+        const QString name = u"%1/IMG_%2.jpg"_s.arg(dir).arg(i, 5, 10, QChar(u'0'));
         if (::link(QFile::encodeName(files[i % files.size()]).constData(),
                    QFile::encodeName(name).constData()) != 0)
             qFatal("cannot link %s", qPrintable(name));
@@ -228,13 +229,13 @@ void BM_FrameWhileAhead(benchmark::State& state)
     const bool ahead = state.range(0) != 0;
     QTemporaryDir work;
     Pane pane;
-    pane.resetCache(work.filePath(QStringLiteral("thumbnails")));
+    pane.resetCache(work.filePath(u"thumbnails"_s));
     pane.view->viewport()->repaint();
     while (!pane.allReady())
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     // The pane handed its own set (6 files): let that finish, then give the other folder.
     pane.cache->waitForIdle(120000);
-    const QStringList other = namesFor(work.filePath(QStringLiteral("other")), 3000);
+    const QStringList other = namesFor(work.filePath(u"other"_s), 3000);
     if (ahead) {
         pane.cache->prefetch(1, 1, other, 160);
         QElapsedTimer warm;
@@ -278,8 +279,8 @@ void BM_ScrollFolderAfterAhead(benchmark::State& state)
 {
     constexpr int kPictures = 3000;
     QTemporaryDir work;
-    Pane pane(namesFor(work.filePath(QStringLiteral("folder")), kPictures), kPictures);
-    pane.resetCache(work.filePath(QStringLiteral("thumbnails")));
+    Pane pane(namesFor(work.filePath(u"folder"_s), kPictures), kPictures);
+    pane.resetCache(work.filePath(u"thumbnails"_s));
     pane.view->viewport()->repaint();
     while (!pane.screenReady(0) || pane.cache->prefetchTotal() == 0 ||
            pane.cache->prefetchDone() < pane.cache->prefetchTotal()) {

@@ -327,10 +327,9 @@ private Q_SLOTS:
 
     void emptySetsAndCancel()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         RecordingDesktop desktop;
-        auto doc = program.newDocument(ui);
         QVERIFY(!RenameOrCopyFile(*doc, PaneSet::Preliminary, 0).changed);
         OpenWithAssociatedProgram(*doc, PaneSet::Final, 0, desktop);
         CopyFilesToDirectory(*doc);
@@ -351,10 +350,9 @@ private Q_SLOTS:
 
     void openHandsResolvedPathToDesktop()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         RecordingDesktop desktop;
-        auto doc = program.newDocument(ui);
         addImage(doc->preliminarySet(), u"a.jpg"_s, u"/pics/a.jpg"_s);
         addImage(doc->preliminarySet(), u"b.jpg"_s, u"/pics\\b.jpg"_s);
         OpenWithAssociatedProgram(*doc, PaneSet::Preliminary, 1, desktop);

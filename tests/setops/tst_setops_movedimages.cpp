@@ -1,6 +1,7 @@
 // Pictures that moved: which records miss their file, the one walk that finds them again, and
 // the rewrite of field 13 with its undo point.
 #include "setops/MovedImages.h"
+#include "support/DocumentFixture.h"
 #include "support/NullUserInterface.h"
 #include "support/TestProgram.h"
 
@@ -64,9 +65,8 @@ void TestMovedImages::onlyTheUnambiguousAreProposed()
     make(u"t1/new/A/dup.jpg"_s);
     make(u"t1/new/B/dup.jpg"_s);
     const QString present = make(u"t1/here/present.jpg"_s);
-    TestProgram program;
-    NullUserInterface ui;
-    auto doc = program.newDocument(ui);
+    BasicDocumentFixture<NullUserInterface> fixture;
+    auto& [program, ui, doc] = fixture;
     addImages(*doc, {u"C:\\Old\\One.jpg"_s, u"/old/два.jpg"_s, u"/old/dup.jpg"_s,
                      u"/old/gone.jpg"_s, present, QString()});
 
@@ -93,9 +93,8 @@ void TestMovedImages::knownSizesDecideBetweenNames()
     make(u"t2/a/pic.jpg"_s, 10);
     const QString right = make(u"t2/b/pic.jpg"_s, 20);
     make(u"t2/c/only.jpg"_s, 5);
-    TestProgram program;
-    NullUserInterface ui;
-    auto doc = program.newDocument(ui);
+    BasicDocumentFixture<NullUserInterface> fixture;
+    auto& [program, ui, doc] = fixture;
     addImages(*doc,
               {u"/old/pic.jpg"_s, u"/gone/pic.jpg"_s, u"/old/only.jpg"_s, u"/other/pic.jpg"_s});
     // 20 bytes for /old/pic.jpg, 30 for /gone/pic.jpg (no such file), 6 for only.jpg (the
@@ -120,9 +119,8 @@ void TestMovedImages::knownSizesDecideBetweenNames()
 void TestMovedImages::oneFileClaimedByTwoRecordsIsProposedForNeither()
 {
     const QString file = make(u"t3/a.jpg"_s);
-    TestProgram program;
-    NullUserInterface ui;
-    auto doc = program.newDocument(ui);
+    BasicDocumentFixture<NullUserInterface> fixture;
+    auto& [program, ui, doc] = fixture;
     addImages(*doc, {u"/x/a.jpg"_s, u"/y/a.jpg"_s, u"/z/b.jpg"_s});
     MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t3"_s));
     QVERIFY(s.found.isEmpty());
@@ -142,9 +140,8 @@ void TestMovedImages::rewrittenInThePathModeWithOneUndoPoint()
     // elsewhere.
     const QString inImages = make(u"t4/set/Images/a.jpg"_s);
     const QString outside = make(u"t4/set/Images/more/b.jpg"_s);
-    TestProgram program;
-    NullUserInterface ui;
-    auto doc = program.newDocument(ui);
+    BasicDocumentFixture<NullUserInterface> fixture;
+    auto& [program, ui, doc] = fixture;
     doc->setPathName(m_root.filePath(u"t4/set/set.lmx"_s));
     doc->settings().set(IntSetting::giDop1, 1);
     doc->settings().set(StrSetting::gsDop2, u"Images\\"_s);
@@ -175,9 +172,8 @@ void TestMovedImages::cancelledWalkProposesNothing()
 {
     for (int i = 0; i < 1100; ++i)
         make(u"t5/f%1.jpg"_s.arg(i));
-    TestProgram program;
-    NullUserInterface ui;
-    auto doc = program.newDocument(ui);
+    BasicDocumentFixture<NullUserInterface> fixture;
+    auto& [program, ui, doc] = fixture;
     addImages(*doc, {u"/old/f1.jpg"_s});
     qsizetype reported = 0;
     const MovedImageSearch s =
