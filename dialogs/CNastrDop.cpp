@@ -123,13 +123,13 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     auto* modern = new QCheckBox(
         QStringLiteral("также показывать современные форматы (HEIC, AVIF, WebP, RAW)"), this);
     modern->setObjectName(QStringLiteral("modernFormats"));
-    formatLayout->addWidget(modern);
 
     QDialogButtonBox* buttons = makeOkCancelButtons(this);
     buttons->setCenterButtons(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pathGroup);
     layout->addWidget(formatGroup, 1);
+    layout->addWidget(modern);
     layout->addWidget(ahead);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CNastrDop::accept);

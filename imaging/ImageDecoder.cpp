@@ -74,6 +74,9 @@ bool bitmapComplete(QByteArrayView data, qsizetype infoAt, qsizetype pixelsAt)
     if (compression != 0 && compression != 3 && compression != 6)
         return true; // run-length and embedded formats: the reader checks them
     const qint64 stride = ((width * bits + 31) / 32) * 4;
+    // A height no file could hold would overflow the product.
+    if (stride > 0 && std::llabs(height) > data.size() / stride)
+        return false;
     const qint64 needed = stride * std::llabs(height);
     if (pixelsAt < 0) {
         bool offOk = true;

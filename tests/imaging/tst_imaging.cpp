@@ -66,6 +66,7 @@ private Q_SLOTS:
     void decodesWithinBudget();
     void hostileHeadersAreRefused_data();
     void hostileHeadersAreRefused();
+    void bitmapOfImpossibleHeightIsRefused();
     void readerWarningsAreDroppedOnlyWhileDecoding();
     void paintPreviewPlacesPicture();
     void factTexts();
@@ -452,6 +453,32 @@ void TestImaging::hostileHeadersAreRefused()
     QVERIFY(!ImageDecoder::decodeFile(path, side, ImageDecoder::kThumbnailBudgetBytes).ok());
     DecodedImage decoded;
     QVERIFY(decoded.load(path) < 0);
+}
+
+void TestImaging::bitmapOfImpossibleHeightIsRefused()
+{
+    // 2^31-1 pixels a side at 32 bits: the rows would need more bytes than a 64-bit count holds.
+    QByteArray bmp("BM", 2);
+    auto u32 = [&bmp](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&bmp](quint16 v) {
+        bmp.append(char(v & 0xFF));
+        bmp.append(char(v >> 8));
+    };
+    u32(54 + 16);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(0x7FFFFFFF);
+    u32(0x7FFFFFFF);
+    u16(1);
+    u16(32);
+    for (int i = 0; i < 6; ++i)
+        u32(0);
+    bmp.append(16, '\0');
+    QVERIFY(!ImageDecoder::decodeData(bmp).ok());
 }
 
 void TestImaging::readerWarningsAreDroppedOnlyWhileDecoding()
