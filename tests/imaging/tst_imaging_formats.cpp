@@ -1,5 +1,6 @@
 // HEIC, AVIF, WebP and the previews of camera raw files through the one decoding path: size,
 // depth, orientation, reduced decodes, the thumbnail cache, and broken files refused.
+#include "ExifFixture.h"
 #include "imaging/DecodedImage.h"
 #include "imaging/FileFacts.h"
 #include "imaging/ImageDecoder.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +84,7 @@ private Q_SLOTS:
     void budgetCheckedBeforeDecoding();
     void thumbnailCacheServesThem();
     void rawBuiltOnTiffIsNotReadAsTiff();
+    void rawJpegPreviewTakesTheJpegPath();
     void contentDecidesFormat_data();
     void contentDecidesFormat();
 };
@@ -222,6 +225,87 @@ void TestImagingFormats::rawBuiltOnTiffIsNotReadAsTiff()
     plain[cfa + 8] = 0x01; // PhotometricInterpretation: black is zero
     plain[cfa + 9] = 0x00;
     QCOMPARE(detectImageFormat(plain), ImageFormat::Tiff);
+}
+
+namespace {
+
+// A DNG as cameras write them, which no Debian tool makes: IFD0 an old-style JPEG preview
+// (JPEGInterchangeFormat, no sample layout) with orientation 6, the 32x24 colour-filter-array
+// data in a SubIFD.
+QByteArray dngWithJpegPreview(const QByteArray& jpeg)
+{
+    QByteArray out;
+    auto u16 = [&out](quint16 v) {
+        out.append(char(v & 0xFF));
+        out.append(char(v >> 8));
+    };
+    auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xFFFF));
+        u16(quint16(v >> 16));
+    };
+    auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        u32(value);
+    };
+    constexpr quint32 kIfd0 = 8, kIfd0Entries = 9;
+    constexpr quint32 kSub = kIfd0 + 2 + kIfd0Entries * 12 + 4, kSubEntries = 11;
+    constexpr quint32 kRaw = kSub + 2 + kSubEntries * 12 + 4, kRawBytes = 32 * 24 * 2;
+    const quint32 jpegAt = kRaw + kRawBytes;
+    out.append("II*\0", 4);
+    u32(kIfd0);
+    u16(kIfd0Entries);
+    entry(254, 4, 1, 1);          // a reduced-resolution picture
+    entry(271, 2, 4, 0x00786D4C); // Make "Lmx"
+    entry(272, 2, 4, 0x00747354); // Model "Tst"
+    entry(274, 3, 1, 6);          // Orientation
+    entry(330, 4, 1, kSub);       // SubIFDs
+    entry(513, 4, 1, jpegAt);     // JPEGInterchangeFormat
+    entry(514, 4, 1, quint32(jpeg.size()));
+    entry(50706, 1, 4, 0x00000401); // DNGVersion 1.4.0.0
+    entry(50708, 2, 4, 0x00747354); // UniqueCameraModel
+    u32(0);
+    u16(kSubEntries);
+    entry(254, 4, 1, 0);
+    entry(256, 4, 1, 32);
+    entry(257, 4, 1, 24);
+    entry(258, 3, 1, 16);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 32803); // colour filter array
+    entry(273, 4, 1, kRaw);
+    entry(277, 3, 1, 1);
+    entry(279, 4, 1, kRawBytes);
+    entry(33421, 3, 2, 0x00020002); // CFARepeatPatternDim 2x2
+    entry(33422, 1, 4, 0x02010100); // CFAPattern RGGB
+    u32(0);
+    for (quint32 i = 0; i < kRawBytes / 2; ++i)
+        u16(quint16(i * 97));
+    return out + jpeg;
+}
+
+} // namespace
+
+void TestImagingFormats::rawJpegPreviewTakesTheJpegPath()
+{
+    QImage stored(64, 48, QImage::Format_RGB32);
+    stored.fill(Qt::white);
+    QPainter(&stored).fillRect(0, 0, 16, 16, Qt::red);
+    const QByteArray dng = dngWithJpegPreview(test::encodeJpeg(stored, 95));
+    QCOMPARE(detectImageFormat(dng), ImageFormat::CameraRaw);
+    for (int side : {0, 12}) {
+        const ImageDecoder::Result result = ImageDecoder::decodeData(dng, side);
+        QVERIFY2(result.ok(), "the JPEG preview decodes");
+        QCOMPARE(result.format, ImageFormat::CameraRaw);
+        QCOMPARE(result.fullSize, QSize(24, 32)); // the camera's 32x24, turned
+        QCOMPARE(result.depth, 24);
+        const QImage& up = result.image;
+        QCOMPARE(up.size(), side ? QSize(9, 12) : QSize(48, 64));
+        QVERIFY(isRed(up.pixel(up.width() - 1 - up.width() / 10, up.height() / 10)));
+        QVERIFY(!isRed(up.pixel(up.width() / 10, up.height() / 10)));
+    }
+    // The preview cut short is refused.
+    QVERIFY(!ImageDecoder::decodeData(dng.left(dng.size() - 10)).ok());
 }
 
 void TestImagingFormats::contentDecidesFormat_data()
