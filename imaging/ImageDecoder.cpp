@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include <turbojpeg.h>
@@ -283,11 +285,41 @@ ImageDecoder::Result finished(ImageDecoder::Result result, int boundingSide)
 }
 
 ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint64 budgetBytes,
-                                 int forcedOrientation);
+                                 int forcedOrientation, const ImageDecoder::PausePoint& pausePoint);
+
+// A plain device, not a QBuffer: the JPEG reader takes a QBuffer's bytes in one piece. Pauses
+// only once armed, for the decode itself: while the reader picks its plugin it holds a lock
+// that every other reader and writer of the process needs.
+class PausingReader : public QIODevice
+{
+public:
+    PausingReader(const QByteArray& data, const ImageDecoder::PausePoint& pausePoint)
+        : m_data(data), m_pausePoint(pausePoint)
+    {}
+    qint64 size() const override { return m_data.size(); }
+    void arm() { m_armed = true; }
+
+protected:
+    qint64 readData(char* out, qint64 maxSize) override
+    {
+        if (m_armed)
+            m_pausePoint();
+        const qint64 n = std::clamp<qint64>(m_data.size() - pos(), 0, maxSize);
+        std::memcpy(out, m_data.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray& m_data;
+    const ImageDecoder::PausePoint& m_pausePoint;
+    bool m_armed = false;
+};
 
 // A raw file through its preview: an embedded JPEG takes the JPEG path, turned by the raw
 // file's orientation rather than by any of its own.
-ImageDecoder::Result decodeCameraRaw(const QByteArray& data, int boundingSide, qint64 budgetBytes)
+ImageDecoder::Result decodeCameraRaw(const QByteArray& data, int boundingSide, qint64 budgetBytes,
+                                     const ImageDecoder::PausePoint& pausePoint)
 {
     ImageDecoder::Result result;
     result.format = ImageFormat::CameraRaw;
@@ -298,7 +330,7 @@ ImageDecoder::Result decodeCameraRaw(const QByteArray& data, int boundingSide, q
         if (detectImageFormat(preview->jpeg) != ImageFormat::Jpeg)
             return result;
         const ImageDecoder::Result inner =
-            decodeBytes(preview->jpeg, boundingSide, budgetBytes, preview->orientation);
+            decodeBytes(preview->jpeg, boundingSide, budgetBytes, preview->orientation, pausePoint);
         if (!inner.ok())
             return result;
         result.image = inner.image;
@@ -316,7 +348,7 @@ ImageDecoder::Result decodeCameraRaw(const QByteArray& data, int boundingSide, q
 }
 
 ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint64 budgetBytes,
-                                 int forcedOrientation)
+                                 int forcedOrientation, const ImageDecoder::PausePoint& pausePoint)
 {
     const DecoderMessageFilter quiet;
     ImageDecoder::Result result;
@@ -331,7 +363,7 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
     case ImageFormat::Webp:
         return finished(WebpDecoder::decode(data, boundingSide, budgetBytes), boundingSide);
     case ImageFormat::CameraRaw:
-        return decodeCameraRaw(data, boundingSide, budgetBytes);
+        return decodeCameraRaw(data, boundingSide, budgetBytes, pausePoint);
     default:
         break;
     }
@@ -360,10 +392,18 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
         return result;
 
     raiseAllocationLimit();
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, qtFormatName(result.format));
+    QBuffer plain;
+    PausingReader pausing(data, pausePoint);
+    QIODevice* device = &plain;
+    if (pausePoint) {
+        // Unbuffered: each piece the reader asks for passes the pause point.
+        pausing.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        device = &pausing;
+    } else {
+        plain.setData(data);
+        plain.open(QIODevice::ReadOnly);
+    }
+    QImageReader reader(device, qtFormatName(result.format));
     reader.setAutoTransform(result.format != ImageFormat::Jpeg); // JPEG: turned below, from Exif
     QSize stored = reader.size();
     stored.setHeight(std::abs(stored.height())); // top-down bitmaps report a negative height
@@ -396,7 +436,9 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
             // A progressive file costs its whole coefficient buffer whatever the scale.
             if (!jpegFits(data, need, budgetBytes))
                 return result;
-            image = decodeJpegWithTurbo(data, need);
+            // One call that cannot pause: only where nothing asks for pauses.
+            if (!pausePoint)
+                image = decodeJpegWithTurbo(data, need);
             if (image.isNull()) {
                 // DCT scaling through Qt: 1/2, 1/4 or 1/8, still covering the fitted size.
                 int denom = 8;
@@ -408,6 +450,7 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
                     reader.setScaledSize(QSize(stored.width() / denom, stored.height() / denom));
                     reader.setQuality(25); // below the reader's threshold for its fast path
                 }
+                pausing.arm();
                 image = reader.read();
             }
             image = JpegExif::applyOrientation(image, orientation);
@@ -416,6 +459,7 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
         // These readers decode the whole picture; 16-bit channels come as 8 bytes a pixel.
         if (pictureBytes(stored, result.depth > 32 ? 8 : 4) > budgetBytes)
             return result;
+        pausing.arm();
         image = reader.read();
         upright = image.size(); // the reader turned it already
     }
@@ -431,7 +475,7 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
 } // namespace
 
 ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide,
-                                              qint64 budgetBytes)
+                                              qint64 budgetBytes, const PausePoint& pausePoint)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -440,13 +484,13 @@ ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingS
     // a failed decode, not a bus error.
     if (file.size() <= 0)
         return {};
-    return decodeData(file.readAll(), boundingSide, budgetBytes);
+    return decodeData(file.readAll(), boundingSide, budgetBytes, pausePoint);
 }
 
 ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundingSide,
-                                              qint64 budgetBytes)
+                                              qint64 budgetBytes, const PausePoint& pausePoint)
 {
-    return decodeBytes(data, boundingSide, budgetBytes, 0);
+    return decodeBytes(data, boundingSide, budgetBytes, 0, pausePoint);
 }
 
 } // namespace lmx

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 namespace lmx {
 
 // The one decoding path of every picture the program shows: format by content, EXIF
@@ -33,10 +35,17 @@ public:
     // boundingSide 0 decodes the whole picture. Otherwise the picture may be decoded at a
     // reduced size (JPEG DCT scaling, a large enough EXIF thumbnail) and is then scaled so
     // that it fits inside boundingSide x boundingSide, never enlarged; each side at least 1.
+    // pausePoint, when given, is called before each piece of input the decoder reads (a few
+    // KiB): work in the background blocks in it to give way to the screen. JPEGs then go
+    // through the reader that reads piece by piece, at the same DCT scale; the libraries of
+    // HEIF, AVIF, WebP and raw previews take their input whole and do not pause.
+    using PausePoint = std::function<void()>;
     static Result decodeFile(const QString& path, int boundingSide = 0,
-                             qint64 budgetBytes = kPictureBudgetBytes);
+                             qint64 budgetBytes = kPictureBudgetBytes,
+                             const PausePoint& pausePoint = {});
     static Result decodeData(const QByteArray& data, int boundingSide = 0,
-                             qint64 budgetBytes = kPictureBudgetBytes);
+                             qint64 budgetBytes = kPictureBudgetBytes,
+                             const PausePoint& pausePoint = {});
 };
 
 } // namespace lmx

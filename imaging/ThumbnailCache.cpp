@@ -18,9 +18,11 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -80,11 +82,56 @@ struct Outcome
 
 using Decoder = std::function<ImageDecoder::Result(const QString&, int)>;
 
-ImageDecoder::Result decodeWith(const Decoder& decoder, const QString& path, int side)
+ImageDecoder::Result decodeWith(const Decoder& decoder, const QString& path, int side,
+                                const ImageDecoder::PausePoint& pausePoint = {})
 {
-    return decoder ? decoder(path, side)
-                   : ImageDecoder::decodeFile(path, side, ImageDecoder::kThumbnailBudgetBytes);
+    if (decoder) {
+        if (pausePoint)
+            pausePoint();
+        return decoder(path, side);
+    }
+    return ImageDecoder::decodeFile(path, side, ImageDecoder::kThumbnailBudgetBytes, pausePoint);
 }
+
+// Background decodes stand still while a decode for the panes is queued or runs: even at a
+// lower priority a running one takes the shared cache and memory bandwidth from it (measured:
+// a new folder's first screen about a third slower without this). They stop at their next
+// piece of input, not only between pictures: one picture is tens of milliseconds.
+class Gate
+{
+public:
+    void screenQueued() { m_screen.fetch_add(1); }
+    void screenDone()
+    {
+        if (m_screen.fetch_sub(1) == 1) {
+            std::lock_guard lock(m_mutex);
+            m_cv.notify_all();
+        }
+    }
+    // For good: the cache is going.
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_cv.notify_all();
+    }
+    void waitForTurn()
+    {
+        if (m_screen.load() == 0)
+            return;
+        // Bounded: a pause inside a library that held something the screen needs costs a
+        // moment, never a hang.
+        std::unique_lock lock(m_mutex);
+        m_cv.wait_for(lock, std::chrono::milliseconds(250),
+                      [this] { return m_open || m_screen.load() == 0; });
+    }
+
+private:
+    std::atomic_int m_screen{0};
+    bool m_open = false;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+};
 
 Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 size,
                 const FreedesktopThumbnails* shared, const Decoder& decoder)
@@ -139,11 +186,11 @@ Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 si
 
 } // namespace
 
-// The idle policy rather than a nice value: even at nice 19 fifteen busy background threads
-// take a third of the CPU from five decodes of the screen sharing the machine with them
-// (measured); idle-policy threads run only on what nothing else wants. The nice value stays
-// as the fallback where the policy is refused. Set once per thread: an unprivileged thread
-// cannot take it back, which is why background work has a pool of its own.
+// A nicer CPU share and the idle I/O class, per thread on Linux. Not the idle CPU policy: its
+// threads stall for long on a busy machine, and one stalled inside the allocator or the
+// kernel's memory map holds up the user-interface thread (frames of 290 ms measured). Set
+// once per thread: an unprivileged thread cannot take it back, which is why background work
+// has a pool of its own.
 void ThumbnailCache::lowerThreadPriorityForBackground()
 {
     thread_local bool lowered = false;
@@ -152,8 +199,6 @@ void ThumbnailCache::lowerThreadPriorityForBackground()
     lowered = true;
     const auto tid = id_t(::syscall(SYS_gettid));
     ::setpriority(PRIO_PROCESS, tid, 10);
-    sched_param idle{};
-    ::sched_setscheduler(0, SCHED_IDLE, &idle); // 0: this thread
 #ifdef SYS_ioprio_set
     constexpr int kWhoProcess = 1;
     constexpr int kClassIdle = 3;
@@ -173,7 +218,7 @@ struct AheadResult
 
 // One picture made ahead: only its freedesktop thumbnail, nothing kept.
 AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailure,
-                      const FreedesktopThumbnails* shared, const Decoder& decoder)
+                      const FreedesktopThumbnails* shared, const Decoder& decoder, Gate& gate)
 {
     AheadResult r;
     const QFileInfo info(path);
@@ -192,11 +237,13 @@ AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailu
         r.outcome = AheadOutcome::AlreadyMade;
         return r;
     }
-    const ImageDecoder::Result decoded = decodeWith(decoder, path, flavourSide);
+    const ImageDecoder::Result decoded =
+        decodeWith(decoder, path, flavourSide, [&gate] { gate.waitForTurn(); });
     if (!decoded.ok()) {
         r.outcome = AheadOutcome::Failed;
         return r;
     }
+    gate.waitForTurn();
     QSize sharedSize = decoded.fullSize;
     if (sharedSize.width() > flavourSide || sharedSize.height() > flavourSide)
         sharedSize = sharedSize.scaled(flavourSide, flavourSide, Qt::KeepAspectRatio);
@@ -225,6 +272,7 @@ struct ThumbnailCache::Impl
         QSet<QString> handed; // so that a moved start never makes one picture twice
     };
     std::array<AheadList, 2> ahead;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     QThreadPool aheadPool;
     int aheadInFlight = 0;
     quint64 nextGeneration = 1;
@@ -287,6 +335,7 @@ ThumbnailCache::~ThumbnailCache()
 {
     m_impl->pool.clear();
     m_impl->aheadPool.clear();
+    m_impl->gate->open();
     m_impl->pool.waitForDone();
     m_impl->aheadPool.waitForDone();
 }
@@ -327,12 +376,17 @@ ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
     QPointer<ThumbnailCache> self(this);
     const qint64 size = info.size();
     const Decoder decoder = m_impl->options.decoder;
+    std::shared_ptr<Gate> gate = m_impl->gate;
+    gate->screenQueued();
     // Later requests first: they are the rows on screen now.
     m_impl->pool.start(
-        [self, path, side, mtime, size, shared, stamp, ticket, key, cancelled, decoder] {
-            if (cancelled->load())
+        [self, path, side, mtime, size, shared, stamp, ticket, key, cancelled, decoder, gate] {
+            if (cancelled->load()) {
+                gate->screenDone();
                 return;
+            }
             Outcome out = produce(path, side, mtime, size, shared, decoder);
+            gate->screenDone();
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, path, side, stamp, ticket, key, out = std::move(out)]() mutable {
@@ -383,7 +437,7 @@ void ThumbnailCache::clear()
     // Running work made ahead finishes unseen; nothing more is started for the old lists.
     for (Impl::AheadList& list : m_impl->ahead)
         list = {};
-    m_impl->pool.clear();
+    // Cancelled rather than taken out of the pool: each still tells the gate it is through.
     for (const Impl::Pending& p : std::as_const(m_impl->pending))
         p.cancelled->store(true);
     m_impl->pending.clear();
@@ -534,10 +588,12 @@ void ThumbnailCache::pumpAhead()
         const int flavourSide = list.flavourSide;
         const quint64 generation = list.generation;
         QPointer<ThumbnailCache> self(this);
+        std::shared_ptr<Gate> gate = impl.gate;
         impl.aheadPool.start([self, path, flavourSide, knownFailure, shared, decoder, group,
-                              generation] {
+                              generation, gate] {
             lowerThreadPriorityForBackground();
-            const AheadResult r = makeAhead(path, flavourSide, knownFailure, shared, decoder);
+            const AheadResult r =
+                makeAhead(path, flavourSide, knownFailure, shared, decoder, *gate);
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, path, group, generation, r] {

@@ -35,8 +35,8 @@ namespace lmx {
 // to 512, "xx-large" up to 1024) so that file managers and this program share them.
 //
 // Ahead of the user, prefetch() makes the freedesktop thumbnails of whole lists of pictures:
-// only while no request waits, in a pool of its own whose threads run at the idle CPU policy
-// and in the idle I/O class, so that the kernel serves the panes' decodes first. Group 0 (the
+// only while no request waits, in a pool of its own whose threads run at a lower CPU and I/O
+// priority and stand still between pieces of input while a request is decoded. Group 0 (the
 // preliminary set) goes before group 1 (the final set). A new list for a group replaces the old one
 // at once: queued work is dropped, running decodes finish unseen. A list is only paths; nothing
 // made in the background stays in memory. A picture that failed is not tried again until the file

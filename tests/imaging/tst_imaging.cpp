@@ -59,6 +59,8 @@ private Q_SLOTS:
     void shownDepthOverrides();
     void exifOrientationTurnsPixels();
     void reducedDecodeKeepsFullSize();
+    void pausedDecodeGivesTheSamePicture_data();
+    void pausedDecodeGivesTheSamePicture();
     void embeddedExifThumbnailUsedOnlyWhenLargeEnough();
     void contentDecidesFormat();
     void relativePathsResolveFromCurrentDirectory();
@@ -306,6 +308,55 @@ void TestImaging::reducedDecodeKeepsFullSize()
     // Never enlarged.
     const ImageDecoder::Result small = ImageDecoder::decodeFile(image(u"bmp_24bit.bmp"_s), 160);
     QCOMPARE(small.image.size(), QSize(100, 80));
+}
+
+void TestImaging::pausedDecodeGivesTheSamePicture_data()
+{
+    // Grain, so that the files run to many pieces of input.
+    QImage grain(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < grain.height(); ++y)
+        for (int x = 0; x < grain.width(); ++x)
+            grain.setPixel(x, y, qRgb((x * 7 + y) % 256, (x ^ y) % 256, (x * y) % 253));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(grain.save(&buffer, "PNG"));
+    QFile fixture(image(QStringLiteral("jpeg_4000x1000.jpg")));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QSize>("fullSize");
+    QTest::newRow("jpeg, DCT-scaled") << fixture.readAll() << QSize(4000, 1000);
+    QTest::newRow("jpeg turned by Exif")
+        << test::withExif(test::encodeJpeg(grain, 90), {}, 6) << QSize(1200, 1600);
+    QTest::newRow("png") << png << QSize(1600, 1200);
+}
+
+// Work in the background decodes with pauses between pieces of input; it must make the same
+// thumbnail as the screen's decode.
+void TestImaging::pausedDecodeGivesTheSamePicture()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QSize, fullSize);
+    const ImageDecoder::Result plain = ImageDecoder::decodeData(data, 256);
+    int pauses = 0;
+    const ImageDecoder::Result paused = ImageDecoder::decodeData(
+        data, 256, ImageDecoder::kThumbnailBudgetBytes, [&pauses] { ++pauses; });
+    QVERIFY(plain.ok() && paused.ok());
+    QCOMPARE(paused.fullSize, fullSize);
+    QCOMPARE(plain.fullSize, fullSize);
+    QCOMPARE(paused.image.size(), plain.image.size());
+    QCOMPARE(paused.depth, plain.depth);
+    QVERIFY2(pauses > 10, qPrintable(QString::number(pauses)));
+    // The same DCT scale and the same fast transform: at most rounding apart.
+    qint64 difference = 0;
+    const QImage a = plain.image.convertToFormat(QImage::Format_RGB32);
+    const QImage b = paused.image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            difference += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    QVERIFY2(difference <= qint64(a.width()) * a.height() * 4,
+             qPrintable(QString::number(double(difference) / (a.width() * a.height()))));
 }
 
 void TestImaging::embeddedExifThumbnailUsedOnlyWhenLargeEnough()

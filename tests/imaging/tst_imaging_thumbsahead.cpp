@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A decoder that records the order of its calls, fails for names starting with "bad" and can
-// hold one chosen picture until released.
+// hold two chosen pictures until released.
 struct DecoderDouble
 {
     QMutex mutex;
@@ -24,6 +24,9 @@ struct DecoderDouble
     QString held;
     QSemaphore entered;
     QSemaphore release;
+    QString held2;
+    QSemaphore entered2;
+    QSemaphore release2;
 
     ImageDecoder::Result decode(const QString& path, int)
     {
@@ -35,6 +38,10 @@ struct DecoderDouble
         if (name == held) {
             entered.release();
             release.acquire();
+        }
+        if (name == held2) {
+            entered2.release();
+            release2.acquire();
         }
         ImageDecoder::Result r;
         if (name.startsWith(u"bad"))
@@ -154,6 +161,27 @@ private Q_SLOTS:
         f.decoder.release.release();
         QTRY_VERIFY(f.settled() && f.cache->prefetchDone() == 5);
         QCOMPARE(f.decoder.seen(), QStringList{u"v.jpg"_s} + kFolder);
+    }
+
+    // A picture already being made ahead stands still while a pane's decode runs.
+    void workAheadWaitsWhileTheScreenDecodes()
+    {
+        Fixture f(kFolder + QStringList{u"v.jpg"_s});
+        f.decoder.held = u"a1.jpg"_s;
+        f.decoder.held2 = u"v.jpg"_s;
+        f.cache->prefetch(0, 1, f.paths({u"a1.jpg"_s}), 128);
+        f.decoder.entered.acquire();
+        QCOMPARE(f.cache->request(f.paths({u"v.jpg"_s}).front(), 128).state,
+                 ThumbnailCache::State::Pending);
+        f.decoder.entered2.acquire();
+        f.decoder.release.release(); // decoded ahead; the write waits for the screen
+        QTest::qWait(100);
+        QVERIFY(!f.madeAhead(u"a1.jpg"_s));
+        QCOMPARE(f.cache->prefetchDone(), 0);
+        f.decoder.release2.release();
+        QVERIFY(f.cache->waitForIdle(20000));
+        QVERIFY(f.madeAhead(u"a1.jpg"_s));
+        QCOMPARE(f.cache->prefetchDone(), 1);
     }
 
     void aNewFolderDropsTheQueuedWork()
