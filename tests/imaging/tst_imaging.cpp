@@ -321,7 +321,7 @@ void TestImaging::pausedDecodeGivesTheSamePicture_data()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(grain.save(&buffer, "PNG"));
-    QFile fixture(image(QStringLiteral("jpeg_4000x1000.jpg")));
+    QFile fixture(image(u"jpeg_4000x1000.jpg"_s));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
 
     QTest::addColumn<QByteArray>("data");

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 using namespace lmx;
-using namespace Qt::Literals::StringLiterals;
+using namespace Qt::StringLiterals;
 using namespace lmx::pane;
 
 // The pane arithmetic with the numbers the panes are specified with: default geometry
