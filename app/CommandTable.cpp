@@ -104,6 +104,9 @@ QList<CommandInfo> buildTable()
         make(DeleteFieldData, QStringLiteral("Удалить данные из поля..."),
              QStringLiteral("Delete the data from a field\nDelete the data from a field")),
         make(FillField, QStringLiteral("Заполнить поле у всех изображений..."), QString()),
+        make(FillFromMetadata, QStringLiteral("Заполнить поле из метаданных..."),
+             QStringLiteral("Fill a field with the date, camera, exposure, place or keywords "
+                            "the pictures carry\nFill a field from the pictures' metadata")),
         make(Sort, QStringLiteral("Сортировать..."), QStringLiteral("Sort images\nSort images")),
         make(SetFilter, QStringLiteral("Установить фильтр..."),
              QStringLiteral("Set filter\nSet filter")),
@@ -237,6 +240,7 @@ QList<MenuNode> rightPaneItems()
             N::command(CopyFieldData),
             N::command(DeleteFieldData),
             N::command(FillField),
+            N::command(FillFromMetadata),
             N::separator(),
             N::command(Sort),
             N::separator(),

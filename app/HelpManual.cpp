@@ -44,9 +44,10 @@ QString HelpManual::commandTopic(int command)
         for (int id : {ReformFromDirectory, AddSelected, AddAll, OpenPreliminaryExternally,
                        RenamePreliminaryFile, ClearPreliminary, PreliminaryInfo})
             p.insert(id, QStringLiteral("preliminary.html"));
-        for (int id : {EditSelected, EditAll, CopyFieldData, DeleteFieldData, FillField,
-                       CopyToBuffer, PasteFromBuffer, OpenFinalExternally, RenameFinalFile,
-                       CopyFilesToDirectory, DeleteSelected, DeleteAll, FinalInfo, Undo})
+        for (int id :
+             {EditSelected, EditAll, CopyFieldData, DeleteFieldData, FillField, FillFromMetadata,
+              CopyToBuffer, PasteFromBuffer, OpenFinalExternally, RenameFinalFile,
+              CopyFilesToDirectory, DeleteSelected, DeleteAll, FinalInfo, Undo})
             p.insert(id, QStringLiteral("final.html"));
         for (int id : {Sort, ManualSortOn, ManualSortOff})
             p.insert(id, QStringLiteral("sorting.html"));
@@ -79,6 +80,7 @@ QString HelpManual::dialogTopic(const QString& className)
         {QStringLiteral("CCopyData"), QStringLiteral("final.html")},
         {QStringLiteral("CDelData"), QStringLiteral("final.html")},
         {QStringLiteral("CPasteData"), QStringLiteral("final.html")},
+        {QStringLiteral("CFillMetadata"), QStringLiteral("final.html")},
         {QStringLiteral("CEditSel"), QStringLiteral("final.html")},
         {QStringLiteral("CEditAll"), QStringLiteral("final.html")},
         {QStringLiteral("CMyRename"), QStringLiteral("final.html")},

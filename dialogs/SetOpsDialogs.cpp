@@ -1,5 +1,6 @@
 #include "dialogs/CCopyData.h"
 #include "dialogs/CDelData.h"
+#include "dialogs/CFillMetadata.h"
 #include "dialogs/CFilter.h"
 #include "dialogs/CFromDir.h"
 #include "dialogs/CPasteData.h"
@@ -12,8 +13,8 @@
 
 namespace lmx {
 
-// The dialogs of the set operations: CSort, CFilter, CCopyData, CDelData, CPasteData, CFromDir,
-// and the file dialog of the picture import.
+// The dialogs of the set operations: CSort, CFilter, CCopyData, CDelData, CPasteData,
+// CFillMetadata, CFromDir, and the file dialog of the picture import.
 void registerSetOpsDialogs(DialogRegistry& registry)
 {
     registry.addModal<CSort, SortRequest>();
@@ -21,6 +22,7 @@ void registerSetOpsDialogs(DialogRegistry& registry)
     registry.addModal<CCopyData, CopyDataRequest>();
     registry.addModal<CDelData, DelDataRequest>();
     registry.addModal<CPasteData, PasteDataRequest>();
+    registry.addModal<CFillMetadata, FillMetadataRequest>();
     registry.addModal<CFromDir, FromDirRequest>();
     registry.add(ImportImageRequest::name(), [](DialogRequest& r, QWidget* parent) {
         auto& request = static_cast<ImportImageRequest&>(r);

@@ -47,6 +47,9 @@ struct WholeFieldChoice
     int clearField = 0;
     int fillField = 1;
     QString fillValue;
+    int metadataField = 1;
+    int metadataSource = 0; // an index into metadataSources()
+    bool metadataClear = false;
 };
 
 // One open catalogue: both sets, the full set while filtered, the undo snapshots, the

@@ -73,5 +73,7 @@ inline constexpr int FillField = 32789;
 // The CSV exchange of the final set.
 inline constexpr int ImportCsv = 32850;
 inline constexpr int ExportCsv = 32851;
+// Fills a field of the final set from the pictures' camera metadata.
+inline constexpr int FillFromMetadata = 32853;
 
 } // namespace lmx::cmd

@@ -25,6 +25,9 @@ packages=(
   dpkg-dev file
   # pdftotext reads back where lumarex-tool pdf put each text (the printing test).
   poppler-utils
+  # Exiv2 reads the pictures' EXIF, XMP and IPTC metadata for "fill a field from metadata";
+  # its -dev package brings the library the program runs with.
+  libexiv2-dev
 )
 
 missing=()

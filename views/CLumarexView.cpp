@@ -4,9 +4,11 @@
 #include "document/CommandIds.h"
 #include "document/EditingCommands.h"
 #include "document/FinalSetChange.h"
+#include "imaging/PictureMetadataReader.h"
 #include "platform/UserInterface.h"
 #include "setops/Adding.h"
 #include "setops/FileOperations.h"
+#include "setops/FillFromMetadata.h"
 #include "setops/Filter.h"
 #include "setops/ImageBuffer.h"
 #include "setops/SetInformation.h"
@@ -80,6 +82,12 @@ std::span<const CommandEntry<CLumarexView>> CLumarexView::commandTable()
           nullptr, "CLumarexView::OnDeleteFieldData"},
         E{cmd::FillField, [](CLumarexView& v, int) { FillField(v.document()); }, nullptr,
           "CLumarexView::OnFillField"},
+        E{cmd::FillFromMetadata,
+          [](CLumarexView& v, int) {
+              FillFieldFromMetadata(v.document(),
+                                    [](const QString& path) { return readPictureMetadata(path); });
+          },
+          nullptr, "CLumarexView::OnFillFromMetadata"},
         E{cmd::Sort, [](CLumarexView& v, int) { OnSort(v.document()); }, nullptr,
           "CLumarexView::OnSort"},
         E{cmd::SetFilter, [](CLumarexView& v, int) { v.OnSetFilter(); }, nullptr,

@@ -67,6 +67,7 @@ const QHash<int, QString>& owners()
         {CopyFieldData, u"CLumarexView::OnCopyFieldData"_s},
         {DeleteFieldData, u"CLumarexView::OnDeleteFieldData"_s},
         {FillField, u"CLumarexView::OnFillField"_s},
+        {FillFromMetadata, u"CLumarexView::OnFillFromMetadata"_s},
         {Sort, u"CLumarexView::OnSort"_s},
         {SetFilter, u"CLumarexView::OnSetFilter"_s},
         {RemoveFilter, u"CLumarexView::OnRemoveFilter"_s},

@@ -150,6 +150,7 @@ private Q_SLOTS:
                                                   s("Копировать данные из одного поля в другое..."),
                                                   s("Удалить данные из поля..."),
                                                   s("Заполнить поле у всех изображений..."),
+                                                  s("Заполнить поле из метаданных..."),
                                                   s("-"),
                                                   s("Сортировать..."),
                                                   s("-"),
@@ -251,6 +252,7 @@ private Q_SLOTS:
                                                                                CopyFieldData,
                                                                                DeleteFieldData,
                                                                                FillField,
+                                                                               FillFromMetadata,
                                                                                0,
                                                                                Sort,
                                                                                0,
@@ -318,6 +320,11 @@ private Q_SLOTS:
             << cmd::FieldSettings << u"Change the data settings"_s << u"Поля данных"_s;
         QTest::newRow("32789 has neither")
             << cmd::FillField << QString() << u"Заполнить поле у всех изображений"_s;
+        QTest::newRow("32853")
+            << cmd::FillFromMetadata
+            << u"Fill a field with the date, camera, exposure, place or keywords "
+               "the pictures carry"_s
+            << u"Fill a field from the pictures' metadata"_s;
         QTest::newRow("57651") << cmd::WindowTile << u"Arrange windows as non-overlapping tiles"_s
                                << u"Tile Windows"_s;
         QTest::newRow("57667") << cmd::HelpIndex << u"List Help topics"_s << u"Help Topics"_s;
