@@ -16,6 +16,7 @@
 #include "setops/DelDataRequest.h"
 #include "setops/ErrorListRequest.h"
 #include "setops/FileOperations.h"
+#include "setops/FillMetadataRequest.h"
 #include "setops/FilterRequest.h"
 #include "setops/FromDirRequest.h"
 #include "setops/ImportImageRequest.h"
@@ -186,6 +187,12 @@ private Q_SLOTS:
              [] {
                  auto r = std::make_unique<PasteDataRequest>();
                  r->fieldNames = fieldNames();
+                 return r;
+             }},
+            {FillMetadataRequest::name(),
+             [] {
+                 auto r = std::make_unique<FillMetadataRequest>();
+                 r->fieldNames = fieldNames().mid(0, 12);
                  return r;
              }},
             {FromDirRequest::name(),
