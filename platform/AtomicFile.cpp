@@ -83,6 +83,19 @@ bool syncFd(int fd, int& error)
     return true;
 }
 
+// Where the file system has no locks at all, the file is kept unlocked, as before locks.
+bool lockedAndStillNamed(int fd, const QString& name)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK && errno != EINTR;
+    struct stat opened
+    {};
+    struct stat named
+    {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(name).constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(const QString& path)
@@ -155,10 +168,15 @@ bool AtomicFile::open()
             fail(errno);
             return false;
         }
+        // Held until the rename: a writer sweeping leftovers leaves a locked one alone. A
+        // sweeper may have taken the file between its creation and this lock (then it is
+        // gone or going): start again under another name.
+        if (!lockedAndStillNamed(fd, candidate)) {
+            ::close(fd);
+            continue;
+        }
         m_fd = fd;
         m_temporary = candidate;
-        // Held until the rename: a later writer sweeping leftovers leaves a locked one alone.
-        ::flock(m_fd, LOCK_EX | LOCK_NB);
         // The umask applies at creation; an existing target's own bits are kept exactly.
         if ((exists || m_mode) && ::fchmod(m_fd, mode) != 0) {
             fail(errno);
@@ -197,18 +215,20 @@ bool AtomicFile::commit()
         fail(error);
         return false;
     }
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
-        fail(errno);
-        return false;
-    }
+    // Renamed while still open and locked: closed first, the file could be swept as a
+    // leftover before the rename.
     if (::rename(QFile::encodeName(m_temporary).constData(),
                  QFile::encodeName(m_target).constData()) != 0) {
         fail(errno);
         return false;
     }
     m_temporary.clear();
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        fail(errno);
+        return false;
+    }
     // The rename is durable only once the directory is: a failure here is still reported,
     // although the new contents are in place.
     const QByteArray dir = QFile::encodeName(QFileInfo(m_target).absolutePath());

@@ -17,6 +17,10 @@ namespace {
 
 // A decoder that records the order of its calls, fails for names starting with "bad" and can
 // hold two chosen pictures until released.
+// Background threads run at a lowered priority: on a busy machine they may wait long for a
+// core, which is no fault.
+constexpr int kPatienceMs = 60000;
+
 struct DecoderDouble
 {
     QMutex mutex;
@@ -111,14 +115,14 @@ private Q_SLOTS:
         Fixture f(kFolder);
         QSignalSpy progress(f.cache.get(), &ThumbnailCache::prefetchProgress);
         f.cache->prefetch(0, 1, f.paths(kFolder), 128);
-        QTRY_VERIFY(f.settled());
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kPatienceMs);
         QCOMPARE(f.decoder.seen(), kFolder);
         for (const QString& n : kFolder)
             QVERIFY2(f.madeAhead(n), qPrintable(n));
         QCOMPARE(progress.last(), QVariantList({5, 5}));
         // Made ahead means made once: the same folder again decodes nothing.
         f.cache->prefetch(0, 2, f.paths(kFolder), 128);
-        QTRY_VERIFY(f.settled());
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kPatienceMs);
         QCOMPARE(f.decoder.seen().size(), 5);
     }
 
@@ -131,7 +135,7 @@ private Q_SLOTS:
         const QString b = f.paths({u"a2.jpg"_s}).front();
         QSignalSpy progress(f.cache.get(), &ThumbnailCache::prefetchProgress);
         f.cache->prefetch(0, 1, {a, QString(), QString(), a, b}, 128);
-        QTRY_VERIFY(f.settled());
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kPatienceMs);
         QCOMPARE(f.cache->prefetchTotal(), 2);
         QCOMPARE(f.decoder.seen(), QStringList({u"a1.jpg"_s, u"a2.jpg"_s}));
         QCOMPARE(progress.last(), QVariantList({2, 2}));
@@ -159,7 +163,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(f.decoder.seen(), QStringList{u"v.jpg"_s});
         f.decoder.release.release();
-        QTRY_VERIFY(f.settled() && f.cache->prefetchDone() == 5);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchDone() == 5, kPatienceMs);
         QCOMPARE(f.decoder.seen(), QStringList{u"v.jpg"_s} + kFolder);
     }
 
@@ -193,7 +197,7 @@ private Q_SLOTS:
         f.decoder.entered.acquire();
         f.cache->prefetch(0, 2, f.paths(other), 128);
         f.decoder.release.release();
-        QTRY_VERIFY(f.settled() && f.cache->prefetchDone() == 2);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchDone() == 2, kPatienceMs);
         QTest::qWait(50);
         QCOMPARE(f.decoder.seen(), QStringList({u"a1.jpg"_s, u"b1.jpg"_s, u"b2.jpg"_s}));
         QCOMPARE(f.cache->prefetchTotal(), 2);
@@ -225,7 +229,7 @@ private Q_SLOTS:
         f.cache->prefetch(0, 1, f.paths({u"a1.jpg"_s}), 128); // the same list again
         f.cache->prefetch(0, 3, f.paths(kFolder.mid(1)), 128);
         f.decoder.release.release();
-        QTRY_VERIFY(f.settled() && f.cache->prefetchTotal() == 5);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchTotal() == 5, kPatienceMs);
         QCOMPARE(f.decoder.seen(), kFolder + QStringList{u"f1.jpg"_s});
     }
 
@@ -238,7 +242,7 @@ private Q_SLOTS:
         // The user scrolled down to the fourth picture: the next screens first, then the rest.
         f.cache->prefetch(0, 1, f.paths(kFolder), 128, 3);
         f.decoder.release.release();
-        QTRY_VERIFY(f.settled() && f.cache->prefetchDone() == 5);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchDone() == 5, kPatienceMs);
         QCOMPARE(f.decoder.seen(),
                  QStringList({u"a1.jpg"_s, u"a4.jpg"_s, u"a5.jpg"_s, u"a2.jpg"_s, u"a3.jpg"_s}));
     }
@@ -248,9 +252,9 @@ private Q_SLOTS:
         const QStringList names = {u"bad.jpg"_s, u"good.jpg"_s};
         Fixture f(names);
         f.cache->prefetch(0, 1, f.paths(names), 128);
-        QTRY_VERIFY(f.settled());
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kPatienceMs);
         f.cache->prefetch(0, 2, f.paths(names), 128);
-        QTRY_VERIFY(f.settled() && f.cache->prefetchDone() == 2);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchDone() == 2, kPatienceMs);
         QTest::qWait(50);
         QCOMPARE(f.decoder.seen(), names);
         // A changed file is another file.
@@ -259,7 +263,7 @@ private Q_SLOTS:
         bad.write("more");
         bad.close();
         f.cache->prefetch(0, 3, f.paths(names), 128);
-        QTRY_COMPARE(f.decoder.seen().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(f.decoder.seen().size(), 3, kPatienceMs);
         QCOMPARE(f.decoder.seen().last(), u"bad.jpg"_s);
     }
 
@@ -280,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(f.decoder.seen().isEmpty());
         allowed = true;
         f.cache->prefetch(0, 4, f.paths(kFolder), 128);
-        QTRY_COMPARE(f.decoder.seen(), kFolder);
+        QTRY_COMPARE_WITH_TIMEOUT(f.decoder.seen(), kFolder, kPatienceMs);
         // Beyond the sizes the shared cache holds there is nothing to make ahead either.
         f.cache->prefetch(0, 2, f.paths(kFolder), 1500);
         QCOMPARE(f.cache->prefetchTotal(), 0);

@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -162,6 +165,36 @@ private Q_SLOTS:
         QVERIFY(slow.commit());
         QCOMPARE(readAll(target), QByteArray("slow"));
         QCOMPARE(entries(dir.path()), QStringList{u"set.lmx"_s});
+    }
+
+    void writersOfOneFileAtOnceAllSucceed()
+    {
+        // Each commit sweeps the target's leftovers; a sweep must never take the temporary
+        // file of a writer still at work (just created, or written and about to be renamed).
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"thumb.png"_s);
+        std::atomic<int> failures{0};
+        std::atomic<int> lastError{0};
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; ++t)
+            writers.emplace_back([&, t] {
+                const QByteArray bytes(64, char('a' + t));
+                for (int i = 0; i < 300; ++i) {
+                    int error = 0;
+                    if (!AtomicFile::writeWhole(target, bytes, &error)) {
+                        ++failures;
+                        lastError = error;
+                    }
+                }
+            });
+        for (std::thread& w : writers)
+            w.join();
+        QVERIFY2(
+            failures == 0,
+            qPrintable(
+                u"%1 writes failed, last error %2"_s.arg(failures.load()).arg(lastError.load())));
+        QCOMPARE(entries(dir.path()), QStringList{u"thumb.png"_s});
+        QCOMPARE(readAll(target).size(), 64);
     }
 
     void cacheDirectoriesAreSweptOncePerProcess()
