@@ -1,4 +1,5 @@
 // lumarex-tool fill-metadata: a field of a set filled from its pictures' metadata.
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 #include "support/ToolRunner.h"
 
@@ -21,9 +22,8 @@ QByteArray contents(const QString& path)
 
 QStringList fieldOf(const QString& setPath, int field)
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     if (!doc->OnOpenDocument(setPath))
         return {u"<cannot open>"_s};
     return doc->finalSet().column(field);
@@ -65,9 +65,8 @@ private Q_SLOTS:
         for (const QString& name : {u"camera.jpg"_s, u"tagged.jpg"_s, u"plain.jpg"_s})
             QVERIFY(QFile::copy(fixtures + name, dir.filePath(u"Images/"_s + name)));
 
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         const QStringList stored{dir.filePath(u"Images/camera.jpg"_s), u"Images\\tagged.jpg"_s,
                                  u"Images\\plain.jpg"_s, dir.filePath(u"Images/gone.jpg"_s)};
         for (qsizetype i = 0; i < stored.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "setops/FillMetadataRequest.h"
 #include "setops/PictureMetadata.h"
 #include "setops/ProgressRequest.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
 #include <QHash>
@@ -295,9 +296,8 @@ private Q_SLOTS:
     void keepOrClear()
     {
         QFETCH(bool, clear);
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         FakePictures pictures;
         pictures.files.insert(u"a.jpg"_s, withDate());
         pictures.files.insert(u"b.jpg"_s, camera(u"Canon"_s, QString()));
@@ -338,9 +338,8 @@ private Q_SLOTS:
     // Under a filter only the shown records are filled, and written back to the full set.
     void underAFilterTheShownRecords()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         FakePictures pictures;
         QStringList names;
         for (int i = 0; i < 6; ++i) {
@@ -369,9 +368,8 @@ private Q_SLOTS:
     // Cancel in the progress changes nothing; so does a run that finds nothing, which says so.
     void cancelOrNothingFoundChangesNothing()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         FakePictures pictures;
         pictures.files.insert(u"a.jpg"_s, withDate());
         pictures.files.insert(u"b.jpg"_s, withDate());
@@ -397,9 +395,8 @@ private Q_SLOTS:
 
     void emptySetIsRefused()
     {
-        TestProgram program;
-        ScriptedUserInterface ui;
-        auto doc = program.newDocument(ui);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
         QVERIFY(!FillFieldFromMetadata(*doc, FakePictures{}.reader()));
         QCOMPARE(ui.messageTexts(), QStringList{u"Набор изображений пуст!"_s});
         QVERIFY(ui.dialogNames.isEmpty());
