@@ -9,7 +9,9 @@
 #include "document/CommandIds.h"
 #include "document/EditingCommands.h"
 #include "document/PrintSettingsCommands.h"
+#include "imaging/FreedesktopThumbnails.h"
 #include "setops/CsvCommands.h"
+#include "setops/MovedImagesCommand.h"
 #include "setops/Scan.h"
 #include "setops/SetOpsCommands.h"
 
@@ -50,6 +52,17 @@ std::span<const CommandEntry<DocumentTarget>> documentCommands()
         E{cmd::AdvancedPrintSettings,
           [](DocumentTarget& t, int) { OnAdvancedPrintSettings(*t.doc); }, nullptr,
           "CLumarexDoc::OnAdvancedPrintSettings"},
+        // Here rather than in the core: the sizes the desktop's thumbnail cache recorded come
+        // from the imaging layer.
+        E{cmd::FindMovedImages,
+          [](DocumentTarget& t, int) {
+              const FreedesktopThumbnails thumbnails;
+              FindMovedImages(*t.doc, [&thumbnails](const QString& path) {
+                  return thumbnails.recordedFileSize(path);
+              });
+          },
+          [](const DocumentTarget& t) { return !t.doc->finalSet().isEmpty(); },
+          "CLumarexDoc::OnFindMovedImages"},
     };
     return table;
 }

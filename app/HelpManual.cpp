@@ -57,6 +57,7 @@ QString HelpManual::commandTopic(int command)
             p.insert(id, QStringLiteral("settings.html"));
         for (int id : {ImportAccess, ExportAccess, ImportCsv, ExportCsv})
             p.insert(id, QStringLiteral("access.html"));
+        p.insert(FindMovedImages, QStringLiteral("moved.html"));
         for (int id : {ViewToolbar, ToggleDirectoryBar, ViewStatusBar, WindowNew, WindowCascade,
                        WindowTile, WindowArrange, NextPane, PrevPane, EditCopy, EditCut, EditPaste})
             p.insert(id, QStringLiteral("start.html"));
@@ -92,6 +93,8 @@ QString HelpManual::dialogTopic(const QString& className)
         {QStringLiteral("CDataExport"), QStringLiteral("access.html")},
         {QStringLiteral("CCsvImport"), QStringLiteral("access.html")},
         {QStringLiteral("CCsvExport"), QStringLiteral("access.html")},
+        {QStringLiteral("CMovedImagesSearch"), QStringLiteral("moved.html")},
+        {QStringLiteral("CMovedImagesConfirm"), QStringLiteral("moved.html")},
         {QStringLiteral("CNastrView"), QStringLiteral("settings.html")},
         {QStringLiteral("CNastrFields"), QStringLiteral("settings.html")},
         {QStringLiteral("CNastrDop"), QStringLiteral("settings.html")},

@@ -8,6 +8,7 @@ void registerEditingDialogs(DialogRegistry& registry);
 void registerPrintDialogs(DialogRegistry& registry);
 void registerFileDialogs(DialogRegistry& registry);
 void registerCsvDialogs(DialogRegistry& registry);
+void registerMovedImagesDialogs(DialogRegistry& registry);
 
 DialogRegistry& DialogRegistry::instance()
 {
@@ -19,6 +20,7 @@ DialogRegistry& DialogRegistry::instance()
         registerPrintDialogs(r);
         registerFileDialogs(r);
         registerCsvDialogs(r);
+        registerMovedImagesDialogs(r);
         return r;
     }();
     return registry;

@@ -6,6 +6,7 @@
 #include "dialogs/DialogRegistry.h"
 #include "setops/ChooseDirectoryRequest.h"
 #include "setops/ProgressRequest.h"
+#include "setops/SearchProgressRequest.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -62,6 +63,46 @@ bool runProgress(ProgressRequest& request, QWidget* parent)
     return request.done == total;
 }
 
+// The same for a search of unknown length: a busy bar and the count seen so far.
+bool runSearchProgress(SearchProgressRequest& request, QWidget* parent)
+{
+    std::atomic<bool> cancelled{false};
+    std::atomic<qsizetype> seen{0};
+    QProgressDialog dialog(request.label.arg(0), QStringLiteral("Отмена"), 0, 0, parent);
+    dialog.setObjectName(QStringLiteral("searchProgress"));
+    dialog.setWindowTitle(request.title);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setMinimumWidth(420);
+
+    const auto& run = request.run;
+    QThread* worker = QThread::create([&] {
+        run([&](qsizetype count) {
+            seen.store(count);
+            return !cancelled.load();
+        });
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop,
+                     [&cancelled] { cancelled.store(true); });
+    QObject::connect(&dialog, &QDialog::rejected, &loop, [&cancelled] { cancelled.store(true); });
+    QTimer tick;
+    tick.setInterval(100);
+    const QString label = request.label;
+    QObject::connect(&tick, &QTimer::timeout, &dialog,
+                     [&dialog, &seen, label] { dialog.setLabelText(label.arg(seen.load())); });
+    dialog.show();
+    worker->start();
+    tick.start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    return !cancelled.load();
+}
+
 } // namespace
 
 // The dialogs of the file operations and of the set information: CMyRename, CErrorDlg,
@@ -83,6 +124,9 @@ void registerFileDialogs(DialogRegistry& registry)
     });
     registry.add(ProgressRequest::name(), [](DialogRequest& r, QWidget* parent) {
         return runProgress(static_cast<ProgressRequest&>(r), parent);
+    });
+    registry.add(SearchProgressRequest::name(), [](DialogRequest& r, QWidget* parent) {
+        return runSearchProgress(static_cast<SearchProgressRequest&>(r), parent);
     });
 }
 

@@ -73,6 +73,8 @@ inline constexpr int FillField = 32789;
 // The CSV exchange of the final set.
 inline constexpr int ImportCsv = 32850;
 inline constexpr int ExportCsv = 32851;
+// Field 13 of the records whose picture moved.
+inline constexpr int FindMovedImages = 32852;
 // Fills a field of the final set from the pictures' camera metadata.
 inline constexpr int FillFromMetadata = 32853;
 

@@ -37,57 +37,80 @@ QList<qsizetype> missingImages(const CLumarexDoc& doc)
     return missing;
 }
 
-QString movedImageStoredPath(const CLumarexDoc& doc, const QString& file)
+namespace {
+
+QString storedPathInMode(bool relative, const QString& prefix, const QString& setFile,
+                         const QString& file)
 {
-    if (doc.settings().get(IntSetting::giDop1) == 1) {
-        const QString relative =
-            doc.settings().get(StrSetting::gsDop2) + QFileInfo(file).fileName();
-        const QFileInfo resolved(resolveImagePath(relative, doc.pathName()));
+    if (relative) {
+        const QString candidate = prefix + QFileInfo(file).fileName();
+        const QFileInfo resolved(resolveImagePath(candidate, setFile));
         if (resolved.isFile() &&
             resolved.canonicalFilePath() == QFileInfo(file).canonicalFilePath())
-            return relative;
+            return candidate;
     }
     return file;
 }
 
-MovedImageSearch findMovedImages(const CLumarexDoc& doc, const QString& folder,
-                                 const KnownFileSize& knownSize, const SearchProgress& progress)
-{
-    MovedImageSearch result;
-    const CRecordTable& set = doc.finalSet();
-    const QList<qsizetype> missing = missingImages(doc);
-    result.missing = missing.size();
-    if (missing.isEmpty())
-        return result;
+} // namespace
 
+QString movedImageStoredPath(const CLumarexDoc& doc, const QString& file)
+{
+    return storedPathInMode(doc.settings().get(IntSetting::giDop1) == 1,
+                            doc.settings().get(StrSetting::gsDop2), doc.pathName(), file);
+}
+
+MovedImageFinder::MovedImageFinder(const CLumarexDoc& doc)
+    : m_setFile(doc.pathName()), m_relative(doc.settings().get(IntSetting::giDop1) == 1),
+      m_prefix(doc.settings().get(StrSetting::gsDop2)), m_missing(missingImages(doc))
+{
+    const CRecordTable& set = doc.finalSet();
+    m_stored.reserve(m_missing.size());
     // Only the names sought are kept from the walk: the index stays as small as the problem.
-    QHash<QString, QStringList> byName;
-    for (qsizetype i : missing)
-        byName.insert(fileNameKey(set.field(FieldImageFile, i)), {});
+    for (qsizetype i : std::as_const(m_missing)) {
+        m_stored.append(set.field(FieldImageFile, i));
+        m_byName.insert(fileNameKey(m_stored.constLast()), {});
+    }
+}
+
+bool MovedImageFinder::walk(const QString& folder, const SearchProgress& progress)
+{
+    m_filesSeen = 0;
+    for (QStringList& files : m_byName)
+        files.clear();
+    if (m_missing.isEmpty())
+        return true;
     QString key;
     QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         walk.next();
-        ++result.filesSeen;
-        if (progress && result.filesSeen % 1024 == 0 && !progress(result.filesSeen)) {
-            result.cancelled = true;
-            return result;
-        }
+        ++m_filesSeen;
+        if (progress && m_filesSeen % 1024 == 0 && !progress(m_filesSeen))
+            return false;
         // One buffer for every name: a hundred thousand allocations cost as much as the walk.
         const QString name = walk.fileName();
         key.resize(name.size());
         QChar* out = key.data();
         for (qsizetype c = 0; c < name.size(); ++c)
             out[c] = QChar(cp1251::toLower(name.at(c).unicode()));
-        const auto hit = byName.find(key);
-        if (hit != byName.end())
+        const auto hit = m_byName.find(key);
+        if (hit != m_byName.end())
             hit->append(walk.filePath());
     }
-    if (progress && !progress(result.filesSeen)) {
-        result.cancelled = true;
-        return result;
-    }
+    return !progress || progress(m_filesSeen);
+}
+
+QString MovedImageFinder::storedPathFor(const QString& file) const
+{
+    return storedPathInMode(m_relative, m_prefix, m_setFile, file);
+}
+
+MovedImageSearch MovedImageFinder::result(const KnownFileSize& knownSize) const
+{
+    MovedImageSearch result;
+    result.missing = m_missing.size();
+    result.filesSeen = m_filesSeen;
 
     QHash<QString, qint64> sizes; // of the candidates, read once each
     const auto sizeOf = [&sizes](const QString& path) {
@@ -100,13 +123,17 @@ MovedImageSearch findMovedImages(const CLumarexDoc& doc, const QString& folder,
     QHash<QString, QString> claimedBy;
     QHash<QString, bool> contested;
     QList<MovedImage> proposed;
-    for (qsizetype i : missing) {
-        const QString& stored = set.field(FieldImageFile, i);
-        const QStringList& named = byName.value(fileNameKey(stored));
+    for (qsizetype m = 0; m < m_missing.size(); ++m) {
+        const qsizetype i = m_missing.at(m);
+        const QString& stored = m_stored.at(m);
+        const QStringList& named = m_byName.value(fileNameKey(stored));
+        if (named.isEmpty()) {
+            result.unfound.append(i);
+            continue;
+        }
         QStringList fitting = named;
         if (knownSize) {
-            if (const std::optional<qint64> size =
-                    knownSize(resolveImagePath(stored, doc.pathName()))) {
+            if (const std::optional<qint64> size = knownSize(resolveImagePath(stored, m_setFile))) {
                 fitting.clear();
                 for (const QString& candidate : named)
                     if (sizeOf(candidate) == *size)
@@ -115,6 +142,7 @@ MovedImageSearch findMovedImages(const CLumarexDoc& doc, const QString& folder,
         }
         if (fitting.size() > 1) {
             result.ambiguous.append(i);
+            result.candidates.insert(i, fitting);
             continue;
         }
         if (fitting.isEmpty()) {
@@ -132,13 +160,32 @@ MovedImageSearch findMovedImages(const CLumarexDoc& doc, const QString& folder,
     for (MovedImage& m : proposed) {
         if (contested.contains(m.file)) {
             result.ambiguous.append(m.record);
+            result.candidates.insert(m.record, {m.file});
             continue;
         }
-        m.newStored = movedImageStoredPath(doc, m.file);
+        m.newStored = storedPathFor(m.file);
         result.found.append(std::move(m));
     }
     std::sort(result.ambiguous.begin(), result.ambiguous.end());
     return result;
+}
+
+MovedImageSearch findMovedImages(const CLumarexDoc& doc, const QString& folder,
+                                 const KnownFileSize& knownSize, const SearchProgress& progress)
+{
+    MovedImageFinder finder(doc);
+    if (finder.missing().isEmpty()) {
+        MovedImageSearch none;
+        return none;
+    }
+    if (!finder.walk(folder, progress)) {
+        MovedImageSearch cancelled;
+        cancelled.missing = finder.missing().size();
+        cancelled.filesSeen = finder.filesSeen();
+        cancelled.cancelled = true;
+        return cancelled;
+    }
+    return finder.result(knownSize);
 }
 
 void applyMovedImages(CLumarexDoc& doc, const QList<MovedImage>& chosen)

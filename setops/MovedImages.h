@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -23,8 +25,9 @@ struct MovedImageSearch
 {
     QList<MovedImage> found;
     QList<qsizetype> ambiguous; // several files fit: the user decides, nothing is guessed
-    QList<qsizetype> unfound;   // no file fits
-    qsizetype missing = 0;      // records whose picture could not be found before the search
+    QHash<qsizetype, QStringList> candidates; // of each ambiguous record, the files that fit
+    QList<qsizetype> unfound;                 // no file fits
+    qsizetype missing = 0; // records whose picture could not be found before the search
     qsizetype filesSeen = 0;
     bool cancelled = false;
 };
@@ -37,6 +40,33 @@ using SearchProgress = std::function<bool(qsizetype filesSeen)>;
 
 // The records of the final set whose field 13 names no file (empty fields are no picture).
 QList<qsizetype> missingImages(const CLumarexDoc& doc);
+
+// The search of findMovedImages in steps, so that the walk can run off the user-interface
+// thread: made on the document's thread, it keeps copies of all it needs from the document,
+// and walk() and result() touch nothing else.
+class MovedImageFinder
+{
+public:
+    explicit MovedImageFinder(const CLumarexDoc& doc);
+
+    const QList<qsizetype>& missing() const { return m_missing; }
+    // One walk of `folder` and its subfolders; false when `progress` cancelled it.
+    bool walk(const QString& folder, const SearchProgress& progress = {});
+    qsizetype filesSeen() const { return m_filesSeen; }
+    // The proposals from what the walk saw.
+    MovedImageSearch result(const KnownFileSize& knownSize = {}) const;
+
+private:
+    QString storedPathFor(const QString& file) const;
+
+    QString m_setFile;
+    bool m_relative = false;
+    QString m_prefix;
+    QList<qsizetype> m_missing;
+    QStringList m_stored; // field 13 of each missing record
+    QHash<QString, QStringList> m_byName;
+    qsizetype m_filesSeen = 0;
+};
 
 // Looks in `folder` and all its subfolders, in one walk, for the pictures of the records that
 // cannot be found: a file of the same name (compared case-insensitively as the scan compares

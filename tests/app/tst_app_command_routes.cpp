@@ -55,6 +55,7 @@ const QHash<int, QString>& owners()
         {ExportAccess, u"CLumarexDoc::ExportToAccess"_s},
         {ImportCsv, u"CLumarexDoc::OnImportCsv"_s},
         {ExportCsv, u"CLumarexDoc::OnExportCsv"_s},
+        {FindMovedImages, u"CLumarexDoc::OnFindMovedImages"_s},
         {ReformFromDirectory, u"CPredvView::OnReformFromDirectory"_s},
         {AddSelected, u"CPredvView::OnAddSelected"_s},
         {AddAll, u"CPredvView::OnAddAll"_s},
@@ -144,9 +145,11 @@ private Q_SLOTS:
         QTest::newRow("no set") << int(Context::NoSet)
                                 << QList<int>{WindowNew, WindowCascade, WindowTile, WindowArrange};
         QTest::newRow("left pane, empty sets")
-            << int(Context::LeftEmpty) << QList<int>{Undo, ManualSortOff, ExportAccess, ExportCsv};
+            << int(Context::LeftEmpty)
+            << QList<int>{Undo, ManualSortOff, ExportAccess, ExportCsv, FindMovedImages};
         QTest::newRow("right pane, empty sets")
-            << int(Context::RightEmpty) << QList<int>{Undo, ManualSortOff, ExportAccess, ExportCsv};
+            << int(Context::RightEmpty)
+            << QList<int>{Undo, ManualSortOff, ExportAccess, ExportCsv, FindMovedImages};
         QTest::newRow("left pane, full sets, undo")
             << int(Context::LeftFull) << QList<int>{ManualSortOff};
         QTest::newRow("right pane, full sets, undo")

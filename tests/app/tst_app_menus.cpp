@@ -184,9 +184,12 @@ private Q_SLOTS:
                            s("Сделать текущие настройки используемыми по умолчанию...")};
         QTest::newRow("Сервис") << s("Сервис")
                                 << QStringList{s("Импортировать данные из MS Access..."),
-                                               s("Экспортировать данные в MS Access..."), s("-"),
+                                               s("Экспортировать данные в MS Access..."),
+                                               s("-"),
                                                s("Импортировать данные из CSV..."),
-                                               s("Экспортировать данные в CSV...")};
+                                               s("Экспортировать данные в CSV..."),
+                                               s("-"),
+                                               s("Найти перемещённые изображения...")};
         QTest::newRow("Окно") << s("Окно")
                               << QStringList{s("Новое окно"), s("Каскадом"), s("Без перекрытия"),
                                              s("Выстроить свернутые")};
@@ -408,9 +411,13 @@ private Q_SLOTS:
         using namespace lmx::cmd;
         QTest::newRow("new set") << false << false << false << false
                                  << QList<int>{ImportImage, ImportAccess, ImportCsv, ManualSortOn}
-                                 << QList<int>{Undo, ManualSortOff, ExportAccess, ExportCsv};
+                                 << QList<int>{Undo, ManualSortOff, ExportAccess, ExportCsv,
+                                               FindMovedImages};
+        // Moved pictures are looked for among the shown records, as the other commands of
+        // the final set work on them.
         QTest::newRow("filtered with records")
-            << true << false << false << true << QList<int>{ExportAccess, ExportCsv, ManualSortOn}
+            << true << false << false << true
+            << QList<int>{ExportAccess, ExportCsv, FindMovedImages, ManualSortOn}
             << QList<int>{ImportImage, ImportAccess, ImportCsv};
         QTest::newRow("manual sort on, undo available")
             << false << true << true << true << QList<int>{ManualSortOff, Undo, ExportAccess}

@@ -1,0 +1,13 @@
+#include "dialogs/CMovedImagesConfirm.h"
+#include "dialogs/CMovedImagesSearch.h"
+#include "dialogs/DialogRegistry.h"
+
+namespace lmx {
+
+void registerMovedImagesDialogs(DialogRegistry& registry)
+{
+    registry.addModal<CMovedImagesSearch, MovedImagesSearchRequest>();
+    registry.addModal<CMovedImagesConfirm, MovedImagesConfirmRequest>();
+}
+
+} // namespace lmx

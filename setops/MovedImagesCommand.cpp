@@ -1,0 +1,71 @@
+#include "setops/MovedImagesCommand.h"
+
+#include "document/CLumarexDoc.h"
+#include "setops/MovedImagesConfirmRequest.h"
+#include "setops/MovedImagesSearchRequest.h"
+#include "setops/SearchProgressRequest.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace lmx {
+
+void FindMovedImages(CLumarexDoc& doc, const KnownFileSize& knownSize)
+{
+    doc.ui().setWaitCursor(true);
+    MovedImageFinder finder(doc);
+    doc.ui().setWaitCursor(false);
+    if (finder.missing().isEmpty()) {
+        doc.ui().notify(moved_images_text::nothingMissing());
+        return;
+    }
+
+    const CRecordTable& set = doc.finalSet();
+    MovedImagesSearchRequest ask;
+    for (qsizetype i : finder.missing())
+        ask.missing.append({set.field(FieldName, i), set.field(FieldImageFile, i)});
+    ask.folder =
+        doc.pathName().isEmpty() ? QDir::currentPath() : QFileInfo(doc.pathName()).absolutePath();
+    for (;;) {
+        if (!doc.ui().runDialog(ask))
+            return;
+        if (!ask.folder.isEmpty() && QFileInfo(ask.folder).isDir())
+            break;
+        doc.ui().notify(MovedImagesSearchRequest::noFolderMessage(ask.folder));
+    }
+    const QString folder = QDir(ask.folder).absolutePath();
+
+    SearchProgressRequest progress;
+    progress.title = moved_images_text::title();
+    progress.label = moved_images_text::searching();
+    bool walked = false;
+    progress.run = [&finder, &folder, &walked](const SearchProgressRequest::Seen& seen) {
+        walked = finder.walk(folder, seen);
+    };
+    // A cancelled search changes nothing and asks nothing more.
+    if (!doc.ui().runDialog(progress) || !walked)
+        return;
+
+    const MovedImageSearch search = finder.result(knownSize);
+    MovedImagesConfirmRequest confirm;
+    confirm.folder = folder;
+    for (const MovedImage& m : search.found)
+        confirm.found.append({set.field(FieldName, m.record), m.stored, m.newStored});
+    for (qsizetype i : search.ambiguous)
+        confirm.ambiguous.append(
+            {set.field(FieldName, i), set.field(FieldImageFile, i), search.candidates.value(i)});
+    for (qsizetype i : search.unfound)
+        confirm.unfound.append({set.field(FieldName, i), set.field(FieldImageFile, i), {}});
+    confirm.chosen = QList<bool>(confirm.found.size(), true);
+    if (!doc.ui().runDialog(confirm))
+        return;
+
+    QList<MovedImage> chosen;
+    for (qsizetype k = 0; k < search.found.size() && k < confirm.chosen.size(); ++k) {
+        if (confirm.chosen.at(k))
+            chosen.append(search.found.at(k));
+    }
+    applyMovedImages(doc, chosen);
+}
+
+} // namespace lmx

@@ -1,0 +1,219 @@
+// The dialogs of the search for moved pictures with real widgets, and the search's progress
+// run off the user-interface thread.
+#include "dialogs/CMovedImagesConfirm.h"
+#include "dialogs/CMovedImagesSearch.h"
+#include "dialogs/DialogRegistry.h"
+#include "setops/MovedImagesCommand.h"
+#include "setops/SearchProgressRequest.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestProgram.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <thread>
+
+using namespace lmx;
+using namespace lmx::test;
+
+namespace {
+
+// Screenshots for the documentation: LUMAREX_SCREENSHOTS names the directory to write to.
+void screenshot(QWidget& widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("LUMAREX_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    widget.show();
+    QCoreApplication::processEvents();
+    widget.grab().save(QDir(dir).filePath(name));
+}
+
+MovedImagesConfirmRequest sampleConfirmation()
+{
+    MovedImagesConfirmRequest r;
+    r.folder = QStringLiteral("/media/archive/Фото");
+    r.found = {{QStringLiteral("Байкал, утро"), QStringLiteral("Images\\baikal-01.jpg"),
+                QStringLiteral("/media/archive/Фото/2019/baikal-01.jpg")},
+               {QStringLiteral("Листвянка"), QStringLiteral("Images\\listv.jpg"),
+                QStringLiteral("/media/archive/Фото/2019/08/listv.jpg")}};
+    r.ambiguous = {{QStringLiteral("Ольхон"),
+                    QStringLiteral("Images\\IMG_0001.JPG"),
+                    {QStringLiteral("/media/archive/Фото/2019/IMG_0001.JPG"),
+                     QStringLiteral("/media/archive/Фото/2020/IMG_0001.JPG")}}};
+    r.unfound = {{QStringLiteral("Хужир"), QStringLiteral("Images\\huzhir.png"), {}}};
+    r.chosen = {true, true};
+    return r;
+}
+
+} // namespace
+
+class TestMovedImagesDialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void searchDialogListsAndChecksTheFolder()
+    {
+        QTemporaryDir dir;
+        MovedImagesSearchRequest request;
+        request.missing = {{QStringLiteral("Байкал"), QStringLiteral("Images\\baikal.jpg")},
+                           {QStringLiteral("Ольхон"), QStringLiteral("/old/olkhon.jpg")}};
+        request.folder = QStringLiteral("/nowhere/at/all");
+        CMovedImagesSearch dialog(request);
+        QCOMPARE(dialog.missingList()->topLevelItemCount(), 2);
+        QCOMPARE(dialog.missingList()->topLevelItem(1)->text(1), QStringLiteral("/old/olkhon.jpg"));
+        QStringList notices;
+        dialog.showNotice = [&](QWidget*, const QString& text) { notices << text; };
+        dialog.chooseFolder = [&](QWidget*, const QString& current) {
+            return current == request.folder ? dir.path() : QString();
+        };
+        dialog.accept();
+        QCOMPARE(notices, QStringList{MovedImagesSearchRequest::noFolderMessage(request.folder)});
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+        dialog.findChild<QPushButton*>()->click(); // "Обзор..." starts from the folder shown
+        QCOMPARE(dialog.folderBox()->text(), dir.path());
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        dialog.store(request);
+        QCOMPARE(request.folder, dir.path());
+    }
+
+    void confirmationKeepsTheCheckedRows()
+    {
+        MovedImagesConfirmRequest request = sampleConfirmation();
+        CMovedImagesConfirm dialog(request);
+        QCOMPARE(dialog.foundList()->topLevelItemCount(), 2);
+        QCOMPARE(dialog.foundList()->topLevelItem(0)->text(2), request.found[0].newStored);
+        QVERIFY(dialog.ambiguousList()->topLevelItem(0)->text(2).contains(
+            QStringLiteral("2020/IMG_0001.JPG")));
+        QCOMPARE(dialog.unfoundList()->topLevelItem(0)->text(1), request.unfound[0].stored);
+        screenshot(dialog, QStringLiteral("dialog-moved-images.png"));
+
+        dialog.foundList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        QVERIFY(dialog.okButton()->isEnabled());
+        dialog.foundList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        QVERIFY2(!dialog.okButton()->isEnabled(), "nothing to change, yet OK is on");
+        dialog.foundList()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        dialog.store(request);
+        QCOMPARE(request.chosen, (QList<bool>{false, true}));
+    }
+
+    void searchDialogScreenshot()
+    {
+        MovedImagesSearchRequest request;
+        for (int i = 1; i <= 6; ++i)
+            request.missing.append(
+                {QStringLiteral("Байкал %1").arg(i),
+                 QStringLiteral("Images\\baikal-%1.jpg").arg(i, 2, 10, QLatin1Char('0'))});
+        request.folder = QStringLiteral("/media/archive/Фото");
+        CMovedImagesSearch dialog(request);
+        QCOMPARE(dialog.missingList()->topLevelItemCount(), 6);
+        screenshot(dialog, QStringLiteral("dialog-moved-images-search.png"));
+    }
+
+    // The search runs on another thread; Cancel stops it at its next word and says so.
+    void searchProgressRunsOffThreadAndCancels()
+    {
+        const auto runner = DialogRegistry::instance().find(SearchProgressRequest::name());
+        QVERIFY(runner);
+        SearchProgressRequest request;
+        request.label = QStringLiteral("Просмотрено файлов: %1");
+        bool offThread = false;
+        const auto ui = std::this_thread::get_id();
+        request.run = [&](const SearchProgressRequest::Seen& seen) {
+            offThread = std::this_thread::get_id() != ui;
+            for (qsizetype n = 0; n < 10; ++n)
+                if (!seen(n))
+                    return;
+        };
+        QVERIFY((*runner)(request, nullptr));
+        QVERIFY(offThread);
+
+        std::atomic<qsizetype> reached{0};
+        std::atomic<bool> stopped{false};
+        request.run = [&](const SearchProgressRequest::Seen& seen) {
+            for (qsizetype n = 0; n < 100000; ++n) {
+                reached.store(n);
+                if (!seen(n)) {
+                    stopped.store(true);
+                    return;
+                }
+                QThread::msleep(1);
+            }
+        };
+        QTimer::singleShot(100, [] {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QVERIFY(!(*runner)(request, nullptr));
+        QVERIFY(stopped.load());
+        QVERIFY2(reached.load() < 99999, "the search was not stopped");
+    }
+
+    // The whole command with the program's own dialogs: the scripted user interface hands each
+    // request to the real widget (the search off the user-interface thread) and clicks as a
+    // user would.
+    void commandThroughTheRealDialogs()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("archive"));
+        QDir().mkpath(root + QStringLiteral("/2019"));
+        QFile file(root + QStringLiteral("/2019/a.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        TestProgram program;
+        ScriptedUserInterface scripted;
+        auto doc = program.newDocument(scripted);
+        std::array<QString, kFieldCount> f;
+        f[FieldName] = QStringLiteral("a");
+        f[FieldImageFile] = QStringLiteral("/old/a.jpg");
+        doc->finalSet().appendFields(f);
+        f[FieldName] = QStringLiteral("b");
+        f[FieldImageFile] = QStringLiteral("/old/b.jpg");
+        doc->finalSet().appendFields(f);
+        doc->Reindex();
+
+        scripted.onDialog([&](DialogRequest& r) {
+            auto& request = static_cast<MovedImagesSearchRequest&>(r);
+            CMovedImagesSearch dialog(request);
+            dialog.folderBox()->setText(root);
+            dialog.accept();
+            dialog.store(request);
+            return dialog.result() == QDialog::Accepted;
+        });
+        scripted.onDialog([](DialogRequest& r) {
+            return (*DialogRegistry::instance().find(r.dialogName()))(r, nullptr);
+        });
+        scripted.onDialog([](DialogRequest& r) {
+            auto& request = static_cast<MovedImagesConfirmRequest&>(r);
+            CMovedImagesConfirm dialog(request);
+            if (dialog.foundList()->topLevelItemCount() != 1 ||
+                dialog.unfoundList()->topLevelItemCount() != 1)
+                return false;
+            dialog.okButton()->click();
+            dialog.store(request);
+            return dialog.result() == QDialog::Accepted;
+        });
+        FindMovedImages(*doc);
+        QVERIFY2(scripted.unexpected.isEmpty(), qPrintable(scripted.unexpected));
+        QVERIFY(scripted.scriptExhausted());
+        QCOMPARE(doc->finalSet().field(FieldImageFile, 0), root + QStringLiteral("/2019/a.jpg"));
+        QCOMPARE(doc->finalSet().field(FieldImageFile, 1), QStringLiteral("/old/b.jpg"));
+        QVERIFY(doc->IsModified());
+    }
+};
+
+QTEST_MAIN(TestMovedImagesDialogs)
+#include "tst_dialogs_movedimages.moc"
