@@ -7,6 +7,7 @@
 #include "setops/SearchProgressRequest.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestProgram.h"
+#include "support/WindowsLeft.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +63,7 @@ class TestMovedImagesDialogs : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { lmx::test::verifyNoWindowsLeft(); }
     void searchDialogListsAndChecksTheFolder()
     {
         QTemporaryDir dir;
