@@ -1,7 +1,8 @@
 #include "dialogs/CMovedImagesSearch.h"
 
+#include "dialogs/DialogFolders.h"
+
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -19,8 +20,9 @@ CMovedImagesSearch::CMovedImagesSearch(const MovedImagesSearchRequest& request, 
 {
     setWindowTitle(QStringLiteral("Поиск перемещённых изображений"));
     chooseFolder = [](QWidget* owner, const QString& current) {
-        return QFileDialog::getExistingDirectory(owner, QStringLiteral("Папка для поиска"),
-                                                 current);
+        // The pictures are looked for where pictures live: the directory bar's kind.
+        return DialogFolders::instance().chooseDirectory(owner, QStringLiteral("Папка для поиска"),
+                                                         FolderKind::PictureDirectory, current);
     };
     showNotice = [](QWidget* owner, const QString& text) {
         QMessageBox::warning(owner, QStringLiteral("Lumarex"), text);
