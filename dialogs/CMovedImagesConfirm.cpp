@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -19,8 +18,8 @@ QTreeWidget* makeList(const QString& objectName, const QStringList& headers, QWi
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setHeaderLabels(headers);
-    list->header()->resizeSection(0, 140);
-    list->setMinimumSize(640, 240);
+    list->header()->setStretchLastSection(false);
+    list->setMinimumSize(640, 120);
     return list;
 }
 
@@ -30,12 +29,9 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Поиск перемещённых изображений"));
-    auto* intro =
-        new QLabel(QStringLiteral("Поиск в папке %1 завершён. Новые пути будут записаны отмеченным "
-                                  "записям; записи с несколькими подходящими файлами и ненайденные "
-                                  "останутся как есть.")
-                       .arg(request.folder),
-                   this);
+    auto* intro = new QLabel(
+        QStringLiteral("Поиск в папке %1 и во вложенных папках завершён.").arg(request.folder),
+        this);
     intro->setWordWrap(true);
 
     m_found = makeList(
@@ -52,7 +48,6 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
         rows.append(item);
     }
     m_found->addTopLevelItems(rows);
-    m_found->header()->resizeSection(1, 240);
 
     m_ambiguous = makeList(QStringLiteral("ambiguousImages"),
                            {QStringLiteral("Запись"), QStringLiteral("Путь к изображению"),
@@ -69,7 +64,6 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
         rows.append(item);
     }
     m_ambiguous->addTopLevelItems(rows);
-    m_ambiguous->header()->resizeSection(1, 240);
 
     m_unfound = makeList(QStringLiteral("unfoundImages"),
                          {QStringLiteral("Запись"), QStringLiteral("Путь к изображению")}, this);
@@ -78,13 +72,35 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
         rows.append(new QTreeWidgetItem(QStringList{u.name, u.stored}));
     m_unfound->addTopLevelItems(rows);
 
-    auto* tabs = new QTabWidget(this);
-    tabs->addTab(m_found, QStringLiteral("Найдены (%1)").arg(request.found.size()));
-    tabs->addTab(m_ambiguous,
-                 QStringLiteral("Несколько подходящих файлов (%1)").arg(request.ambiguous.size()));
-    tabs->addTab(m_unfound, QStringLiteral("Не найдены (%1)").arg(request.unfound.size()));
+    // Whole paths, scrolled sideways, rather than paths cut at the dialog's edge.
+    for (QTreeWidget* list : {m_found, m_ambiguous, m_unfound})
+        for (int c = 0; c < list->columnCount(); ++c)
+            list->resizeColumnToContents(c);
+
+    // One below the other rather than in tabs: the user sees at once what stays as it is.
+    auto* lists = new QVBoxLayout;
+    const auto addSection = [this, lists](const QString& heading, QTreeWidget* list) {
+        auto* label = new QLabel(heading, this);
+        label->setBuddy(list);
+        lists->addWidget(label);
+        lists->addWidget(list, 1);
+        if (list->topLevelItemCount() == 0) {
+            label->hide();
+            list->hide();
+        }
+    };
+    addSection(QStringLiteral("Найдены (%1): новый путь будет записан отмеченным записям")
+                   .arg(request.found.size()),
+               m_found);
+    addSection(QStringLiteral("Несколько подходящих файлов (%1): путь не меняется")
+                   .arg(request.ambiguous.size()),
+               m_ambiguous);
+    addSection(QStringLiteral("Не найдены (%1)").arg(request.unfound.size()), m_unfound);
     if (request.found.isEmpty())
-        tabs->setCurrentWidget(request.ambiguous.isEmpty() ? m_unfound : m_ambiguous);
+        lists->insertWidget(
+            0, new QLabel(QStringLiteral("Ни для одной записи не найден единственный подходящий "
+                                         "файл."),
+                          this));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
@@ -101,7 +117,7 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
-    layout->addWidget(tabs);
+    layout->addLayout(lists, 1);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

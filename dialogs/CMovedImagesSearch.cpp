@@ -41,7 +41,10 @@ CMovedImagesSearch::CMovedImagesSearch(const MovedImagesSearchRequest& request, 
     for (const MovedImagesSearchRequest::Row& row : request.missing)
         rows.append(new QTreeWidgetItem(QStringList{row.name, row.stored}));
     m_missing->addTopLevelItems(rows);
-    m_missing->header()->resizeSection(0, 160);
+    // Whole paths, scrolled sideways, rather than paths cut at the dialog's edge.
+    m_missing->header()->setStretchLastSection(false);
+    for (int c = 0; c < m_missing->columnCount(); ++c)
+        m_missing->resizeColumnToContents(c);
     m_missing->setMinimumSize(560, 220);
 
     m_folder = new QLineEdit(request.folder, this);

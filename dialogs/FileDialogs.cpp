@@ -76,6 +76,7 @@ bool runSearchProgress(SearchProgressRequest& request, QWidget* parent)
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(0);
     dialog.setMinimumWidth(420);
+    fitToTitleAndContent(dialog);
 
     const auto& run = request.run;
     QThread* worker = QThread::create([&] {

@@ -21,10 +21,13 @@
 #include "setops/FromDirRequest.h"
 #include "setops/ImportImageRequest.h"
 #include "setops/LeftInfoRequest.h"
+#include "setops/MovedImagesConfirmRequest.h"
+#include "setops/MovedImagesSearchRequest.h"
 #include "setops/PasteDataRequest.h"
 #include "setops/ProgressRequest.h"
 #include "setops/RenameRequest.h"
 #include "setops/RightInfoRequest.h"
+#include "setops/SearchProgressRequest.h"
 #include "setops/SortRequest.h"
 #include "support/WindowsLeft.h"
 
@@ -278,6 +281,34 @@ private Q_SLOTS:
                  // Open until the check below has looked at it.
                  r->step = [&release](qsizetype) {
                      while (!release.load())
+                         QThread::msleep(1);
+                 };
+                 return r;
+             }},
+            {MovedImagesSearchRequest::name(),
+             [this, longPath] {
+                 auto r = std::make_unique<MovedImagesSearchRequest>();
+                 r->missing = {{kLongName, longPath}, {kOverlongName, u"/old/"_s + kOverlongName}};
+                 r->folder = m_dir.path();
+                 return r;
+             }},
+            {MovedImagesConfirmRequest::name(),
+             [this, longPath] {
+                 auto r = std::make_unique<MovedImagesConfirmRequest>();
+                 r->folder = m_dir.path();
+                 r->found = {{kLongName, u"Images\\"_s + kLongName, longPath}};
+                 r->ambiguous = {{kLongName, u"/old/"_s + kLongName, {longPath, longPath}}};
+                 r->unfound = {{kOverlongName, u"/old/"_s + kOverlongName, {}}};
+                 r->chosen = {true};
+                 return r;
+             }},
+            {SearchProgressRequest::name(),
+             [&release] {
+                 auto r = std::make_unique<SearchProgressRequest>();
+                 r->title = u"Поиск перемещённых изображений"_s;
+                 r->label = u"Поиск изображений... Просмотрено файлов: %1"_s;
+                 r->run = [&release](const SearchProgressRequest::Seen& seen) {
+                     while (!release.load() && seen(0))
                          QThread::msleep(1);
                  };
                  return r;
