@@ -3,24 +3,42 @@
 #include "document/CLumarexDoc.h"
 #include "document/FinalSetChange.h"
 #include "platform/Cp1251.h"
+#include "platform/FileTreeWalk.h"
 #include "platform/ImagePath.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 namespace lmx {
 namespace {
 
-QString fileNameKey(QStringView path)
+// A file name folded as the scan compares names, in the file system's spelling.
+QByteArray fileNameKey(QStringView path)
 {
     const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return cp1251::toLower(path.sliced(slash + 1));
+    return QFile::encodeName(cp1251::toLower(path.sliced(slash + 1)));
+}
+
+// The same for a name as the folder lists it, into `key`; most names are ASCII and are
+// folded byte by byte without being decoded.
+void foldListedName(QByteArrayView name, QByteArray& key)
+{
+    key.resize(name.size());
+    char* out = key.data();
+    for (qsizetype c = 0; c < name.size(); ++c) {
+        const uchar b = uchar(name[c]);
+        if (b >= 0x80) {
+            key = QFile::encodeName(cp1251::toLower(QFile::decodeName(name.toByteArray())));
+            return;
+        }
+        out[c] = char(cp1251::toLower(char16_t(b)));
+    }
 }
 
 bool isPresent(const QString& resolved)
 {
-    return QFileInfo(resolved).isFile();
+    return isExistingFile(resolved);
 }
 
 } // namespace
@@ -66,10 +84,13 @@ MovedImageFinder::MovedImageFinder(const CLumarexDoc& doc)
 {
     const CRecordTable& set = doc.finalSet();
     m_stored.reserve(m_missing.size());
+    m_keys.reserve(m_missing.size());
+    m_byName.reserve(m_missing.size());
     // Only the names sought are kept from the walk: the index stays as small as the problem.
     for (qsizetype i : std::as_const(m_missing)) {
         m_stored.append(set.field(FieldImageFile, i));
-        m_byName.insert(fileNameKey(m_stored.constLast()), {});
+        m_keys.append(fileNameKey(m_stored.constLast()));
+        m_byName.insert(m_keys.constLast(), {});
     }
 }
 
@@ -80,24 +101,19 @@ bool MovedImageFinder::walk(const QString& folder, const SearchProgress& progres
         files.clear();
     if (m_missing.isEmpty())
         return true;
-    QString key;
-    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        walk.next();
+    QByteArray key;
+    const bool finished = walkFileTree(folder, [&](const QByteArray& in, QByteArrayView name) {
         ++m_filesSeen;
         if (progress && m_filesSeen % 1024 == 0 && !progress(m_filesSeen))
             return false;
-        // One buffer for every name: a hundred thousand allocations cost as much as the walk.
-        const QString name = walk.fileName();
-        key.resize(name.size());
-        QChar* out = key.data();
-        for (qsizetype c = 0; c < name.size(); ++c)
-            out[c] = QChar(cp1251::toLower(name.at(c).unicode()));
+        foldListedName(name, key);
         const auto hit = m_byName.find(key);
         if (hit != m_byName.end())
-            hit->append(walk.filePath());
-    }
+            hit->append(QFile::decodeName(in + name.toByteArray()));
+        return true;
+    });
+    if (!finished)
+        return false;
     return !progress || progress(m_filesSeen);
 }
 
@@ -121,12 +137,15 @@ MovedImageSearch MovedImageFinder::result(const KnownFileSize& knownSize) const
     };
     // Proposed file -> the stored paths wanting it, to refuse a file claimed by two.
     QHash<QString, QString> claimedBy;
+    claimedBy.reserve(m_missing.size());
     QHash<QString, bool> contested;
     QList<MovedImage> proposed;
+    proposed.reserve(m_missing.size());
+    result.found.reserve(m_missing.size());
     for (qsizetype m = 0; m < m_missing.size(); ++m) {
         const qsizetype i = m_missing.at(m);
         const QString& stored = m_stored.at(m);
-        const QStringList& named = m_byName.value(fileNameKey(stored));
+        const QStringList named = m_byName.value(m_keys.at(m));
         if (named.isEmpty()) {
             result.unfound.append(i);
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -63,8 +64,10 @@ private:
     bool m_relative = false;
     QString m_prefix;
     QList<qsizetype> m_missing;
-    QStringList m_stored; // field 13 of each missing record
-    QHash<QString, QStringList> m_byName;
+    QStringList m_stored;     // field 13 of each missing record
+    QList<QByteArray> m_keys; // and its name's key in m_byName
+    // The names sought, folded and in the file system's spelling, and the files seen of each.
+    QHash<QByteArray, QStringList> m_byName;
     qsizetype m_filesSeen = 0;
 };
 

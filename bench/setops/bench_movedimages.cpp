@@ -1,6 +1,7 @@
 // Finding moved pictures: 30000 records whose files are gone, searched for in a tree of
 // 100000 files, against walking that tree alone.
 #include "document/CLumarexDoc.h"
+#include "platform/FileTreeWalk.h"
 #include "setops/MovedImages.h"
 #include "support/DocumentFixture.h"
 #include "support/NullUserInterface.h"
@@ -64,6 +65,34 @@ void BM_FindMovedImages(benchmark::State& state)
 }
 BENCHMARK(BM_FindMovedImages)->Unit(benchmark::kMillisecond);
 
+// Stages of the search, to see where its time goes.
+void BM_Stage_Construct(benchmark::State& state)
+{
+    Tree& t = tree();
+    for (auto _ : state) {
+        MovedImageFinder finder(*t.doc);
+        benchmark::DoNotOptimize(finder.missing().size());
+    }
+}
+BENCHMARK(BM_Stage_Construct)->Unit(benchmark::kMillisecond);
+void BM_Stage_Walk(benchmark::State& state)
+{
+    Tree& t = tree();
+    MovedImageFinder finder(*t.doc);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(finder.walk(t.dir.path()));
+}
+BENCHMARK(BM_Stage_Walk)->Unit(benchmark::kMillisecond);
+void BM_Stage_Result(benchmark::State& state)
+{
+    Tree& t = tree();
+    MovedImageFinder finder(*t.doc);
+    finder.walk(t.dir.path());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(finder.result().found.size());
+}
+BENCHMARK(BM_Stage_Result)->Unit(benchmark::kMillisecond);
+
 // The part before the walk: which records miss their file.
 void BM_MissingImages(benchmark::State& state)
 {
@@ -89,6 +118,24 @@ void BM_ListTree(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ListTree)->Unit(benchmark::kMillisecond);
+
+// The same tree listed by the program's own walk, which the search uses: the cost of listing
+// the names at all.
+void BM_ListTreeWalk(benchmark::State& state)
+{
+    const QString root = tree().dir.path();
+    for (auto _ : state) {
+        qsizetype n = 0;
+        walkFileTree(root, [&n](const QByteArray&, QByteArrayView) {
+            ++n;
+            return true;
+        });
+        if (n != kFiles)
+            state.SkipWithError("the walk missed files");
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ListTreeWalk)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
