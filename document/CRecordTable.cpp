@@ -67,6 +67,14 @@ void CRecordTable::copyFrom(const CRecordTable& from)
     m_keyLookupValid = false;
 }
 
+void CRecordTable::appendFields(std::array<QString, kFieldCount>&& fields, const QString& indexKey)
+{
+    for (int c = 0; c < kFieldCount; ++c)
+        m_columns[c].append(std::move(fields[c]));
+    m_columns[kIndexKeyColumn].append(indexKey);
+    m_keyLookupValid = false;
+}
+
 void CRecordTable::appendFields(const std::array<QString, kFieldCount>& fields,
                                 const QString& indexKey)
 {

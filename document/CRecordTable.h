@@ -26,6 +26,8 @@ public:
 
     // Appends one record of 13 fields with an empty index key (or the one given).
     void appendFields(const std::array<QString, kFieldCount>& fields, const QString& indexKey = {});
+    // The same, taking the texts over: an import of thousands of records copies none of them.
+    void appendFields(std::array<QString, kFieldCount>&& fields, const QString& indexKey = {});
 
     const QString& field(int f, qsizetype i) const;
     void setField(int f, qsizetype i, const QString& value);

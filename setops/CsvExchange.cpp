@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 namespace lmx {
 namespace {
 
@@ -66,6 +68,12 @@ CsvImportPlan planCsvImport(const QStringList& fieldNames, const QByteArray& byt
     csv::Decoded decoded = csv::decode(bytes);
     plan.encoding = decoded.encoding;
     plan.separator = separator.value_or(csv::detectSeparator(decoded.text));
+    // Room for every row at once: a line break per row, and a few more inside quotes.
+    qsizetype lineBreaks = 1;
+    for (const char *p = bytes.constData(), *end = p + bytes.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+        ++lineBreaks;
+    plan.records.reserve(maxRecords < 0 ? lineBreaks : std::min(lineBreaks, maxRecords));
     bool first = true;
     auto onRow = [&](csv::Row& row) {
         if (first) {
@@ -154,7 +162,7 @@ bool importFromCsv(CLumarexDoc& doc, const QString& path, std::optional<csv::Sep
                 fields[FieldName] = QStringLiteral("Импорт %1").arg(i + 1);
             if (fields[FieldDateEntered].isEmpty())
                 fields[FieldDateEntered] = today;
-            set.appendFields(fields);
+            set.appendFields(std::move(fields));
         }
     }
     if (taken < plan.records.size())

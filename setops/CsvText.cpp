@@ -132,6 +132,7 @@ bool parseRows(QStringView text, Separator separator, const std::function<bool(R
 {
     const QChar sep{char16_t(separator)};
     qsizetype width = 16;
+    Row row;
     const qsizetype n = text.size();
     qsizetype i = 0;
     int line = 1;
@@ -144,8 +145,9 @@ bool parseRows(QStringView text, Separator separator, const std::function<bool(R
             ++line;
             continue;
         }
-        Row row;
+        // One row reused: its list keeps its room from row to row.
         row.line = line;
+        row.cells.clear();
         row.cells.reserve(width);
         QString cell;
         bool rowEnded = false;
@@ -153,26 +155,33 @@ bool parseRows(QStringView text, Separator separator, const std::function<bool(R
             if (i < n && text[i] == u'"') {
                 const int quoteLine = line;
                 ++i;
+                // Whole runs up to each quote, not character by character.
                 for (;;) {
-                    if (i >= n) {
+                    const qsizetype quote = text.indexOf(u'"', i);
+                    const qsizetype runEnd = quote < 0 ? n : quote;
+                    const QStringView run = text.sliced(i, runEnd - i);
+                    for (qsizetype k = 0; k < run.size(); ++k) {
+                        const QChar c = run[k];
+                        if (c == u'\n' ||
+                            (c == u'\r' && !(i + k + 1 < n && text[i + k + 1] == u'\n')))
+                            ++line;
+                    }
+                    if (quote < 0) {
                         *errorLine = quoteLine;
                         *error = QStringLiteral("кавычка не закрыта");
                         return false;
                     }
-                    const QChar c = text[i];
-                    if (c == u'"') {
-                        if (i + 1 < n && text[i + 1] == u'"') {
-                            cell.append(u'"');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
+                    if (cell.isNull())
+                        cell.reserve(run.size() + 16);
+                    cell.append(run);
+                    i = quote;
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        cell.append(u'"');
+                        i += 2;
+                        continue;
                     }
-                    if (c == u'\n' || (c == u'\r' && !(i + 1 < n && text[i + 1] == u'\n')))
-                        ++line;
-                    cell.append(c);
                     ++i;
+                    break;
                 }
             }
             // Unquoted text, or what follows a closing quote, runs to the separator or line
