@@ -34,7 +34,8 @@ struct MovedImageSearch
 };
 
 // The size a picture had, from what the program learned of it earlier (the desktop's
-// thumbnail cache records it); nothing when unknown. Given the path the record resolves to.
+// thumbnail cache records it); nothing when unknown. Given the path the record resolves to;
+// the command calls it off the user-interface thread.
 using KnownFileSize = std::function<std::optional<qint64>(const QString& resolvedPath)>;
 // Called now and then during the walk with the number of files seen; false cancels.
 using SearchProgress = std::function<bool(qsizetype filesSeen)>;

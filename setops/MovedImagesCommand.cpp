@@ -39,14 +39,17 @@ void FindMovedImages(CLumarexDoc& doc, const KnownFileSize& knownSize)
     progress.title = moved_images_text::title();
     progress.label = moved_images_text::searching();
     bool walked = false;
-    progress.run = [&finder, &folder, &walked](const SearchProgressRequest::Seen& seen) {
+    MovedImageSearch search;
+    // The sizes come from thumbnail files, one read per record: off the window's thread too.
+    progress.run = [&](const SearchProgressRequest::Seen& seen) {
         walked = finder.walk(folder, seen);
+        if (walked)
+            search = finder.result(knownSize);
     };
     // A cancelled search changes nothing and asks nothing more.
     if (!doc.ui().runDialog(progress) || !walked)
         return;
 
-    const MovedImageSearch search = finder.result(knownSize);
     MovedImagesConfirmRequest confirm;
     confirm.folder = folder;
     for (const MovedImage& m : search.found)
