@@ -3,6 +3,7 @@
 // vipsthumbnail, all on the same files made in a temporary directory at start.
 #include "imaging/ImageDecoder.h"
 #include "imaging/ThumbnailCache.h"
+#include "support/SyntheticPhoto.h"
 #include "tests/imaging/ExifFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -44,31 +45,7 @@ std::map<std::string, Set> g_sets;
 
 // A photograph-like picture: smooth gradients, shapes and some grain, so the coders have
 // realistic work to do.
-QImage syntheticPhoto(int width, int height, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(random.bounded(24u)) - 12;
-            line[x] = qRgb(std::clamp(x * 255 / width + grain, 0, 255),
-                           std::clamp(y * 255 / height + grain, 0, 255),
-                           std::clamp((x + y) * 128 / (width + height) + 60 + grain, 0, 255));
-        }
-    }
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 40; ++i) {
-        painter.setBrush(QColor::fromRgb(random.generate()));
-        painter.setPen(Qt::NoPen);
-        const int r = int(random.bounded(quint32(width / 8))) + 20;
-        painter.drawEllipse(
-            QPoint(int(random.bounded(quint32(width))), int(random.bounded(quint32(height)))), r,
-            r);
-    }
-    return image;
-}
+using lmx::test::syntheticPhoto;
 
 QByteArray encode(const QImage& image, const char* format, int quality)
 {

@@ -14,6 +14,7 @@
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/ThumbnailCache.h"
+#include "support/SyntheticPhoto.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -53,32 +54,7 @@ int envInt(const char* name, int fallback)
     return ok ? v : fallback;
 }
 
-// A photograph-like picture: gradients, shapes and grain, so the coders do realistic work.
-QImage syntheticPhoto(int width, int height, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(random.bounded(24u)) - 12;
-            line[x] = qRgb(std::clamp(x * 255 / width + grain, 0, 255),
-                           std::clamp(y * 255 / height + grain, 0, 255),
-                           std::clamp((x + y) * 128 / (width + height) + 60 + grain, 0, 255));
-        }
-    }
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 40; ++i) {
-        painter.setBrush(QColor::fromRgb(random.generate()));
-        const int r = int(random.bounded(quint32(width / 8))) + 20;
-        painter.drawEllipse(
-            QPoint(int(random.bounded(quint32(width))), int(random.bounded(quint32(height)))), r,
-            r);
-    }
-    return image;
-}
+using lmx::test::syntheticPhoto;
 
 // A few distinct files, and `count` names for them (hard links, so every name is a picture
 // of its own to the cache while the disk holds only the few).
