@@ -15,6 +15,8 @@ packages=(
   # Today's photo formats: HEIC/HEIF and AVIF through libheif (its package brings the HEVC and
   # AV1 decoders), WebP through libwebp, the previews of camera raw files through LibRaw.
   libheif-dev libwebp-dev libraw-dev
+  # LibRaw's link flags carry -fopenmp: the clang-built fuzz targets then need LLVM's OpenMP.
+  libomp-dev
   xvfb xauth fonts-liberation locales imagemagick
   # A window manager under Xvfb, so that screenshots of dialogs show their title bars.
   openbox
