@@ -5,6 +5,7 @@
 #include "dialogs/DialogRegistry.h"
 #include "setops/MovedImagesCommand.h"
 #include "setops/SearchProgressRequest.h"
+#include "support/DocumentFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestProgram.h"
 #include "support/WindowsLeft.h"
@@ -25,6 +26,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -42,16 +44,16 @@ void screenshot(QWidget& widget, const QString& name)
 MovedImagesConfirmRequest sampleConfirmation()
 {
     MovedImagesConfirmRequest r;
-    r.folder = QStringLiteral("/media/archive/Фото");
-    r.found = {{QStringLiteral("Байкал, утро"), QStringLiteral("Images\\baikal-01.jpg"),
-                QStringLiteral("/media/archive/Фото/2019/baikal-01.jpg")},
-               {QStringLiteral("Листвянка"), QStringLiteral("Images\\listv.jpg"),
-                QStringLiteral("/media/archive/Фото/2019/08/listv.jpg")}};
-    r.ambiguous = {{QStringLiteral("Ольхон"),
-                    QStringLiteral("Images\\IMG_0001.JPG"),
-                    {QStringLiteral("/media/archive/Фото/2019/IMG_0001.JPG"),
-                     QStringLiteral("/media/archive/Фото/2020/IMG_0001.JPG")}}};
-    r.unfound = {{QStringLiteral("Хужир"), QStringLiteral("Images\\huzhir.png"), {}}};
+    r.folder = u"/media/archive/Фото"_s;
+    r.found = {
+        {u"Байкал, утро"_s, u"Images\\baikal-01.jpg"_s,
+         u"/media/archive/Фото/2019/baikal-01.jpg"_s},
+        {u"Листвянка"_s, u"Images\\listv.jpg"_s, u"/media/archive/Фото/2019/08/listv.jpg"_s}};
+    r.ambiguous = {
+        {u"Ольхон"_s,
+         u"Images\\IMG_0001.JPG"_s,
+         {u"/media/archive/Фото/2019/IMG_0001.JPG"_s, u"/media/archive/Фото/2020/IMG_0001.JPG"_s}}};
+    r.unfound = {{u"Хужир"_s, u"Images\\huzhir.png"_s, {}}};
     r.chosen = {true, true};
     return r;
 }
@@ -68,12 +70,12 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         MovedImagesSearchRequest request;
-        request.missing = {{QStringLiteral("Байкал"), QStringLiteral("Images\\baikal.jpg")},
-                           {QStringLiteral("Ольхон"), QStringLiteral("/old/olkhon.jpg")}};
-        request.folder = QStringLiteral("/nowhere/at/all");
+        request.missing = {{u"Байкал"_s, u"Images\\baikal.jpg"_s},
+                           {u"Ольхон"_s, u"/old/olkhon.jpg"_s}};
+        request.folder = u"/nowhere/at/all"_s;
         CMovedImagesSearch dialog(request);
         QCOMPARE(dialog.missingList()->topLevelItemCount(), 2);
-        QCOMPARE(dialog.missingList()->topLevelItem(1)->text(1), QStringLiteral("/old/olkhon.jpg"));
+        QCOMPARE(dialog.missingList()->topLevelItem(1)->text(1), u"/old/olkhon.jpg"_s);
         QStringList notices;
         dialog.showNotice = [&](QWidget*, const QString& text) { notices << text; };
         dialog.chooseFolder = [&](QWidget*, const QString& current) {
@@ -97,10 +99,9 @@ private Q_SLOTS:
         CMovedImagesConfirm dialog(request);
         QCOMPARE(dialog.foundList()->topLevelItemCount(), 2);
         QCOMPARE(dialog.foundList()->topLevelItem(0)->text(2), request.found[0].newStored);
-        QVERIFY(dialog.ambiguousList()->topLevelItem(0)->text(2).contains(
-            QStringLiteral("2020/IMG_0001.JPG")));
+        QVERIFY(dialog.ambiguousList()->topLevelItem(0)->text(2).contains(u"2020/IMG_0001.JPG"_s));
         QCOMPARE(dialog.unfoundList()->topLevelItem(0)->text(1), request.unfound[0].stored);
-        screenshot(dialog, QStringLiteral("dialog-moved-images.png"));
+        screenshot(dialog, u"dialog-moved-images.png"_s);
 
         dialog.foundList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
         QVERIFY(dialog.okButton()->isEnabled());
@@ -115,13 +116,12 @@ private Q_SLOTS:
     {
         MovedImagesSearchRequest request;
         for (int i = 1; i <= 6; ++i)
-            request.missing.append(
-                {QStringLiteral("Байкал %1").arg(i),
-                 QStringLiteral("Images\\baikal-%1.jpg").arg(i, 2, 10, QLatin1Char('0'))});
-        request.folder = QStringLiteral("/media/archive/Фото");
+            request.missing.append({u"Байкал %1"_s.arg(i),
+                                    u"Images\\baikal-%1.jpg"_s.arg(i, 2, 10, QLatin1Char('0'))});
+        request.folder = u"/media/archive/Фото"_s;
         CMovedImagesSearch dialog(request);
         QCOMPARE(dialog.missingList()->topLevelItemCount(), 6);
-        screenshot(dialog, QStringLiteral("dialog-moved-images-search.png"));
+        screenshot(dialog, u"dialog-moved-images-search.png"_s);
     }
 
     // The search runs on another thread; Cancel stops it at its next word and says so.
@@ -130,7 +130,7 @@ private Q_SLOTS:
         const auto runner = DialogRegistry::instance().find(SearchProgressRequest::name());
         QVERIFY(runner);
         SearchProgressRequest request;
-        request.label = QStringLiteral("Просмотрено файлов: %1");
+        request.label = u"Просмотрено файлов: %1"_s;
         bool offThread = false;
         const auto ui = std::this_thread::get_id();
         request.run = [&](const SearchProgressRequest::Seen& seen) {
@@ -169,21 +169,20 @@ private Q_SLOTS:
     void commandThroughTheRealDialogs()
     {
         QTemporaryDir dir;
-        const QString root = dir.filePath(QStringLiteral("archive"));
-        QDir().mkpath(root + QStringLiteral("/2019"));
-        QFile file(root + QStringLiteral("/2019/a.jpg"));
+        const QString root = dir.filePath(u"archive"_s);
+        QDir().mkpath(root + u"/2019"_s);
+        QFile file(root + u"/2019/a.jpg"_s);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("x");
         file.close();
-        TestProgram program;
-        ScriptedUserInterface scripted;
-        auto doc = program.newDocument(scripted);
+        DocumentFixture fixture;
+        auto& [program, scripted, doc] = fixture;
         std::array<QString, kFieldCount> f;
-        f[FieldName] = QStringLiteral("a");
-        f[FieldImageFile] = QStringLiteral("/old/a.jpg");
+        f[FieldName] = u"a"_s;
+        f[FieldImageFile] = u"/old/a.jpg"_s;
         doc->finalSet().appendFields(f);
-        f[FieldName] = QStringLiteral("b");
-        f[FieldImageFile] = QStringLiteral("/old/b.jpg");
+        f[FieldName] = u"b"_s;
+        f[FieldImageFile] = u"/old/b.jpg"_s;
         doc->finalSet().appendFields(f);
         doc->Reindex();
 
@@ -211,8 +210,8 @@ private Q_SLOTS:
         FindMovedImages(*doc);
         QVERIFY2(scripted.unexpected.isEmpty(), qPrintable(scripted.unexpected));
         QVERIFY(scripted.scriptExhausted());
-        QCOMPARE(doc->finalSet().field(FieldImageFile, 0), root + QStringLiteral("/2019/a.jpg"));
-        QCOMPARE(doc->finalSet().field(FieldImageFile, 1), QStringLiteral("/old/b.jpg"));
+        QCOMPARE(doc->finalSet().field(FieldImageFile, 0), root + u"/2019/a.jpg"_s);
+        QCOMPARE(doc->finalSet().field(FieldImageFile, 1), u"/old/b.jpg"_s);
         QVERIFY(doc->IsModified());
     }
 };

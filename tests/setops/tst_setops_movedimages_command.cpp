@@ -6,6 +6,7 @@
 #include "setops/MovedImagesConfirmRequest.h"
 #include "setops/MovedImagesSearchRequest.h"
 #include "setops/SearchProgressRequest.h"
+#include "support/DocumentFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestProgram.h"
 
@@ -16,6 +17,7 @@
 
 using namespace lmx;
 using namespace lmx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -44,7 +46,7 @@ class TestMovedImagesCommand : public QObject
     {
         for (const QString& s : stored) {
             std::array<QString, kFieldCount> f;
-            f[FieldName] = QStringLiteral("r%1").arg(doc.finalSet().recordCount());
+            f[FieldName] = u"r%1"_s.arg(doc.finalSet().recordCount());
             f[FieldImageFile] = s;
             doc.finalSet().appendFields(f);
         }
@@ -54,14 +56,13 @@ class TestMovedImagesCommand : public QObject
     // new/a.jpg moved, dup.jpg twice in the folder, gone.jpg nowhere, here.jpg in place.
     QStringList makeMovedSet(CLumarexDoc& doc, const QString& tag)
     {
-        const QString moved = make(tag + QStringLiteral("/new/sub/A.JPG"));
-        make(tag + QStringLiteral("/new/x/dup.jpg"));
-        make(tag + QStringLiteral("/new/y/dup.jpg"));
-        const QString here = make(tag + QStringLiteral("/here.jpg"));
-        const QStringList stored{QStringLiteral("/old/a.jpg"), QStringLiteral("/old/dup.jpg"),
-                                 QStringLiteral("/old/gone.jpg"), here};
+        const QString moved = make(tag + u"/new/sub/A.JPG"_s);
+        make(tag + u"/new/x/dup.jpg"_s);
+        make(tag + u"/new/y/dup.jpg"_s);
+        const QString here = make(tag + u"/here.jpg"_s);
+        const QStringList stored{u"/old/a.jpg"_s, u"/old/dup.jpg"_s, u"/old/gone.jpg"_s, here};
         addImages(doc, stored);
-        return {moved, m_root.filePath(tag + QStringLiteral("/new"))};
+        return {moved, m_root.filePath(tag + u"/new"_s)};
     }
 
     static QStringList fieldOf(const CLumarexDoc& doc)
@@ -84,10 +85,9 @@ private Q_SLOTS:
 
 void TestMovedImagesCommand::confirmedProposalsAreWrittenWithOneUndoPoint()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
-    const QStringList made = makeMovedSet(*doc, QStringLiteral("t1"));
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
+    const QStringList made = makeMovedSet(*doc, u"t1"_s);
     const QStringList before = fieldOf(*doc);
     qsizetype lastSeen = -1;
     ui.onDialog([&](DialogRequest& r) {
@@ -118,15 +118,15 @@ void TestMovedImagesCommand::confirmedProposalsAreWrittenWithOneUndoPoint()
     QCOMPARE(lastSeen, 3); // the last word of the walk counts every file
 
     QCOMPARE(shown.found.size(), 1);
-    QCOMPARE(shown.found[0].stored, QStringLiteral("/old/a.jpg"));
+    QCOMPARE(shown.found[0].stored, u"/old/a.jpg"_s);
     QCOMPARE(shown.found[0].newStored, made[0]);
     QCOMPARE(shown.chosen, QList<bool>{true});
     // Never guessed: the two dup.jpg are shown to the user, the gone one apart.
     QCOMPARE(shown.ambiguous.size(), 1);
-    QCOMPARE(shown.ambiguous[0].stored, QStringLiteral("/old/dup.jpg"));
+    QCOMPARE(shown.ambiguous[0].stored, u"/old/dup.jpg"_s);
     QCOMPARE(shown.ambiguous[0].candidates.size(), 2);
     QCOMPARE(shown.unfound.size(), 1);
-    QCOMPARE(shown.unfound[0].stored, QStringLiteral("/old/gone.jpg"));
+    QCOMPARE(shown.unfound[0].stored, u"/old/gone.jpg"_s);
 
     QCOMPARE(fieldOf(*doc), (QStringList{made[0], before[1], before[2], before[3]}));
     QVERIFY(doc->IsModified());
@@ -149,13 +149,12 @@ void TestMovedImagesCommand::stoppingAnywhereChangesNothing_data()
 void TestMovedImagesCommand::stoppingAnywhereChangesNothing()
 {
     QFETCH(int, stop);
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
-    const QStringList made = makeMovedSet(*doc, QStringLiteral("t2-%1").arg(stop));
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
+    const QStringList made = makeMovedSet(*doc, u"t2-%1"_s.arg(stop));
     // Enough files that the walk asks about Cancel before it ends.
     for (int i = 0; i < 1100; ++i)
-        make(QStringLiteral("t2-%1/new/many/f%2.jpg").arg(stop).arg(i));
+        make(u"t2-%1/new/many/f%2.jpg"_s.arg(stop).arg(i));
     const QStringList before = fieldOf(*doc);
     bool walkedOn = false;
     ui.onDialog([&](DialogRequest& r) {
@@ -186,14 +185,13 @@ void TestMovedImagesCommand::stoppingAnywhereChangesNothing()
 
 void TestMovedImagesCommand::onlyTheCheckedProposalsAreWritten()
 {
-    make(QStringLiteral("t3/new/a.jpg"));
-    const QString b = make(QStringLiteral("t3/new/b.jpg"));
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
-    addImages(*doc, {QStringLiteral("/old/a.jpg"), QStringLiteral("/old/b.jpg")});
+    make(u"t3/new/a.jpg"_s);
+    const QString b = make(u"t3/new/b.jpg"_s);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
+    addImages(*doc, {u"/old/a.jpg"_s, u"/old/b.jpg"_s});
     ui.onDialog([&](DialogRequest& r) {
-        static_cast<MovedImagesSearchRequest&>(r).folder = m_root.filePath(QStringLiteral("t3"));
+        static_cast<MovedImagesSearchRequest&>(r).folder = m_root.filePath(u"t3"_s);
         return true;
     });
     ui.onDialog([](DialogRequest& r) {
@@ -205,18 +203,17 @@ void TestMovedImagesCommand::onlyTheCheckedProposalsAreWritten()
         return true;
     });
     FindMovedImages(*doc);
-    QCOMPARE(fieldOf(*doc), (QStringList{QStringLiteral("/old/a.jpg"), b}));
+    QCOMPARE(fieldOf(*doc), (QStringList{u"/old/a.jpg"_s, b}));
 }
 
 void TestMovedImagesCommand::aFolderThatIsNoneIsAskedAgain()
 {
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
-    addImages(*doc, {QStringLiteral("/old/a.jpg")});
-    doc->setPathName(m_root.filePath(QStringLiteral("t4/set.lmx")));
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
+    addImages(*doc, {u"/old/a.jpg"_s});
+    doc->setPathName(m_root.filePath(u"t4/set.lmx"_s));
     QString offered;
-    const QString wrong = m_root.filePath(QStringLiteral("t4/nowhere"));
+    const QString wrong = m_root.filePath(u"t4/nowhere"_s);
     ui.onDialog([&](DialogRequest& r) {
         auto& ask = static_cast<MovedImagesSearchRequest&>(r);
         offered = ask.folder;
@@ -226,7 +223,7 @@ void TestMovedImagesCommand::aFolderThatIsNoneIsAskedAgain()
     ui.onDialog([](DialogRequest&) { return false; });
     FindMovedImages(*doc);
     // The chooser starts beside the set file.
-    QCOMPARE(offered, m_root.filePath(QStringLiteral("t4")));
+    QCOMPARE(offered, m_root.filePath(u"t4"_s));
     QCOMPARE(ui.dialogNames, QStringList(2, MovedImagesSearchRequest::name()));
     QCOMPARE(ui.messageTexts(), QStringList{MovedImagesSearchRequest::noFolderMessage(wrong)});
     QVERIFY(ui.scriptExhausted());
@@ -234,10 +231,9 @@ void TestMovedImagesCommand::aFolderThatIsNoneIsAskedAgain()
 
 void TestMovedImagesCommand::nothingMissingIsSaid()
 {
-    const QString here = make(QStringLiteral("t5/here.jpg"));
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
+    const QString here = make(u"t5/here.jpg"_s);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
     addImages(*doc, {here, QString()});
     FindMovedImages(*doc);
     QCOMPARE(ui.messageTexts(), QStringList{moved_images_text::nothingMissing()});
@@ -249,24 +245,23 @@ void TestMovedImagesCommand::nothingMissingIsSaid()
 // reaches the whole set.
 void TestMovedImagesCommand::underAFilterTheShownRecordsAreSearched()
 {
-    const QString a = make(QStringLiteral("t6/new/a.jpg"));
-    make(QStringLiteral("t6/new/b.jpg"));
-    TestProgram program;
-    ScriptedUserInterface ui;
-    auto doc = program.newDocument(ui);
-    addImages(*doc, {QStringLiteral("/old/a.jpg"), QStringLiteral("/old/b.jpg")});
+    const QString a = make(u"t6/new/a.jpg"_s);
+    make(u"t6/new/b.jpg"_s);
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
+    addImages(*doc, {u"/old/a.jpg"_s, u"/old/b.jpg"_s});
     doc->fullSet().copyFrom(doc->finalSet());
     doc->finalSet().clear();
     std::array<QString, kFieldCount> shownRecord;
-    shownRecord[FieldName] = QStringLiteral("r0");
-    shownRecord[FieldImageFile] = QStringLiteral("/old/a.jpg");
-    doc->finalSet().appendFields(shownRecord, QStringLiteral("0"));
+    shownRecord[FieldName] = u"r0"_s;
+    shownRecord[FieldImageFile] = u"/old/a.jpg"_s;
+    doc->finalSet().appendFields(shownRecord, u"0"_s);
     doc->setFilterActive(true);
     qsizetype listed = -1;
     ui.onDialog([&](DialogRequest& r) {
         auto& ask = static_cast<MovedImagesSearchRequest&>(r);
         listed = ask.missing.size();
-        ask.folder = m_root.filePath(QStringLiteral("t6"));
+        ask.folder = m_root.filePath(u"t6"_s);
         return true;
     });
     ui.onDialog([](DialogRequest& r) {
@@ -279,7 +274,7 @@ void TestMovedImagesCommand::underAFilterTheShownRecordsAreSearched()
     QCOMPARE(listed, 1);
     QCOMPARE(doc->finalSet().field(FieldImageFile, 0), a);
     QCOMPARE(doc->fullSet().field(FieldImageFile, 0), a);
-    QCOMPARE(doc->fullSet().field(FieldImageFile, 1), QStringLiteral("/old/b.jpg"));
+    QCOMPARE(doc->fullSet().field(FieldImageFile, 1), u"/old/b.jpg"_s);
 }
 
 QTEST_GUILESS_MAIN(TestMovedImagesCommand)
