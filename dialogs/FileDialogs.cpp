@@ -19,6 +19,19 @@ namespace lmx {
 
 namespace {
 
+// Shown at once and kept open until the run ends, whatever the bar says.
+void prepareProgressDialog(QProgressDialog& dialog, const QString& name, const QString& title)
+{
+    dialog.setObjectName(name);
+    dialog.setWindowTitle(title);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setMinimumWidth(420);
+    fitToTitleAndContent(dialog);
+}
+
 // The steps run on a worker thread so that a large file never freezes the window; Cancel
 // lets the current step finish.
 bool runProgress(ProgressRequest& request, QWidget* parent)
@@ -28,14 +41,7 @@ bool runProgress(ProgressRequest& request, QWidget* parent)
     const qsizetype total = request.total;
     const auto& step = request.step;
     QProgressDialog dialog(request.label, QStringLiteral("Отмена"), 0, int(total), parent);
-    dialog.setObjectName(QStringLiteral("progress"));
-    dialog.setWindowTitle(request.title);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setMinimumDuration(0);
-    dialog.setMinimumWidth(420);
-    fitToTitleAndContent(dialog);
+    prepareProgressDialog(dialog, QStringLiteral("progress"), request.title);
 
     QThread* worker = QThread::create([&] {
         for (qsizetype i = 0; i < total && !cancelled.load(); ++i) {
@@ -69,14 +75,7 @@ bool runSearchProgress(SearchProgressRequest& request, QWidget* parent)
     std::atomic<bool> cancelled{false};
     std::atomic<qsizetype> seen{0};
     QProgressDialog dialog(request.label.arg(0), QStringLiteral("Отмена"), 0, 0, parent);
-    dialog.setObjectName(QStringLiteral("searchProgress"));
-    dialog.setWindowTitle(request.title);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setMinimumDuration(0);
-    dialog.setMinimumWidth(420);
-    fitToTitleAndContent(dialog);
+    prepareProgressDialog(dialog, QStringLiteral("searchProgress"), request.title);
 
     const auto& run = request.run;
     QThread* worker = QThread::create([&] {
