@@ -21,7 +21,9 @@ void shareEqualValues(QStringList& column)
     constexpr qsizetype kProbe = 1024;
     QSet<QString> seen;
     qsizetype looked = 0, shared = 0;
-    for (QString& value : column) {
+    // Read through at(): a column shared with others detaches only when a value is replaced.
+    for (qsizetype i = 0; i < column.size(); ++i) {
+        const QString& value = column.at(i);
         if (value.isEmpty())
             continue;
         if (++looked == kProbe && shared < kProbe / 16)
@@ -30,7 +32,7 @@ void shareEqualValues(QStringList& column)
         if (it == seen.cend()) {
             seen.insert(value);
         } else {
-            value = *it;
+            column[i] = *it;
             ++shared;
         }
     }
@@ -123,6 +125,7 @@ void CLumarexDoc::Serialize(SetFileArchive& ar)
         m_finalSet.column(f) = std::move(column);
     }
     m_finalSet.column(kIndexKeyColumn) = QStringList(count, QString());
+    m_finalSet.shareNullColumns();
     Reindex();
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/InvalidArgument.h"
 
+#include <algorithm>
+
 namespace lmx {
 
 void CRecordTable::checkColumn(int c)
@@ -10,34 +12,86 @@ void CRecordTable::checkColumn(int c)
         throw InvalidArgument();
 }
 
-void CRecordTable::clear()
-{
-    for (QStringList& column : m_columns)
-        column.clear();
-    m_keyLookupValid = false;
-}
-
-void CRecordTable::removeRecord(qsizetype i)
+void CRecordTable::checkRecord(qsizetype i) const
 {
     for (const QStringList& column : m_columns)
         if (i < 0 || i >= column.size())
             throw InvalidArgument();
+}
+
+void CRecordTable::clear()
+{
     for (QStringList& column : m_columns)
-        column.removeAt(i);
+        column.clear();
+    m_nullColumns.set();
+    m_keyLookupValid = false;
+}
+
+// A negative position appends. The null columns grow through one of them while the others let
+// go of the shared list, so it grows in place; then they take it up again.
+void CRecordTable::insertValues(std::array<QString, kColumnCount>&& values, qsizetype position)
+{
+    int grown = -1;
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (!m_nullColumns[c])
+            continue;
+        if (!values[c].isNull())
+            m_nullColumns.reset(c);
+        else if (grown < 0)
+            grown = c;
+        else
+            m_columns[c] = QStringList();
+    }
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (m_nullColumns[c] && c != grown)
+            continue;
+        if (position < 0)
+            m_columns[c].append(std::move(values[c]));
+        else
+            m_columns[c].insert(position, std::move(values[c]));
+    }
+    for (int c = grown + 1; grown >= 0 && c < kColumnCount; ++c)
+        if (m_nullColumns[c])
+            m_columns[c] = m_columns[grown];
+}
+
+void CRecordTable::removeFromNullColumns(qsizetype position)
+{
+    int shrunk = -1;
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (!m_nullColumns[c])
+            continue;
+        if (shrunk < 0)
+            shrunk = c;
+        else
+            m_columns[c] = QStringList();
+    }
+    if (shrunk < 0)
+        return;
+    m_columns[shrunk].removeAt(position);
+    for (int c = shrunk + 1; c < kColumnCount; ++c)
+        if (m_nullColumns[c])
+            m_columns[c] = m_columns[shrunk];
+}
+
+void CRecordTable::removeRecord(qsizetype i)
+{
+    checkRecord(i);
+    for (int c = 0; c < kColumnCount; ++c)
+        if (!m_nullColumns[c])
+            m_columns[c].removeAt(i);
+    removeFromNullColumns(i);
     m_keyLookupValid = false;
 }
 
 void CRecordTable::appendRecord(const CRecordTable& from, qsizetype i)
 {
-    for (const QStringList& column : from.m_columns)
-        if (i < 0 || i >= column.size())
-            throw InvalidArgument();
+    from.checkRecord(i);
     // Read before writing: from may be this table.
     std::array<QString, kColumnCount> values;
     for (int c = 0; c < kColumnCount; ++c)
         values[c] = from.m_columns[c].at(i);
-    for (int c = 0; c < kColumnCount; ++c)
-        m_columns[c].append(std::move(values[c]));
+    insertValues(std::move(values), -1);
     if (m_keyLookupValid && !m_keyLookup.contains(m_columns[kIndexKeyColumn].constLast()))
         m_keyLookup.insert(m_columns[kIndexKeyColumn].constLast(),
                            m_columns[kIndexKeyColumn].size() - 1);
@@ -45,17 +99,14 @@ void CRecordTable::appendRecord(const CRecordTable& from, qsizetype i)
 
 void CRecordTable::insertRecord(const CRecordTable& from, qsizetype i, qsizetype position)
 {
-    for (const QStringList& column : from.m_columns)
-        if (i < 0 || i >= column.size())
-            throw InvalidArgument();
+    from.checkRecord(i);
     for (const QStringList& column : m_columns)
         if (position < 0 || position > column.size())
             throw InvalidArgument();
     std::array<QString, kColumnCount> values;
     for (int c = 0; c < kColumnCount; ++c)
         values[c] = from.m_columns[c].at(i);
-    for (int c = 0; c < kColumnCount; ++c)
-        m_columns[c].insert(position, std::move(values[c]));
+    insertValues(std::move(values), position);
     m_keyLookupValid = false;
 }
 
@@ -64,24 +115,24 @@ void CRecordTable::copyFrom(const CRecordTable& from)
     if (&from == this)
         return;
     m_columns = from.m_columns;
+    m_nullColumns = from.m_nullColumns;
     m_keyLookupValid = false;
 }
 
 void CRecordTable::appendFields(std::array<QString, kFieldCount>&& fields, const QString& indexKey)
 {
+    std::array<QString, kColumnCount> values;
     for (int c = 0; c < kFieldCount; ++c)
-        m_columns[c].append(std::move(fields[c]));
-    m_columns[kIndexKeyColumn].append(indexKey);
+        values[c] = std::move(fields[c]);
+    values[kIndexKeyColumn] = indexKey;
+    insertValues(std::move(values), -1);
     m_keyLookupValid = false;
 }
 
 void CRecordTable::appendFields(const std::array<QString, kFieldCount>& fields,
                                 const QString& indexKey)
 {
-    for (int c = 0; c < kFieldCount; ++c)
-        m_columns[c].append(fields[c]);
-    m_columns[kIndexKeyColumn].append(indexKey);
-    m_keyLookupValid = false;
+    appendFields(std::array<QString, kFieldCount>(fields), indexKey);
 }
 
 const QString& CRecordTable::field(int f, qsizetype i) const
@@ -101,6 +152,11 @@ void CRecordTable::setField(int f, qsizetype i, const QString& value)
     QStringList& column = m_columns[f];
     if (i < 0 || i >= column.size())
         throw InvalidArgument();
+    if (m_nullColumns[f]) {
+        if (value.isNull())
+            return;
+        m_nullColumns.reset(f);
+    }
     column[i] = value;
 }
 
@@ -125,6 +181,7 @@ void CRecordTable::setIndexKey(qsizetype i, const QString& key)
     QStringList& column = m_columns[kIndexKeyColumn];
     if (i < 0 || i >= column.size())
         throw InvalidArgument();
+    m_nullColumns.reset(kIndexKeyColumn);
     column[i] = key;
     m_keyLookupValid = false;
 }
@@ -138,9 +195,34 @@ const QStringList& CRecordTable::column(int c) const
 QStringList& CRecordTable::column(int c)
 {
     checkColumn(c);
+    // The caller may write anything into it; the list detaches from the others on its first write.
+    m_nullColumns.reset(c);
     if (c == kIndexKeyColumn)
         m_keyLookupValid = false;
     return m_columns[c];
+}
+
+void CRecordTable::shareNullColumns()
+{
+    int shared = -1;
+    for (int c = 0; c < kColumnCount && shared < 0; ++c)
+        if (m_nullColumns[c])
+            shared = c;
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (m_nullColumns[c])
+            continue;
+        const QStringList& column = m_columns[c];
+        if (shared >= 0 && column.size() != m_columns[shared].size())
+            continue;
+        if (!std::all_of(column.cbegin(), column.cend(),
+                         [](const QString& value) { return value.isNull(); }))
+            continue;
+        m_nullColumns.set(c);
+        if (shared < 0)
+            shared = c;
+        else
+            m_columns[c] = m_columns[shared];
+    }
 }
 
 qsizetype CRecordTable::findIndexKey(const QString& key) const

@@ -7,11 +7,14 @@
 #include <QStringList>
 
 #include <array>
+#include <bitset>
 
 namespace lmx {
 
 // A set stored column-wise: 13 field columns and the index key column. Every index is checked;
 // one outside a column throws InvalidArgument, which abandons the command in progress.
+// Columns that hold only null strings (most user fields of most sets) share one list, so
+// 30000 records do not pay a slot per record for each of them.
 class CRecordTable
 {
 public:
@@ -41,6 +44,9 @@ public:
     const QStringList& column(int c) const;
     QStringList& column(int c);
     void indexKeysChanged() const { m_keyLookupValid = false; }
+    // Lets columns that were replaced whole through column() and hold only null strings share
+    // one list again; bulk operations call it when they are done.
+    void shareNullColumns();
 
     // The position of the first record whose index key equals key exactly, or -1. Backed by
     // a lookup built on first use and dropped whenever the index keys change, so bulk
@@ -51,8 +57,13 @@ public:
 
 private:
     static void checkColumn(int c);
+    void checkRecord(qsizetype i) const;
+    void insertValues(std::array<QString, kColumnCount>&& values, qsizetype position);
+    void removeFromNullColumns(qsizetype position);
 
     std::array<QStringList, kColumnCount> m_columns;
+    // Columns known to hold only null strings; the table keeps them sharing one list.
+    std::bitset<kColumnCount> m_nullColumns = std::bitset<kColumnCount>().set();
     mutable QHash<QString, qsizetype> m_keyLookup;
     mutable bool m_keyLookupValid = false;
 };

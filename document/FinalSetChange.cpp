@@ -54,6 +54,7 @@ void FinalSetChange::finish()
     m_finished = true;
     if (m_deferredAction)
         m_doc.armUndoPoint(*m_deferredAction);
+    m_doc.finalSet().shareNullColumns();
     if (!m_doc.isFilterActive())
         m_doc.Reindex();
     if (m_markModified)

@@ -49,9 +49,21 @@ public:
             m_writer->writeStringArrays(stored);
             return;
         }
-        for (QStringList& column : loaded)
-            if (!m_reader->readStringArray(column))
+        int nullColumn = -1;
+        for (int c = 0; c < int(loaded.size()); ++c) {
+            if (!m_reader->readStringArray(loaded[c]))
                 return;
+            // Columns of nulls only (most user fields) share one list from the start, which
+            // keeps a large set's load from needing a slot per record in each of them.
+            const QStringList& column = loaded[c];
+            if (!std::all_of(column.cbegin(), column.cend(),
+                             [](const QString& v) { return v.isNull(); }))
+                continue;
+            if (nullColumn >= 0 && loaded[nullColumn].size() == column.size())
+                loaded[c] = loaded[nullColumn];
+            else
+                nullColumn = c;
+        }
         const qint64 count = loaded[0].size();
         const bool uneven = std::any_of(loaded.begin(), loaded.end(),
                                         [count](const QStringList& c) { return c.size() < count; });

@@ -147,6 +147,7 @@ bool ScanDirectory(CLumarexDoc& doc)
             set.column(c) = empty;
         set.column(FieldName) = std::move(*names);
         set.column(FieldImageFile) = std::move(paths);
+        set.shareNullColumns();
     }
     if (found > kRecordLimit)
         doc.ui().notify(setops_detail::preliminaryLimitText());

@@ -2,7 +2,9 @@
 #include "platform/InvalidArgument.h"
 
 #include <QRandomGenerator>
+
 #include <QTest>
+#include <algorithm>
 
 using namespace lmx;
 using namespace Qt::StringLiterals;
@@ -107,6 +109,85 @@ private Q_SLOTS:
             if (step % 7 == 0)
                 t.setIndexKey(rng.bounded(int(t.recordCount())), key);
         }
+    }
+
+    // The table against a plain model under random edits: values stay right whatever the
+    // columns share, and the columns holding only nulls end up sharing one list.
+    void nullColumnsShareOneListAndKeepTheirValues()
+    {
+        QRandomGenerator rng(7);
+        CRecordTable t;
+        std::array<QStringList, kColumnCount> model;
+        // Columns 0-2 always filled, 3-7 sparse, 8 and up left null.
+        const auto randomValue = [&rng](int c) {
+            if (c >= 8 || (c >= 3 && rng.bounded(40) != 0))
+                return QString();
+            return QString::number(rng.bounded(100));
+        };
+        for (int step = 0; step < 3000; ++step) {
+            const qsizetype n = model[0].size();
+            const int op = rng.bounded(10);
+            if (op < 5 || n == 0) {
+                std::array<QString, kFieldCount> f;
+                for (int c = 0; c < kFieldCount; ++c)
+                    model[c].append(f[c] = randomValue(c));
+                const QString key = randomValue(kIndexKeyColumn);
+                model[kIndexKeyColumn].append(key);
+                t.appendFields(f, key);
+            } else if (op == 5) {
+                const qsizetype i = rng.bounded(int(n));
+                for (QStringList& column : model)
+                    column.removeAt(i);
+                t.removeRecord(i);
+            } else if (op == 6) {
+                const qsizetype from = rng.bounded(int(n)), to = rng.bounded(int(n) + 1);
+                const CRecordTable source = t;
+                for (QStringList& column : model)
+                    column.insert(to, column.at(from));
+                t.insertRecord(source, from, to);
+            } else if (op == 7) {
+                const int c = rng.bounded(kFieldCount);
+                const qsizetype i = rng.bounded(int(n));
+                model[c][i] = randomValue(c);
+                t.setField(c, i, model[c][i]);
+            } else if (op == 8) {
+                const int c = rng.bounded(kColumnCount);
+                model[c] = QStringList(n, QString());
+                t.column(c) = QStringList(n, QString());
+                if (rng.bounded(2))
+                    t.shareNullColumns();
+            } else {
+                const int c = rng.bounded(kFieldCount);
+                const qsizetype i = rng.bounded(int(n));
+                model[c][i] = QString();
+                t.column(c)[i] = QString();
+                t.shareNullColumns();
+            }
+            for (int c = 0; c < kColumnCount; ++c)
+                QCOMPARE(t.column(c), model[c]);
+        }
+        t.shareNullColumns();
+        const QString* shared = nullptr;
+        int nullColumns = 0;
+        for (int c = 0; c < kColumnCount; ++c) {
+            const QStringList& column = t.column(c);
+            if (column.isEmpty() || !std::all_of(column.cbegin(), column.cend(),
+                                                 [](const QString& v) { return v.isNull(); }))
+                continue;
+            ++nullColumns;
+            if (!shared)
+                shared = column.constData();
+            QCOMPARE(column.constData(), shared);
+        }
+        QVERIFY(nullColumns >= kColumnCount - 8);
+        // Writing into one of them changes neither its neighbours nor the table it came from.
+        CRecordTable copy = t;
+        copy.setField(8, 0, u"x"_s);
+        QCOMPARE(copy.field(8, 0), u"x"_s);
+        QVERIFY(copy.field(9, 0).isNull());
+        QVERIFY(copy.indexKey(0).isNull());
+        for (int c = 0; c < kColumnCount; ++c)
+            QCOMPARE(t.column(c), model[c]);
     }
 };
 

@@ -228,9 +228,17 @@ private Q_SLOTS:
             QCOMPARE(loaded.field(1, 4 * (i / 4)).constData(), loaded.field(1, 0).constData());
         }
         QVERIFY(loaded.field(0, 1).constData() != loaded.field(0, 0).constData());
+        // The fields nobody filled hold one shared list of nulls between them.
+        for (int f : {2, 3, 10, 12})
+            QCOMPARE(std::as_const(loaded).column(f).constData(),
+                     std::as_const(loaded).column(4).constData());
         loaded.setField(11, 1, u"26.12.2026"_s);
+        loaded.setField(3, 1, u"Псков"_s);
         QCOMPARE(loaded.field(11, 0), u"25.12.2026"_s);
         QCOMPARE(loaded.field(11, 2), u"25.12.2026"_s);
+        QVERIFY(loaded.field(2, 1).isNull());
+        QVERIFY(loaded.field(4, 1).isNull());
+        QCOMPARE(loaded.field(3, 1), u"Псков"_s);
     }
 
     void longStringPrefixes()
