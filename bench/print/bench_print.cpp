@@ -28,6 +28,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -278,6 +279,30 @@ Figures child(const std::vector<std::string>& args)
     return runProcess(argv, true);
 }
 
+// One run's peak swings by a few MiB with the decodes in flight when it is reached; the median of
+// a few runs (time and peak taken separately) is the figure that repeats.
+Figures medianChild(const std::vector<std::string>& args)
+{
+    constexpr int kRuns = 5;
+    std::vector<Figures> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        runs.push_back(child(args));
+        if (!runs.back().ok)
+            return runs.back();
+    }
+    const auto median = [&runs](auto member) {
+        std::vector<double> values;
+        for (const Figures& f : runs)
+            values.push_back(f.*member);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    Figures f = runs.front();
+    f.ms = median(&Figures::ms);
+    f.peakMiB = median(&Figures::peakMiB);
+    return f;
+}
+
 std::map<std::string, Figures> g_figures;
 int g_previewDpi = 0;
 
@@ -296,7 +321,7 @@ void BM_Preview(benchmark::State& state)
 {
     const int sheets = int(state.range(0));
     for (auto _ : state) {
-        const Figures f = child({"preview", std::to_string(sheets)});
+        const Figures f = medianChild({"preview", std::to_string(sheets)});
         g_previewDpi = int(f.extra);
         report(state, "preview" + std::to_string(sheets), f);
     }
@@ -307,21 +332,23 @@ void BM_PageAlone(benchmark::State& state)
     const int sheets = int(state.range(0));
     for (auto _ : state)
         report(state, "page" + std::to_string(sheets),
-               child({"page", std::to_string(sheets), std::to_string(std::max(1, g_previewDpi))}));
+               medianChild(
+                   {"page", std::to_string(sheets), std::to_string(std::max(1, g_previewDpi))}));
 }
 
 void BM_SetAlone(benchmark::State& state)
 {
     const int sheets = int(state.range(0));
     for (auto _ : state)
-        report(state, "set" + std::to_string(sheets), child({"set", std::to_string(sheets)}));
+        report(state, "set" + std::to_string(sheets), medianChild({"set", std::to_string(sheets)}));
 }
 
 void BM_LoadedSet(benchmark::State& state)
 {
     const int sheets = int(state.range(0));
     for (auto _ : state)
-        report(state, "loaded" + std::to_string(sheets), child({"loaded", std::to_string(sheets)}));
+        report(state, "loaded" + std::to_string(sheets),
+               medianChild({"loaded", std::to_string(sheets)}));
 }
 
 QString g_setFile;
@@ -402,7 +429,8 @@ void summary()
     const auto get = [](const char* name) {
         return g_figures.count(name) ? g_figures[name] : Figures{};
     };
-    std::printf("\nPrint preview, time to the first page shown (window %dx%d, %d dpi):\n",
+    std::printf("\nPrint preview, time to the first page shown (window %dx%d, %d dpi; medians of 5 "
+                "runs):\n",
                 kPreviewWindow.width(), kPreviewWindow.height(), g_previewDpi);
     for (const char* n : {"15", "1500"}) {
         const Figures p = get((std::string("preview") + n).c_str());
