@@ -125,9 +125,16 @@ ImageDecoder::Result WebpDecoder::decode(QByteArrayView data, int boundingSide, 
     const QImage::Format format =
         alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     const bool still = frameRect == QRect(QPoint(), canvas);
+    const int orientation = exifOrientation(demux.get());
+    const bool swapsSides = orientationSwapsSides(orientation);
     // A still picture is scaled by the decoder; an animation's first frame is placed on its
-    // canvas whole, then scaled.
-    const QSize out = still && boundingSide > 0 ? fittedSize(canvas, boundingSide) : canvas;
+    // canvas whole, then scaled. The fit is the upright picture's, as for every other format.
+    QSize out = canvas;
+    if (still && boundingSide > 0) {
+        out = fittedSize(swapsSides ? canvas.transposed() : canvas, boundingSide);
+        if (swapsSides)
+            out.transpose();
+    }
     qint64 cost = workingBytes(own) + qint64(out.width()) * out.height() * 4;
     if (!still)
         cost += qint64(frameRect.width()) * frameRect.height() * 4;
@@ -151,10 +158,7 @@ ImageDecoder::Result WebpDecoder::decode(QByteArrayView data, int boundingSide, 
         if (!alpha)
             image = image.convertToFormat(QImage::Format_RGB32);
     }
-    const int orientation = exifOrientation(demux.get());
-    result.fullSize = canvas;
-    if (orientationSwapsSides(orientation))
-        result.fullSize.transpose();
+    result.fullSize = swapsSides ? canvas.transposed() : canvas;
     result.image = JpegExif::applyOrientation(image, orientation);
     result.depth = alpha ? 32 : 24;
     return result;

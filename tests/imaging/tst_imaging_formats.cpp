@@ -53,6 +53,7 @@ const Row kRows[] = {
     {"avif_160x120_thumb.avif", ImageFormat::Avif, 160, 120, 24, false, true},
     {"avif_rgba.avif", ImageFormat::Avif, 64, 48, 32, false, false},
     {"avif_10bit.avif", ImageFormat::Avif, 160, 120, 32, false, false},
+    {"avif_irot_clockwise.avif", ImageFormat::Avif, 120, 160, 24, true, false},
     {"webp_lossy.webp", ImageFormat::Webp, 160, 120, 24, false, false},
     {"webp_lossless_alpha.webp", ImageFormat::Webp, 64, 48, 32, false, false},
     {"webp_exif_orientation_6.webp", ImageFormat::Webp, 120, 160, 24, true, false},
@@ -131,10 +132,10 @@ void TestImagingFormats::reducedDecode()
         formatFixture(QString::fromLatin1(r.name)), 48, ImageDecoder::kThumbnailBudgetBytes);
     QVERIFY(result.ok());
     QCOMPARE(result.fullSize, QSize(r.width, r.height));
-    // 4:3 pictures fit a 48 square as 48x35 (the fit rule truncates); the raw file's 24x32
-    // preview is never enlarged.
+    // The fit rule works on the upright picture and is not symmetric: 4:3 fits a 48 square as
+    // 48x35, 3:4 as 36x48. The raw file's 24x32 preview is never enlarged.
     const QSize expected = r.format == ImageFormat::CameraRaw ? QSize(24, 32)
-                           : r.height > r.width               ? QSize(35, 48)
+                           : r.height > r.width               ? QSize(36, 48)
                                                               : QSize(48, 35);
     QCOMPARE(result.image.size(), expected);
     QCOMPARE(result.fromEmbeddedThumbnail, r.embeddedThumbnail);
