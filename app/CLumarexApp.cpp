@@ -581,11 +581,15 @@ void CLumarexApp::showThumbnailProgress()
     label->setObjectName(QStringLiteral("thumbnailProgress"));
     label->hide();
     m_mainFrame->statusBar()->addPermanentWidget(label);
-    QObject::connect(m_thumbnailCache.get(), &ThumbnailCache::prefetchProgress, label,
-                     [label](int done, int total) {
-                         label->setVisible(total > 0 && done < total);
-                         label->setText(QStringLiteral("Эскизы: %1 из %2").arg(done).arg(total));
-                     });
+    // The count is of thumbnails there are: a picture that failed or could not be written is
+    // through, not made.
+    ThumbnailCache* cache = m_thumbnailCache.get();
+    QObject::connect(
+        cache, &ThumbnailCache::prefetchProgress, label, [label, cache](int done, int total) {
+            label->setVisible(total > 0 && done < total);
+            label->setText(
+                QStringLiteral("Эскизы: %1 из %2").arg(cache->prefetchMade()).arg(total));
+        });
 }
 
 } // namespace lmx

@@ -208,7 +208,9 @@ void ThumbnailCache::lowerThreadPriorityForBackground()
 
 namespace {
 
-enum class AheadOutcome { Made, AlreadyMade, Failed, Skipped };
+// NotStored: decoded but the write failed (a full disk, a race with another writer). Not the
+// picture's fault: only this round counts it as through, a later round tries it again.
+enum class AheadOutcome { Made, AlreadyMade, Failed, NotStored, Skipped };
 
 struct AheadResult
 {
@@ -248,9 +250,10 @@ AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailu
     if (sharedSize.width() > flavourSide || sharedSize.height() > flavourSide)
         sharedSize = sharedSize.scaled(flavourSide, flavourSide, Qt::KeepAspectRatio);
     const QString flavour = FreedesktopThumbnails::flavourFor(flavourSide);
-    shared->store(flavour, absolute, mtime, info.size(), decoded.fullSize,
-                  reduceTo(decoded.image, sharedSize.expandedTo(QSize(1, 1))));
-    r.outcome = AheadOutcome::Made;
+    r.outcome = shared->store(flavour, absolute, mtime, info.size(), decoded.fullSize,
+                              reduceTo(decoded.image, sharedSize.expandedTo(QSize(1, 1))))
+                    ? AheadOutcome::Made
+                    : AheadOutcome::NotStored;
     return r;
 }
 
@@ -267,7 +270,8 @@ struct ThumbnailCache::Impl
         int flavourSide = 0;
         qsizetype startAt = 0;
         qsizetype taken = 0; // positions handed to the pool, counted from startAt
-        int done = 0;
+        int done = 0;        // through: made, found made, failed or not stored
+        int made = 0;        // in the shared cache now
         quint64 generation = 0;
         QSet<QString> handed; // so that a moved start never makes one picture twice
     };
@@ -555,6 +559,11 @@ int ThumbnailCache::prefetchDone() const
     return m_impl->ahead[0].done + m_impl->ahead[1].done;
 }
 
+int ThumbnailCache::prefetchMade() const
+{
+    return m_impl->ahead[0].made + m_impl->ahead[1].made;
+}
+
 int ThumbnailCache::prefetchTotal() const
 {
     return int(m_impl->ahead[0].paths.size() + m_impl->ahead[1].paths.size());
@@ -606,6 +615,9 @@ void ThumbnailCache::pumpAhead()
                     Impl::AheadList& current = state.ahead[size_t(group)];
                     if (current.generation == generation) {
                         ++current.done;
+                        if (r.outcome == AheadOutcome::Made ||
+                            r.outcome == AheadOutcome::AlreadyMade)
+                            ++current.made;
                         Q_EMIT self->prefetchProgress(self->prefetchDone(), self->prefetchTotal());
                     }
                     self->pumpAhead();

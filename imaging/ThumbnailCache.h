@@ -40,7 +40,7 @@ namespace lmx {
 // preliminary set) goes before group 1 (the final set). A new list for a group replaces the old one
 // at once: queued work is dropped, running decodes finish unseen. A list is only paths; nothing
 // made in the background stays in memory. A picture that failed is not tried again until the file
-// changes.
+// changes; one whose thumbnail could not be written is tried again by the next list.
 class ThumbnailCache : public QObject
 {
     Q_OBJECT
@@ -82,8 +82,10 @@ public:
     // Asked before each picture made ahead: the user's setting, which may change meanwhile.
     void setPrefetchRule(std::function<bool()> allowed);
     bool prefetchEnabled() const;
-    // Pictures of the current lists done (made, found made, or failed) and in all.
+    // Pictures of the current lists done (made, found made, failed, or not written this time)
+    // and in all; of those done, the ones whose thumbnail is in the shared cache.
     int prefetchDone() const;
+    int prefetchMade() const;
     int prefetchTotal() const;
 
     // Drop every entry of one file (after a rename, copy over or delete).

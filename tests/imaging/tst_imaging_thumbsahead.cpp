@@ -92,6 +92,7 @@ public:
                                  .thumbnailPath(u"normal"_s, m_pictures.filePath(name)));
     }
     bool settled() const { return cache->prefetchDone() == cache->prefetchTotal(); }
+    QString thumbnailRoot() const { return m_thumbnails.path(); }
 
     DecoderDouble decoder;
     std::unique_ptr<ThumbnailCache> cache;
@@ -120,10 +121,12 @@ private Q_SLOTS:
         for (const QString& n : kFolder)
             QVERIFY2(f.madeAhead(n), qPrintable(n));
         QCOMPARE(progress.last(), QVariantList({5, 5}));
+        QCOMPARE(f.cache->prefetchMade(), 5);
         // Made ahead means made once: the same folder again decodes nothing.
         f.cache->prefetch(0, 2, f.paths(kFolder), 128);
-        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchDone() == 5, kPatienceMs);
         QCOMPARE(f.decoder.seen().size(), 5);
+        QCOMPARE(f.cache->prefetchMade(), 5);
     }
 
     // Two records may name one picture and records without a picture name none: the count
@@ -265,6 +268,30 @@ private Q_SLOTS:
         f.cache->prefetch(0, 3, f.paths(names), 128);
         QTRY_COMPARE_WITH_TIMEOUT(f.decoder.seen().size(), 3, kPatienceMs);
         QCOMPARE(f.decoder.seen().last(), u"bad.jpg"_s);
+    }
+
+    // A thumbnail that could not be written is through for this list but not made, and it is
+    // not the picture's fault: the next list tries it again.
+    void aFailedWriteIsTriedAgainByTheNextList()
+    {
+        const QStringList names = kFolder.mid(0, 2);
+        Fixture f(names);
+        // A file where the flavour's directory belongs: every write fails, even for root.
+        const QString normal = f.thumbnailRoot() + u"/normal"_s;
+        QFile blocker(normal);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        f.cache->prefetch(0, 1, f.paths(names), 128);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchDone() == 2, kPatienceMs);
+        QCOMPARE(f.cache->prefetchMade(), 0);
+        QVERIFY(!f.madeAhead(names.front()));
+        QVERIFY(QFile::remove(normal));
+        f.cache->prefetch(0, 2, f.paths(names), 128);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchDone() == 2, kPatienceMs);
+        QCOMPARE(f.cache->prefetchMade(), 2);
+        QCOMPARE(f.decoder.seen(), names + names);
+        for (const QString& n : names)
+            QVERIFY2(f.madeAhead(n), qPrintable(n));
     }
 
     void switchedOffNothingIsMadeAhead()
