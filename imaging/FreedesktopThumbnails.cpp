@@ -69,6 +69,28 @@ QByteArray withTextChunks(const QByteArray& png,
     return png.left(kAfterHeader) + chunks + png.mid(kAfterHeader);
 }
 
+// The encoder's output, collected; each piece first passes the pause point.
+class PausingSink : public QIODevice
+{
+public:
+    PausingSink(QByteArray& out, const std::function<void()>& pausePoint)
+        : m_out(out), m_pausePoint(pausePoint)
+    {}
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        m_pausePoint();
+        m_out.append(data, size);
+        return size;
+    }
+
+private:
+    QByteArray& m_out;
+    const std::function<void()>& m_pausePoint;
+};
+
 } // namespace
 
 FreedesktopThumbnails::FreedesktopThumbnails(QString root) : m_root(std::move(root))
@@ -154,7 +176,8 @@ FreedesktopThumbnails::Found FreedesktopThumbnails::find(const QString& absolute
 
 bool FreedesktopThumbnails::store(const QString& flavour, const QString& absolutePath,
                                   const QDateTime& lastModified, qint64 fileSize,
-                                  QSize originalSize, const QImage& image) const
+                                  QSize originalSize, const QImage& image,
+                                  const std::function<void()>& pausePoint) const
 {
     if (flavour.isEmpty() || image.isNull() || isInside(absolutePath))
         return false;
@@ -172,8 +195,19 @@ bool FreedesktopThumbnails::store(const QString& flavour, const QString& absolut
     QByteArray encoded;
     {
         QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        if (!QImageWriter(&buffer, "png").write(bare))
+        PausingSink sink(encoded, pausePoint);
+        QIODevice* device = &buffer;
+        if (pausePoint) {
+            sink.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+            device = &sink;
+        } else {
+            buffer.open(QIODevice::WriteOnly);
+        }
+        QImageWriter writer(device, "png");
+        // zlib's level 4 instead of its default 6: less than half the time for a file some 3 %
+        // larger (measured on photographs of 256 pixels), the same pixels.
+        writer.setQuality(50);
+        if (!writer.write(bare))
             return false;
     }
     QList<std::pair<QByteArray, QByteArray>> texts{

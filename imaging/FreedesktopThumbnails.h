@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace lmx {
@@ -36,8 +37,11 @@ public:
     // A valid thumbnail at least `side` pixels on its longer side, or a null image.
     Found find(const QString& absolutePath, const QDateTime& lastModified, int side) const;
     // Writes `image` (already reduced to the flavour's size) atomically with its keys.
+    // pausePoint, when given, is called between pieces of the encoded picture: work in the
+    // background blocks in it to give way to the screen.
     bool store(const QString& flavour, const QString& absolutePath, const QDateTime& lastModified,
-               qint64 fileSize, QSize originalSize, const QImage& image) const;
+               qint64 fileSize, QSize originalSize, const QImage& image,
+               const std::function<void()>& pausePoint = {}) const;
     // The file size (Thumb::Size) a thumbnail of that picture recorded, whatever became of the
     // picture since: what is known of a file that has gone missing.
     std::optional<qint64> recordedFileSize(const QString& absolutePath) const;

@@ -85,11 +85,11 @@ using Decoder = std::function<ImageDecoder::Result(const QString&, int)>;
 ImageDecoder::Result decodeWith(const Decoder& decoder, const QString& path, int side,
                                 const ImageDecoder::PausePoint& pausePoint = {})
 {
-    if (decoder) {
-        if (pausePoint)
-            pausePoint();
+    // Also before the file is read: a picture not yet begun waits whole.
+    if (pausePoint)
+        pausePoint();
+    if (decoder)
         return decoder(path, side);
-    }
     return ImageDecoder::decodeFile(path, side, ImageDecoder::kThumbnailBudgetBytes, pausePoint);
 }
 
@@ -239,8 +239,8 @@ AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailu
         r.outcome = AheadOutcome::AlreadyMade;
         return r;
     }
-    const ImageDecoder::Result decoded =
-        decodeWith(decoder, path, flavourSide, [&gate] { gate.waitForTurn(); });
+    const ImageDecoder::PausePoint pause = [&gate] { gate.waitForTurn(); };
+    const ImageDecoder::Result decoded = decodeWith(decoder, path, flavourSide, pause);
     if (!decoded.ok()) {
         r.outcome = AheadOutcome::Failed;
         return r;
@@ -251,7 +251,7 @@ AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailu
         sharedSize = sharedSize.scaled(flavourSide, flavourSide, Qt::KeepAspectRatio);
     const QString flavour = FreedesktopThumbnails::flavourFor(flavourSide);
     r.outcome = shared->store(flavour, absolute, mtime, info.size(), decoded.fullSize,
-                              reduceTo(decoded.image, sharedSize.expandedTo(QSize(1, 1))))
+                              reduceTo(decoded.image, sharedSize.expandedTo(QSize(1, 1))), pause)
                     ? AheadOutcome::Made
                     : AheadOutcome::NotStored;
     return r;

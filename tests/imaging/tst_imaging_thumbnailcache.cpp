@@ -72,6 +72,7 @@ private Q_SLOTS:
     void freedesktopThumbnailReused();
     void freedesktopThumbnailWithOtherTimeIgnored();
     void freedesktopStoreThatCannotWriteKeepsTheOldOne();
+    void freedesktopStoreWithPausesWritesTheSameFile();
 };
 
 void TestThumbnailCache::requestIsPendingThenReady()
@@ -392,6 +393,36 @@ void TestThumbnailCache::freedesktopStoreThatCannotWriteKeepsTheOldOne()
     QCOMPARE(after.readAll(), old);
     QCOMPARE(QDir(root + u"/large"_s).entryList(QDir::Files | QDir::Hidden),
              QStringList{QFileInfo(file).fileName()});
+}
+
+// Work in the background writes through pauses: byte for byte the file written without them.
+void TestThumbnailCache::freedesktopStoreWithPausesWritesTheSameFile()
+{
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, u"jpeg_rgb_640x480.jpg"_s);
+    const QDateTime changed = QFileInfo(path).lastModified();
+    // Noise, so that the encoder hands its output over in several pieces.
+    QImage noise(256, 192, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xFF000000u);
+    const FreedesktopThumbnails plain(dir.filePath(u"plain"_s));
+    const FreedesktopThumbnails paused(dir.filePath(u"paused"_s));
+    int pauses = 0;
+    QVERIFY(plain.store(u"large"_s, path, changed, 153600, QSize(640, 480), noise));
+    QVERIFY(paused.store(u"large"_s, path, changed, 153600, QSize(640, 480), noise,
+                         [&pauses] { ++pauses; }));
+    QVERIFY2(pauses > 2, qPrintable(QString::number(pauses)));
+    QFile a(plain.thumbnailPath(u"large"_s, path));
+    QFile b(paused.thumbnailPath(u"large"_s, path));
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll();
+    QVERIFY(bytes.size() > 100000);
+    QCOMPARE(b.readAll(), bytes);
+    const FreedesktopThumbnails::Found found = paused.find(path, changed, 256);
+    QCOMPARE(found.image.convertToFormat(noise.format()), noise);
+    QCOMPARE(found.originalSize, QSize(640, 480));
 }
 
 QTEST_MAIN(TestThumbnailCache)
