@@ -153,8 +153,7 @@ void CCsvImport::refreshPreview()
                                                : QStringLiteral("Столбцы по порядку полей.")));
     if (plan.hasHeader && plan.columnFields.contains(-1)) {
         QStringList skipped;
-        const csv::Table head = csv::parse(csv::decode(bytes).text, plan.separator, 1);
-        const QStringList cells = head.rows.isEmpty() ? QStringList() : head.rows.first().cells;
+        const QStringList& cells = plan.header;
         for (qsizetype c = 0; c < plan.columnFields.size() && c < cells.size(); ++c)
             if (plan.columnFields.at(c) < 0)
                 skipped.append(cells.at(c));

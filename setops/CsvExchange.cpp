@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <limits>
 
 namespace lmx {
 namespace {
@@ -61,57 +62,159 @@ CsvImportPlan planCsvImport(const CLumarexDoc& doc, const QByteArray& bytes,
     return planCsvImport(setops_detail::fieldNames(doc), bytes, separator, maxRecords);
 }
 
+namespace {
+
+// What a reading of the file found, the fields column by column, as the set holds them.
+struct CsvColumns
+{
+    csv::Encoding encoding = csv::Encoding::Utf8;
+    csv::Separator separator = csv::Separator::Comma;
+    bool hasHeader = false;
+    QList<int> columnFields;
+    QStringList header;
+    // The fields of the first `kept` records; a field no column fills is null.
+    std::array<QStringList, kFieldCount> fields;
+    qsizetype kept = 0;
+    // The records the file holds (no more than were asked for).
+    qsizetype records = 0;
+    QString error;
+};
+
+// One reading in one encoding. Nullopt when `strictUtf8` and some byte of the file is not
+// UTF-8: the file is then read again as cp1251.
+std::optional<CsvColumns> readColumnsAs(const QStringList& fieldNames, QByteArrayView text,
+                                        csv::Encoding encoding, bool strictUtf8,
+                                        csv::Separator separator, qsizetype maxRecords,
+                                        qsizetype keep)
+{
+    CsvColumns read;
+    read.encoding = encoding;
+    read.separator = separator;
+    // Room for every record at once: a line break per row, and a few more inside quotes.
+    qsizetype lineBreaks = 1;
+    for (const char *p = text.data(), *end = p + text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+        ++lineBreaks;
+    for (QStringList& column : read.fields)
+        column.reserve(std::min(lineBreaks, keep));
+
+    auto endRecord = [&] {
+        if (read.records++ >= keep)
+            return;
+        ++read.kept;
+        for (QStringList& column : read.fields)
+            if (column.size() < read.kept)
+                column.append(QString());
+    };
+    auto tooWide = [&](qsizetype cells, int line) {
+        if (cells <= read.columnFields.size())
+            return false;
+        read.error = read.hasHeader
+                         ? QStringLiteral("Строка %1: столбцов больше, чем в заголовке (%2).")
+                               .arg(line)
+                               .arg(read.columnFields.size())
+                         : QStringLiteral("Строка %1: столбцов больше, чем полей в наборе (%2).")
+                               .arg(line)
+                               .arg(kFieldCount);
+        return true;
+    };
+    auto enough = [&] { return maxRecords >= 0 && read.records >= maxRecords; };
+
+    csv::CellReader reader(text, encoding, separator);
+    bool first = true;
+    while (reader.nextRow()) {
+        if (strictUtf8 && reader.sawInvalidUtf8())
+            return std::nullopt;
+        if (first) {
+            first = false;
+            QStringList cells;
+            while (reader.nextCell())
+                cells.append(reader.cell().toString());
+            if (reader.failed())
+                break;
+            if (auto fields = headerFields(fieldNames, cells)) {
+                read.hasHeader = true;
+                read.columnFields = *fields;
+                read.header = std::move(cells);
+                continue;
+            }
+            for (int f = 0; f < kFieldCount; ++f)
+                read.columnFields.append(f);
+            if (tooWide(cells.size(), reader.line()))
+                break;
+            if (keep > 0)
+                for (qsizetype c = 0; c < cells.size(); ++c)
+                    read.fields[size_t(c)].append(std::move(cells[c]));
+            endRecord();
+            if (enough())
+                break;
+            continue;
+        }
+        const qsizetype width = read.columnFields.size();
+        const bool keepRow = read.records < keep;
+        qsizetype cells = 0;
+        while (reader.nextCell()) {
+            if (keepRow && cells < width) {
+                const int field = read.columnFields.at(cells);
+                if (field >= 0)
+                    read.fields[size_t(field)].append(reader.cell().toString());
+            }
+            ++cells;
+        }
+        if (reader.failed() || tooWide(cells, reader.line()))
+            break;
+        endRecord();
+        if (enough())
+            break;
+    }
+    if (strictUtf8 && !reader.allUtf8())
+        return std::nullopt;
+    if (reader.failed())
+        read.error = QStringLiteral("Строка %1: %2.").arg(reader.errorLine()).arg(reader.error());
+    if (!read.error.isEmpty()) {
+        read.fields = {};
+        read.kept = 0;
+        read.records = 0;
+    }
+    return read;
+}
+
+// Reads no more than `maxRecords` records (-1: all) and keeps the first `keep` of them.
+CsvColumns readColumns(const QStringList& fieldNames, QByteArrayView bytes,
+                       std::optional<csv::Separator> separator, qsizetype maxRecords,
+                       qsizetype keep)
+{
+    const qsizetype mark = csv::byteOrderMarkLength(bytes);
+    const QByteArrayView text = bytes.sliced(mark);
+    const csv::Separator sep = separator.value_or(csv::detectSeparator(text));
+    if (mark > 0)
+        return *readColumnsAs(fieldNames, text, csv::Encoding::Utf8, false, sep, maxRecords, keep);
+    if (auto utf8 =
+            readColumnsAs(fieldNames, text, csv::Encoding::Utf8, true, sep, maxRecords, keep))
+        return std::move(*utf8);
+    // Not UTF-8: the code page older spreadsheets on this desktop's neighbours write.
+    return *readColumnsAs(fieldNames, text, csv::Encoding::Cp1251, false, sep, maxRecords, keep);
+}
+
+} // namespace
+
 CsvImportPlan planCsvImport(const QStringList& fieldNames, const QByteArray& bytes,
                             std::optional<csv::Separator> separator, qsizetype maxRecords)
 {
+    CsvColumns read =
+        readColumns(fieldNames, bytes, separator, maxRecords,
+                    maxRecords < 0 ? std::numeric_limits<qsizetype>::max() : maxRecords);
     CsvImportPlan plan;
-    csv::Decoded decoded = csv::decode(bytes);
-    plan.encoding = decoded.encoding;
-    plan.separator = separator.value_or(csv::detectSeparator(decoded.text));
-    // Room for every row at once: a line break per row, and a few more inside quotes.
-    qsizetype lineBreaks = 1;
-    for (const char *p = bytes.constData(), *end = p + bytes.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
-        ++lineBreaks;
-    plan.records.reserve(maxRecords < 0 ? lineBreaks : std::min(lineBreaks, maxRecords));
-    bool first = true;
-    auto onRow = [&](csv::Row& row) {
-        if (first) {
-            first = false;
-            if (auto fields = headerFields(fieldNames, row.cells)) {
-                plan.hasHeader = true;
-                plan.columnFields = *fields;
-                return true;
-            }
-            for (int f = 0; f < kFieldCount; ++f)
-                plan.columnFields.append(f);
-        }
-        if (row.cells.size() > plan.columnFields.size()) {
-            plan.error =
-                plan.hasHeader
-                    ? QStringLiteral("Строка %1: столбцов больше, чем в заголовке (%2).")
-                          .arg(row.line)
-                          .arg(plan.columnFields.size())
-                    : QStringLiteral("Строка %1: столбцов больше, чем полей в наборе (%2).")
-                          .arg(row.line)
-                          .arg(kFieldCount);
-            return false;
-        }
-        std::array<QString, kFieldCount> fields;
-        for (qsizetype c = 0; c < row.cells.size(); ++c) {
-            const int field = plan.columnFields.at(c);
-            if (field >= 0)
-                fields[size_t(field)] = std::move(row.cells[c]);
-        }
-        plan.records.append(std::move(fields));
-        return maxRecords < 0 || plan.records.size() < maxRecords;
-    };
-    int errorLine = 0;
-    QString error;
-    if (!csv::parseRows(decoded.text, plan.separator, onRow, &errorLine, &error))
-        plan.error = QStringLiteral("Строка %1: %2.").arg(errorLine).arg(error);
-    if (!plan.ok())
-        plan.records.clear();
+    plan.encoding = read.encoding;
+    plan.separator = read.separator;
+    plan.hasHeader = read.hasHeader;
+    plan.columnFields = std::move(read.columnFields);
+    plan.header = std::move(read.header);
+    plan.error = std::move(read.error);
+    plan.records.resize(read.kept);
+    for (int f = 0; f < kFieldCount; ++f)
+        for (qsizetype r = 0; r < read.kept; ++r)
+            plan.records[r][size_t(f)] = read.fields[size_t(f)].at(r);
     return plan;
 }
 
@@ -119,7 +222,8 @@ bool importFromCsv(CLumarexDoc& doc, const QString& path, std::optional<csv::Sep
 {
     if (doc.isFilterActive())
         return false;
-    CsvImportPlan plan;
+    const qsizetype room = qMax<qsizetype>(0, kRecordLimit - doc.finalSet().recordCount());
+    CsvColumns read;
     {
         WaitCursor wait(doc.ui());
         QFile file(path);
@@ -134,42 +238,51 @@ bool importFromCsv(CLumarexDoc& doc, const QString& path, std::optional<csv::Sep
                 QStringLiteral("Не удалось прочитать файл %1:\n%2").arg(path, file.errorString()));
             return false;
         }
-        plan = planCsvImport(doc, bytes, separator);
+        read = readColumns(setops_detail::fieldNames(doc), bytes, separator, -1, room);
     }
-    if (!plan.ok()) {
+    if (!read.error.isEmpty()) {
         doc.ui().notify(QStringLiteral("Файл %1 повреждён.\n%2\nДанные не импортированы.")
-                            .arg(path, plan.error));
+                            .arg(path, read.error));
         return false;
     }
-    if (plan.records.isEmpty()) {
+    if (read.records == 0) {
         doc.ui().notify(QStringLiteral("В файле %1 нет записей для импорта.").arg(path));
         return false;
     }
-    const bool nameGiven = plan.columnFields.contains(int(FieldName));
-    const QString today = doc.context().clock.today().toString(QStringLiteral("dd.MM.yyyy"));
-    const qsizetype room = qMax<qsizetype>(0, kRecordLimit - doc.finalSet().recordCount());
-    const qsizetype taken = qMin(room, plan.records.size());
+    const qsizetype taken = read.kept;
     if (taken == 0) {
         doc.ui().notify(setops_detail::finalLimitText());
         return false;
     }
     {
         FinalSetChange change(doc, csvImportActionName());
-        CRecordTable& set = doc.finalSet();
-        for (qsizetype i = 0; i < taken; ++i) {
-            std::array<QString, kFieldCount>& fields = plan.records[i];
-            if (!nameGiven)
-                fields[FieldName] = QStringLiteral("Импорт %1").arg(i + 1);
-            if (fields[FieldDateEntered].isEmpty())
-                fields[FieldDateEntered] = today;
-            set.appendFields(std::move(fields));
+        if (!read.columnFields.contains(int(FieldName))) {
+            QStringList& names = read.fields[FieldName];
+            for (qsizetype i = 0; i < taken; ++i)
+                names[i] = QStringLiteral("Импорт %1").arg(i + 1);
         }
+        const QString today = doc.context().clock.today().toString(QStringLiteral("dd.MM.yyyy"));
+        QStringList& dates = read.fields[FieldDateEntered];
+        for (qsizetype i = 0; i < taken; ++i)
+            if (dates.at(i).isEmpty())
+                dates[i] = today;
+        // The columns go over whole: the texts are neither copied nor hashed again.
+        CRecordTable& set = doc.finalSet();
+        const qsizetype before = set.recordCount();
+        for (int f = 0; f < kFieldCount; ++f) {
+            QStringList& column = set.column(f);
+            if (column.isEmpty())
+                column = std::move(read.fields[size_t(f)]);
+            else
+                column.append(std::move(read.fields[size_t(f)]));
+        }
+        set.column(kIndexKeyColumn).resize(before + taken);
     }
-    if (taken < plan.records.size())
+    if (taken < read.records)
         doc.ui().notify(QStringLiteral("Импортировано %1 записей из %2: набор не может содержать "
                                        "более 30000 изображений.")
                             .arg(taken)
-                            .arg(plan.records.size()));
+                            .arg(read.records));
     return true;
 }
 

@@ -23,6 +23,8 @@ struct CsvImportPlan
     bool hasHeader = false;
     // The field each column fills, -1 for a header column no field of the set is named by.
     QList<int> columnFields;
+    // The cells of the header row, when there is one.
+    QStringList header;
     // The fields as the file gives them; a field no column fills stays empty (null).
     QList<std::array<QString, kFieldCount>> records;
     // Set when the file is malformed: the message names the line, nothing is to be imported.

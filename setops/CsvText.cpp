@@ -4,7 +4,14 @@
 
 #include <QStringDecoder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace lmx::csv {
 
@@ -54,70 +61,172 @@ void appendField(QString& out, QStringView field, Separator separator)
     out.append(u'"');
 }
 
+namespace {
+
+// UTF-8 written straight into the file's bytes, without a whole text in between and without
+// the encoder's cost per call, which is more than a field's own encoding.
+class Utf8Writer
+{
+public:
+    explicit Utf8Writer(qsizetype expected) { m_bytes.resize(expected); }
+
+    void appendAscii(char c)
+    {
+        room(1);
+        m_bytes.data()[m_size++] = c;
+    }
+
+    void appendField(QStringView field, Separator separator)
+    {
+        // The worst case: three bytes a unit (two for a doubled quote) and the quotes.
+        room(3 * field.size() + 2);
+        const Encoded plain = encode<false>(field, separator);
+        if (plain == Encoded::Done)
+            return;
+        if (plain == Encoded::NeedsQuotes) {
+            m_bytes.data()[m_size++] = '"';
+            if (encode<true>(field, separator) == Encoded::Done) {
+                m_bytes.data()[m_size++] = '"';
+                return;
+            }
+            --m_size;
+        }
+        // What Qt's encoder writes for a lone surrogate: the bytes of the quoted text
+        // encoded by Qt, as a whole text would have them.
+        QString text;
+        csv::appendField(text, field, separator);
+        const QByteArray bytes = text.toUtf8();
+        room(bytes.size());
+        std::memcpy(m_bytes.data() + m_size, bytes.constData(), size_t(bytes.size()));
+        m_size += bytes.size();
+    }
+
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        return std::move(m_bytes);
+    }
+
+private:
+    void room(qsizetype more)
+    {
+        if (m_size + more > m_bytes.size())
+            m_bytes.resize(std::max(2 * m_bytes.size(), m_size + more));
+    }
+
+    enum class Encoded { Done, NeedsQuotes, LoneSurrogate };
+
+    // Appends the field's UTF-8, its quotes doubled when `Quoted`; nothing is appended unless
+    // Done. Room was made.
+    template <bool Quoted> Encoded encode(QStringView field, Separator separator)
+    {
+        const char16_t sep = char16_t(separator);
+        char* out = m_bytes.data() + m_size;
+        for (qsizetype k = 0; k < field.size(); ++k) {
+            const char16_t c = field[k].unicode();
+            if (c < 0x80) {
+                if (c == u'"') {
+                    if (!Quoted)
+                        return Encoded::NeedsQuotes;
+                    *out++ = '"';
+                } else if (!Quoted && (c == sep || c == u'\r' || c == u'\n')) {
+                    return Encoded::NeedsQuotes;
+                }
+                *out++ = char(c);
+            } else if (c < 0x800) {
+                *out++ = char(0xC0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3F));
+            } else if (!QChar::isSurrogate(c)) {
+                *out++ = char(0xE0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && k + 1 < field.size() &&
+                       field[k + 1].isLowSurrogate()) {
+                const char32_t u = QChar::surrogateToUcs4(c, field[k + 1].unicode());
+                *out++ = char(0xF0 | (u >> 18));
+                *out++ = char(0x80 | ((u >> 12) & 0x3F));
+                *out++ = char(0x80 | ((u >> 6) & 0x3F));
+                *out++ = char(0x80 | (u & 0x3F));
+                ++k;
+            } else {
+                return Encoded::LoneSurrogate;
+            }
+        }
+        m_size = out - m_bytes.data();
+        return Encoded::Done;
+    }
+
+    QByteArray m_bytes;
+    qsizetype m_size = 0;
+};
+
+} // namespace
+
 QByteArray write(const QStringList& header, const CRecordTable& set, Separator separator)
 {
-    const QChar sep{char16_t(separator)};
-    // One allocation for the text: the fields, their separators and line ends, and room for
-    // some quoting.
-    qsizetype size = 1;
+    // Room for the fields as two bytes a character (Cyrillic), their separators and line
+    // ends; more is added if the text needs it.
+    qsizetype units = 3;
     for (const QString& name : header)
-        size += name.size() + 1;
+        units += name.size() + 1;
     for (int f = 0; f < kFieldCount; ++f)
-        for (qsizetype i = 0; i < set.recordCount(); ++i)
-            size += set.field(f, i).size() + 1;
-    QString text;
-    text.reserve(size + size / 16 + 2 * (set.recordCount() + 1));
-    text.append(QChar(0xFEFF)); // the BOM, EF BB BF once encoded
-    auto endRow = [&text] { text.append(u"\r\n"); };
+        for (const QString& value : set.column(f))
+            units += value.size() + 1;
+    Utf8Writer out(2 * (units + set.recordCount() + 1));
+    for (const char b : QByteArrayView("\xEF\xBB\xBF"))
+        out.appendAscii(b); // the BOM
+    const char sep = char(separator);
     for (qsizetype c = 0; c < header.size(); ++c) {
         if (c > 0)
-            text.append(sep);
-        appendField(text, header.at(c), separator);
+            out.appendAscii(sep);
+        out.appendField(header.at(c), separator);
     }
-    endRow();
-    for (qsizetype i = 0; i < set.recordCount(); ++i) {
+    out.appendAscii('\r');
+    out.appendAscii('\n');
+    const qsizetype count = set.recordCount();
+    std::array<const QStringList*, kFieldCount> columns;
+    for (int f = 0; f < kFieldCount; ++f)
+        columns[size_t(f)] = &set.column(f);
+    for (qsizetype i = 0; i < count; ++i) {
         for (int f = 0; f < kFieldCount; ++f) {
             if (f > 0)
-                text.append(sep);
-            appendField(text, set.field(f, i), separator);
+                out.appendAscii(sep);
+            out.appendField(columns[size_t(f)]->at(i), separator);
         }
-        endRow();
+        out.appendAscii('\r');
+        out.appendAscii('\n');
     }
-    return text.toUtf8();
+    return out.take();
 }
 
-Decoded decode(const QByteArray& bytes)
+qsizetype byteOrderMarkLength(QByteArrayView bytes)
 {
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        return {QString::fromUtf8(view.sliced(3)), Encoding::Utf8};
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(view);
-    if (!utf8.hasError())
-        return {std::move(text), Encoding::Utf8};
-    return {cp1251::decode(bytes), Encoding::Cp1251};
+    constexpr QByteArrayView mark("\xEF\xBB\xBF");
+    if (!bytes.startsWith(mark))
+        return 0;
+    return bytes.sliced(mark.size()).startsWith(mark) ? 2 * mark.size() : mark.size();
 }
 
-Separator detectSeparator(QStringView text)
+Separator detectSeparator(QByteArrayView bytes)
 {
     constexpr std::array<Separator, 3> candidates{Separator::Comma, Separator::Semicolon,
                                                   Separator::Tab};
     std::array<int, 3> counts{};
     bool quoted = false;
-    for (QChar c : text) {
-        if (c == u'"') {
+    for (const char c : bytes) {
+        if (c == '"') {
             quoted = !quoted;
             continue;
         }
         if (quoted)
             continue;
-        if (c == u'\r' || c == u'\n') {
+        if (c == '\r' || c == '\n') {
             if (counts != std::array<int, 3>{})
                 break;
             continue; // leading empty lines
         }
         for (size_t k = 0; k < candidates.size(); ++k)
-            if (c == QChar(char16_t(candidates[k])))
+            if (c == char(candidates[k]))
                 ++counts[k];
     }
     size_t best = 0;
@@ -127,105 +236,244 @@ Separator detectSeparator(QStringView text)
     return candidates[best];
 }
 
-bool parseRows(QStringView text, Separator separator, const std::function<bool(Row&)>& onRow,
-               int* errorLine, QString* error)
+namespace {
+
+const std::array<char16_t, 256>& cp1251Chars()
 {
-    const QChar sep{char16_t(separator)};
-    qsizetype width = 16;
-    Row row;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    int line = 1;
-    while (i < n) {
-        // An empty line is no row.
-        if (text[i] == u'\n' || text[i] == u'\r') {
-            if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            ++i;
-            ++line;
-            continue;
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = cp1251::charOf(static_cast<unsigned char>(c));
+        return t;
+    }();
+    return table;
+}
+
+// A mark kept inside the text is a character of it: only the file's own was taken off.
+constexpr auto kUtf8Flags =
+    QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+
+bool isContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// The first byte from p that is a, b or c, or end; `high` gets the bits of the bytes before it,
+// so that a span of ASCII is known without looking at it again. Sixteen bytes at a time, as
+// most cells are longer than a few bytes.
+const unsigned char* findStop(const unsigned char* p, const unsigned char* end, char a, char b,
+                              char c, unsigned& high)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const __m128i vc = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
+        const unsigned stops = unsigned(_mm_movemask_epi8(hits));
+        const unsigned highs = unsigned(_mm_movemask_epi8(v));
+        if (stops != 0) {
+            const int n = std::countr_zero(stops);
+            high |= highs & ((1u << n) - 1);
+            return p + n;
         }
-        // One row reused: its list keeps its room from row to row.
-        row.line = line;
-        row.cells.clear();
-        row.cells.reserve(width);
-        QString cell;
-        bool rowEnded = false;
-        while (!rowEnded) {
-            if (i < n && text[i] == u'"') {
-                const int quoteLine = line;
-                ++i;
-                // Whole runs up to each quote, not character by character.
-                for (;;) {
-                    const qsizetype quote = text.indexOf(u'"', i);
-                    const qsizetype runEnd = quote < 0 ? n : quote;
-                    const QStringView run = text.sliced(i, runEnd - i);
-                    for (qsizetype k = 0; k < run.size(); ++k) {
-                        const QChar c = run[k];
-                        if (c == u'\n' ||
-                            (c == u'\r' && !(i + k + 1 < n && text[i + k + 1] == u'\n')))
-                            ++line;
-                    }
-                    if (quote < 0) {
-                        *errorLine = quoteLine;
-                        *error = QStringLiteral("кавычка не закрыта");
-                        return false;
-                    }
-                    if (cell.isNull())
-                        cell.reserve(run.size() + 16);
-                    cell.append(run);
-                    i = quote;
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        cell.append(u'"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-            }
-            // Unquoted text, or what follows a closing quote, runs to the separator or line
-            // end; a quote within it is an ordinary character, as spreadsheets take it.
-            const qsizetype start = i;
-            while (i < n && text[i] != sep && text[i] != u'\r' && text[i] != u'\n')
-                ++i;
-            if (cell.isNull())
-                row.cells.append(text.sliced(start, i - start).toString());
-            else
-                row.cells.append(std::move(cell.append(text.sliced(start, i - start))));
-            cell = QString();
-            if (i < n && text[i] == sep) {
-                ++i;
-                continue;
-            }
-            if (i < n) {
-                if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                    ++i;
-                ++i;
-                ++line;
-            }
-            rowEnded = true;
-        }
-        width = row.cells.size();
-        if (!onRow(row))
-            break;
+        high |= highs;
+        p += 16;
     }
+#endif
+    for (; p < end; ++p) {
+        if (*p == a || *p == b || *p == c)
+            return p;
+        high |= *p & 0x80u;
+    }
+    return end;
+}
+
+// Well-formed UTF-8 into UTF-16, the common case, without the decoder's cost per call (more
+// than a cell's own decoding). Nullptr at the first sequence that is not well-formed.
+char16_t* decodeWellFormedUtf8(const unsigned char* p, const unsigned char* end, char16_t* out)
+{
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *out++ = b;
+            ++p;
+        } else if (b >= 0xC2 && b < 0xE0 && end - p >= 2 && isContinuation(p[1])) {
+            *out++ = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (b >= 0xE0 && b < 0xF0 && end - p >= 3 && isContinuation(p[1]) &&
+                   isContinuation(p[2]) && !(b == 0xE0 && p[1] < 0xA0) &&
+                   !(b == 0xED && p[1] >= 0xA0)) { // neither overlong nor a surrogate
+            *out++ = char16_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (b >= 0xF0 && b < 0xF5 && end - p >= 4 && isContinuation(p[1]) &&
+                   isContinuation(p[2]) && isContinuation(p[3]) && !(b == 0xF0 && p[1] < 0x90) &&
+                   !(b == 0xF4 && p[1] >= 0x90)) { // neither overlong nor above U+10FFFF
+            const char32_t c = (char32_t(b & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
+                               (char32_t(p[2] & 0x3F) << 6) | char32_t(p[3] & 0x3F);
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+            p += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+CellReader::CellReader(QByteArrayView bytes, Encoding encoding, Separator separator)
+    : m_p(reinterpret_cast<const unsigned char*>(bytes.data())), m_end(m_p + bytes.size()),
+      m_encoding(encoding), m_separator(char(separator)), m_utf8(QStringDecoder::Utf8, kUtf8Flags)
+{
+    reserve(256);
+}
+
+QString CellReader::error() const
+{
+    return failed() ? QStringLiteral("кавычка не закрыта") : QString();
+}
+
+void CellReader::reserve(qsizetype more)
+{
+    if (m_size + more <= m_capacity)
+        return;
+    const qsizetype capacity = std::max(m_capacity * 2, m_size + more);
+    auto grown = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
+    std::copy_n(m_buffer.get(), m_size, grown.get());
+    m_buffer = std::move(grown);
+    m_capacity = capacity;
+}
+
+// Appends the text of bytes that hold none of the bytes that end a run. Pieces split at ASCII
+// bytes decode as the whole would: no sequence holds one.
+void CellReader::decodeAppend(const unsigned char* from, const unsigned char* to, bool ascii)
+{
+    const qsizetype length = to - from;
+    reserve(length); // no byte gives more than one UTF-16 unit
+    char16_t* out = m_buffer.get() + m_size;
+    if (ascii) {
+        for (qsizetype k = 0; k < length; ++k)
+            out[k] = from[k];
+        m_size += length;
+    } else if (m_encoding == Encoding::Cp1251) {
+        const auto& chars = cp1251Chars();
+        for (qsizetype k = 0; k < length; ++k)
+            out[k] = chars[from[k]];
+        m_size += length;
+    } else if (char16_t* decoded = decodeWellFormedUtf8(from, to, out)) {
+        m_size = decoded - m_buffer.get();
+    } else {
+        // The decoder's replacement characters and its error, which the reading must show.
+        reserve(m_utf8.requiredSpace(length));
+        QChar* end = m_utf8.appendToBuffer(reinterpret_cast<QChar*>(m_buffer.get() + m_size),
+                                           QByteArrayView(from, length));
+        m_size = reinterpret_cast<char16_t*>(end) - m_buffer.get();
+    }
+}
+
+bool CellReader::nextRow()
+{
+    if (failed())
+        return false;
+    if (m_inRow) {
+        while (nextCell()) {
+        }
+        if (failed())
+            return false;
+    }
+    // An empty line is no row.
+    while (m_p < m_end && (*m_p == '\n' || *m_p == '\r')) {
+        if (*m_p == '\r' && m_p + 1 < m_end && m_p[1] == '\n')
+            ++m_p;
+        ++m_p;
+        ++m_line;
+    }
+    if (m_p == m_end)
+        return false;
+    m_rowLine = m_line;
+    m_inRow = true;
     return true;
 }
 
-Table parse(QStringView text, Separator separator, qsizetype maxRows)
+bool CellReader::nextCell()
 {
-    Table table;
-    const bool ok = parseRows(
-        text, separator,
-        [&](Row& row) {
-            table.rows.append(std::move(row));
-            return maxRows < 0 || table.rows.size() < maxRows;
-        },
-        &table.errorLine, &table.error);
-    if (!ok)
-        table.rows.clear();
-    return table;
+    m_size = 0;
+    if (!m_inRow || failed())
+        return false;
+    if (m_p < m_end && *m_p == '"') {
+        const int quoteLine = m_line;
+        ++m_p;
+        for (;;) {
+            // To the closing quote; line breaks inside are text and count as lines.
+            unsigned high = 0;
+            const unsigned char* stop = findStop(m_p, m_end, '"', '\r', '\n', high);
+            decodeAppend(m_p, stop, high == 0);
+            m_p = stop;
+            if (m_p < m_end && *m_p != '"') {
+                if (*m_p == '\n' || !(m_p + 1 < m_end && m_p[1] == '\n'))
+                    ++m_line;
+                reserve(1);
+                m_buffer[m_size++] = char16_t(*m_p++);
+                continue;
+            }
+            if (m_p == m_end) {
+                m_errorLine = quoteLine;
+                m_size = 0;
+                return false;
+            }
+            ++m_p; // the quote
+            if (m_p < m_end && *m_p == '"') {
+                reserve(1);
+                m_buffer[m_size++] = u'"';
+                ++m_p;
+                continue;
+            }
+            break;
+        }
+    }
+    // Unquoted text, or what follows a closing quote, runs to the separator or the line end.
+    unsigned high = 0;
+    const unsigned char* stop = findStop(m_p, m_end, m_separator, '\r', '\n', high);
+    decodeAppend(m_p, stop, high == 0);
+    m_p = stop;
+    if (m_p < m_end && *m_p != '\r' && *m_p != '\n') {
+        ++m_p; // the separator
+        return true;
+    }
+    if (m_p < m_end) {
+        if (*m_p == '\r' && m_p + 1 < m_end && m_p[1] == '\n')
+            ++m_p;
+        ++m_p;
+        ++m_line;
+    }
+    m_inRow = false; // this was the row's last cell
+    return true;
+}
+
+bool CellReader::allUtf8()
+{
+    if (m_encoding != Encoding::Utf8)
+        return false;
+    QStringDecoder check(QStringDecoder::Utf8, kUtf8Flags);
+    constexpr qsizetype kChunk = 64 * 1024;
+    const auto* p = reinterpret_cast<const char*>(m_p);
+    const auto* end = reinterpret_cast<const char*>(m_end);
+    while (p < end && !check.hasError()) {
+        // Pieces end before an ASCII byte, so that no sequence is split between two.
+        const char* to = p + std::min<qsizetype>(kChunk, end - p);
+        while (to < end && static_cast<unsigned char>(*to) >= 0x80)
+            ++to;
+        m_size = 0;
+        reserve(check.requiredSpace(to - p));
+        check.appendToBuffer(reinterpret_cast<QChar*>(m_buffer.get()), QByteArrayView(p, to - p));
+        p = to;
+    }
+    m_size = 0;
+    return !check.hasError() && !m_utf8.hasError();
 }
 
 } // namespace lmx::csv

@@ -3,12 +3,13 @@
 #include "document/CRecordTable.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QStringView>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace lmx::csv {
@@ -26,42 +27,64 @@ void appendField(QString& out, QStringView field, Separator separator);
 
 enum class Encoding { Utf8, Cp1251 };
 
-struct Decoded
-{
-    QString text;
-    Encoding encoding = Encoding::Utf8;
-};
-
-// UTF-8 with or without a BOM; bytes that are not valid UTF-8 are taken as code page 1251,
-// the code page older spreadsheets on this desktop's neighbours write.
-Decoded decode(const QByteArray& bytes);
+// The length of the UTF-8 byte order mark `bytes` start with (0 without one). Such a file is
+// UTF-8 whatever follows; a second mark right after the first is dropped as well, as a file
+// saved twice by a careless writer has it.
+qsizetype byteOrderMarkLength(QByteArrayView bytes);
 
 // The candidate found most often outside quotes in the first row; a comma when none is.
-Separator detectSeparator(QStringView text);
+// Read from the bytes: the candidates and the quote are ASCII in both encodings.
+Separator detectSeparator(QByteArrayView bytes);
 
-struct Row
+// Reads CSV bytes row by row and cell by cell, each cell decoded straight from the bytes into
+// one buffer that is reused: a reader of thousands of rows makes no string it does not keep.
+// Line breaks inside quotes stay as they are; empty lines carry no row. A quote opens a quoted
+// run only at the start of a cell; elsewhere it is an ordinary character, as spreadsheets take
+// it.
+class CellReader
 {
-    int line = 0; // 1-based line of the file where the row starts
-    QStringList cells;
+public:
+    // `bytes` without a byte order mark. UTF-8 that is not valid becomes U+FFFD, and
+    // sawInvalidUtf8() tells.
+    CellReader(QByteArrayView bytes, Encoding encoding, Separator separator);
+
+    // Moves to the start of the next row, skipping what is left of the current one; false at
+    // the end of the bytes or once the bytes do not parse.
+    bool nextRow();
+    // 1-based line of the file where the current row starts.
+    int line() const { return m_rowLine; }
+    // The next cell of the current row into cell(); false at the end of the row, or when the
+    // bytes do not parse (failed()).
+    bool nextCell();
+    // Valid until the next call of nextCell() or nextRow().
+    QStringView cell() const { return QStringView(m_buffer.get(), m_size); }
+
+    bool failed() const { return m_errorLine > 0; }
+    int errorLine() const { return m_errorLine; }
+    QString error() const;
+
+    // Some of the bytes read so far are not UTF-8 (a UTF-8 reader only).
+    bool sawInvalidUtf8() const { return m_utf8.hasError(); }
+    // Whether all the bytes, those not read yet too, are UTF-8 (a UTF-8 reader only): the
+    // encoding of a file is that of all its bytes, whether or not every row was read.
+    bool allUtf8();
+
+private:
+    void decodeAppend(const unsigned char* from, const unsigned char* to, bool ascii);
+    void reserve(qsizetype more);
+
+    const unsigned char* m_p;
+    const unsigned char* m_end;
+    Encoding m_encoding;
+    char m_separator;
+    QStringDecoder m_utf8;
+    std::unique_ptr<char16_t[]> m_buffer;
+    qsizetype m_capacity = 0;
+    qsizetype m_size = 0;
+    int m_line = 1;
+    int m_rowLine = 0;
+    int m_errorLine = 0;
+    bool m_inRow = false;
 };
-
-struct Table
-{
-    QList<Row> rows;
-    // Set when the text does not parse; nothing of it is usable then.
-    int errorLine = 0;
-    QString error;
-    bool ok() const { return error.isEmpty(); }
-};
-
-// Rows of the text. Line breaks inside quotes stay as they are; empty lines carry no row.
-// `maxRows` stops early (previews); -1 reads everything.
-Table parse(QStringView text, Separator separator, qsizetype maxRows = -1);
-
-// The same rows handed one by one to `onRow` (which may take the cells), without holding them
-// all; `onRow` returns false to stop. False when the text does not parse, with the line and
-// the reason.
-bool parseRows(QStringView text, Separator separator, const std::function<bool(Row&)>& onRow,
-               int* errorLine, QString* error);
 
 } // namespace lmx::csv

@@ -143,6 +143,76 @@ private Q_SLOTS:
         QCOMPARE(plan.records.at(1), recordOf({u"Пёс"_s, u"c"_s, u"d"_s}));
     }
 
+    // Cells are decoded from the bytes one by one: what lies at their edges (the file's mark,
+    // sequences of several bytes, line breaks in quotes, bytes that are not UTF-8) must read as
+    // the whole file decoded at once reads.
+    void cellEdgesReadAsTheWholeText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("maxRecords");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QList<QStringList>>("records");
+        QTest::addColumn<QString>("error");
+        const int utf8 = int(csv::Encoding::Utf8);
+        const int cp1251 = int(csv::Encoding::Cp1251);
+        QTest::newRow("quoted first cell after the mark")
+            << QByteArray("\xEF\xBB\xBF\"a;b\";c\r\n") << -1 << utf8
+            << QList<QStringList>{{u"a;b"_s, u"c"_s}} << QString();
+        QTest::newRow("empty first cell after the mark")
+            << QByteArray("\xEF\xBB\xBF;x\n") << -1 << utf8
+            << QList<QStringList>{{QString(), u"x"_s}} << QString();
+        QTest::newRow("a mark inside the text is a character")
+            << QByteArray("a;\xEF\xBB\xBF"
+                          "b\n")
+            << -1 << utf8 << QList<QStringList>{{u"a"_s, u"\uFEFFb"_s}} << QString();
+        QTest::newRow("a second mark after the first is dropped")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                          "a;b\n")
+            << -1 << utf8 << QList<QStringList>{{u"a"_s, u"b"_s}} << QString();
+        QTest::newRow("sequences at the separators and quotes")
+            << u"Ё;\"ё\"\"\";😀;\"€\"x€\n"_s.toUtf8() << -1 << utf8
+            << QList<QStringList>{{u"Ё"_s, u"ё\""_s, u"😀"_s, u"€x€"_s}} << QString();
+        QTest::newRow("CR LF and a lone CR in quotes")
+            << QByteArray("\"a\r\nb\";\"c\rd\"\r\ne\n") << -1 << utf8
+            << QList<QStringList>{{u"a\r\nb"_s, u"c\rd"_s}, {u"e"_s}} << QString();
+        QTest::newRow("lines counted through quoted breaks")
+            << QByteArray("\"a\r\nb\";\"c\rd\"\r\n\"never closed\n") << -1 << utf8
+            << QList<QStringList>{} << u"Строка 4: кавычка не закрыта."_s;
+        QTest::newRow("not UTF-8 past the preview: the whole file is cp1251")
+            << (u"Кот;x\nПёс;y\n"_s.toUtf8() + "\xC0\n") << 1 << cp1251
+            << QList<QStringList>{{cp1251::decode(u"Кот"_s.toUtf8()), u"x"_s}} << QString();
+        QTest::newRow("not UTF-8 inside an unclosed quote")
+            << QByteArray("a;1\n\"b\xC0") << -1 << cp1251 << QList<QStringList>{}
+            << u"Строка 2: кавычка не закрыта."_s;
+        QTest::newRow("not UTF-8 after the mark: replacement characters")
+            << QByteArray("\xEF\xBB\xBF"
+                          "a\xD0;\"\xFF\"\n")
+            << -1 << utf8 << QList<QStringList>{{u"a\uFFFD"_s, u"\uFFFD"_s}} << QString();
+        // One replacement a byte, as Qt decodes a cut sequence.
+        QTest::newRow("a sequence cut by the separator")
+            << QByteArray("\xEF\xBB\xBF\xE2\x82;\xAC\n") << -1 << utf8
+            << QList<QStringList>{{u"\uFFFD\uFFFD"_s, u"\uFFFD"_s}} << QString();
+    }
+
+    void cellEdgesReadAsTheWholeText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, maxRecords);
+        QFETCH(int, encoding);
+        QFETCH(QList<QStringList>, records);
+        QFETCH(QString, error);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        const CsvImportPlan plan = planCsvImport(*doc, bytes, std::nullopt, maxRecords);
+        QCOMPARE(plan.error, error);
+        QCOMPARE(int(plan.encoding), encoding);
+        QCOMPARE(plan.separator, csv::Separator::Semicolon);
+        QList<Fields> expected;
+        for (const QStringList& cells : records)
+            expected.append(recordOf(cells));
+        QCOMPARE(plan.records, expected);
+    }
+
     // A comma-separated file read as semicolon-separated is one column per row.
     void forcedSeparatorWins()
     {
@@ -228,6 +298,42 @@ private Q_SLOTS:
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
         QCOMPARE(doc->finalSet().recordCount(), 1);
+    }
+
+    // The file's columns join the set's whole; undo gives back the set as it was, keys and all,
+    // whether it was empty or not.
+    void undoRestoresTheSetExactly_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::newRow("empty set") << 0;
+        QTest::newRow("two records") << 2;
+    }
+
+    void undoRestoresTheSetExactly()
+    {
+        QFETCH(int, existing);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        QStringList names;
+        for (int i = 0; i < existing; ++i)
+            names.append(u"old%1.jpg"_s.arg(i));
+        addRecords(*doc, names);
+        const CRecordTable before = doc->finalSet();
+        const QString path = program.path(u"in.csv"_s);
+        QVERIFY(writeFile(path, "a.jpg;x\nb.jpg;y;;;;;;;;;;01.02.2003\n"));
+        QVERIFY(importFromCsv(*doc, path));
+        const CRecordTable& set = doc->finalSet();
+        QCOMPARE(set.recordCount(), existing + 2);
+        for (int i = 0; i < existing; ++i)
+            QCOMPARE(fieldsAt(set, i), fieldsAt(before, i));
+        QCOMPARE(set.field(FieldUser1, existing + 1), u"y"_s);
+        QCOMPARE(set.field(FieldDateEntered, existing), u"15.03.2024"_s);
+        QCOMPARE(set.field(FieldDateEntered, existing + 1), u"01.02.2003"_s);
+        for (qsizetype i = 0; i < set.recordCount(); ++i)
+            QCOMPARE(set.indexKey(i), QString::number(i));
+        ui.answer(Answer::Yes);
+        doc->OnUndoLastAction();
+        QVERIFY(doc->finalSet() == before);
     }
 
     // A file with no column for field 1 names the records as the Access import does.
