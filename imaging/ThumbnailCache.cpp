@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -279,6 +280,7 @@ struct ThumbnailCache::Impl
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     QThreadPool aheadPool;
     int aheadInFlight = 0;
+    bool frameHeld = false;
     quint64 nextGeneration = 1;
     bool aheadEnabled = true;
     std::function<bool()> aheadAllowed;
@@ -532,6 +534,18 @@ void ThumbnailCache::prefetch(int group, quint64 listId, const QStringList& path
     }
     Q_EMIT prefetchProgress(prefetchDone(), prefetchTotal());
     pumpAhead();
+}
+
+void ThumbnailCache::holdAheadForFrame()
+{
+    if (m_impl->frameHeld)
+        return;
+    m_impl->frameHeld = true;
+    m_impl->gate->screenQueued();
+    QTimer::singleShot(0, this, [this] {
+        m_impl->frameHeld = false;
+        m_impl->gate->screenDone();
+    });
 }
 
 void ThumbnailCache::setPrefetchEnabled(bool on)

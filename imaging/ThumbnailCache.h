@@ -79,6 +79,9 @@ public:
     void prefetch(int group, quint64 listId, const QStringList& paths, int side,
                   qsizetype startAt = 0);
     void setPrefetchEnabled(bool on);
+    // The window is drawing a frame: work ahead stands still at its next pause until the event
+    // loop is back, so that the frame and the threads it hands its fills to find free cores.
+    void holdAheadForFrame();
     // Asked before each picture made ahead: the user's setting, which may change meanwhile.
     void setPrefetchRule(std::function<bool()> allowed);
     bool prefetchEnabled() const;

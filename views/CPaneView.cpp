@@ -236,6 +236,8 @@ void CPaneView::stopAnimation()
 
 void CPaneView::paintEvent(QPaintEvent*)
 {
+    if (m_services.thumbnails)
+        m_services.thumbnails->painting();
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), backgroundColour());
     if (ownSet().isEmpty()) {

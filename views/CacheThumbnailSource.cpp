@@ -36,6 +36,11 @@ void CacheThumbnailSource::forget(const QString& path)
     m_cache.invalidate(path);
 }
 
+void CacheThumbnailSource::painting()
+{
+    m_cache.holdAheadForFrame();
+}
+
 void CacheThumbnailSource::makeAhead(int group, quint64 listId, const QStringList& paths, int side,
                                      qsizetype startAt)
 {

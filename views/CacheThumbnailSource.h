@@ -20,6 +20,7 @@ public:
     void sideInUse(int side) override;
     void sideUnused(int side) override;
     void forget(const QString& path) override;
+    void painting() override;
     void makeAhead(int group, quint64 listId, const QStringList& paths, int side,
                    qsizetype startAt) override;
 

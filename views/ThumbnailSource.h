@@ -26,6 +26,8 @@ public:
     virtual void sideUnused(int side) { Q_UNUSED(side); }
     // A file was renamed or replaced: its thumbnails are out of date.
     virtual void forget(const QString& path) { Q_UNUSED(path); }
+    // A pane is drawing: work in the background may give way until the frame is done.
+    virtual void painting() {}
     // Every picture of a pane's set, to be made ahead of the user (group 0 the preliminary
     // set, 1 the final set); listId names the list, startAt where the user is heading. No
     // paths: the list handed under listId is of no use any more.

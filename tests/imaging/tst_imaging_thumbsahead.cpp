@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace lmx;
 using namespace Qt::StringLiterals;
@@ -189,6 +190,19 @@ private Q_SLOTS:
         QVERIFY(f.cache->waitForIdle(20000));
         QVERIFY(f.madeAhead(u"a1.jpg"_s));
         QCOMPARE(f.cache->prefetchDone(), 1);
+    }
+
+    // While the window draws a frame nothing ahead goes on; once the event loop is back, it does.
+    void workAheadWaitsForTheFrame()
+    {
+        Fixture f(kFolder);
+        f.cache->holdAheadForFrame();
+        f.cache->prefetch(0, 1, f.paths(kFolder), 128);
+        QThread::msleep(50); // the event loop does not run: the frame is still being drawn
+        QVERIFY(f.decoder.seen().isEmpty());
+        QCOMPARE(f.cache->prefetchDone(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchDone() == 5, kPatienceMs);
+        QCOMPARE(f.decoder.seen(), kFolder);
     }
 
     void aNewFolderDropsTheQueuedWork()
