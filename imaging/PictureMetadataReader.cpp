@@ -91,8 +91,7 @@ public:
         const auto iso = Exiv2::isoSpeed(m_exif);
         if (iso != m_exif.end() && iso->count() > 0)
             m.iso = iso->toLong();
-        m.latitude = gps("Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef");
-        m.longitude = gps("Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef");
+        readPosition(m);
         m.title = firstOf({xmpLangAlt("Xmp.dc.title"), iptc("Iptc.Application2.ObjectName"),
                            exifUtf16("Exif.Image.XPTitle")});
         m.description =
@@ -168,18 +167,54 @@ private:
         return text.startsWith(u'(') ? QString() : text;
     }
 
-    std::optional<GpsCoordinate> gps(const char* key, const char* refKey) const
+    static std::optional<GpsCoordinate> gps(const Exiv2::ExifData& exif, const char* key,
+                                            const char* refKey)
     {
-        const auto it = m_exif.findKey(Exiv2::ExifKey(key));
-        if (it == m_exif.end() || it->count() < 1)
+        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        if (it == exif.end() || it->count() < 1)
             return std::nullopt;
         GpsCoordinate c;
         for (long i = 0; i < 3 && i < it->count(); ++i)
             c.degreesMinutesSeconds[size_t(i)] = *rationalOf(it->value(), i);
-        const QString ref = exif(refKey).trimmed();
-        if (!ref.isEmpty())
-            c.reference = ref.at(0);
+        const auto ref = exif.findKey(Exiv2::ExifKey(refKey));
+        const QString text = ref == exif.end() ? QString() : decodeText(ref->toString()).trimmed();
+        if (!text.isEmpty())
+            c.reference = text.at(0);
         return c;
+    }
+
+    // EXIF's position first; phones and photo managers also write it, or only, into XMP
+    // ("55,45.348N"), which Exiv2 turns into EXIF's form. Both coordinates from one place.
+    void readPosition(PictureMetadata& m) const
+    {
+        constexpr const char* lat = "Exif.GPSInfo.GPSLatitude";
+        constexpr const char* latRef = "Exif.GPSInfo.GPSLatitudeRef";
+        constexpr const char* lon = "Exif.GPSInfo.GPSLongitude";
+        constexpr const char* lonRef = "Exif.GPSInfo.GPSLongitudeRef";
+        m.latitude = gps(m_exif, lat, latRef);
+        m.longitude = gps(m_exif, lon, lonRef);
+        if (m.latitude && m.longitude)
+            return;
+        const auto xmpLat = m_xmp.findKey(Exiv2::XmpKey("Xmp.exif.GPSLatitude"));
+        const auto xmpLon = m_xmp.findKey(Exiv2::XmpKey("Xmp.exif.GPSLongitude"));
+        if (xmpLat == m_xmp.end() || xmpLon == m_xmp.end())
+            return;
+        try {
+            // Only the position is converted, not the rest of the XMP.
+            Exiv2::XmpData position;
+            position.add(*xmpLat);
+            position.add(*xmpLon);
+            Exiv2::ExifData converted;
+            Exiv2::copyXmpToExif(position, converted);
+            auto latitude = gps(converted, lat, latRef);
+            auto longitude = gps(converted, lon, lonRef);
+            if (latitude && longitude) {
+                m.latitude = latitude;
+                m.longitude = longitude;
+            }
+        } catch (const std::exception&) {
+            // A position that does not convert is no position; the rest of the file still reads.
+        }
     }
 
     void readDate(PictureMetadata& m) const

@@ -57,6 +57,18 @@ private Q_SLOTS:
                                               u"SONY ILCE-7M3"_s,    QString(),
                                               u"2 с, f/5"_s,         u"-22.9519, -43.2105"_s,
                                               u"Закат над Волгой"_s, u"закат, река, Волга, лето"_s};
+        QStringList positionOnly(8, QString());
+        positionOnly[5] = u"-22.9519, -43.2105"_s;
+        QTest::newRow("position in XMP only") << u"xmp-gps.jpg"_s << positionOnly;
+        QTest::newRow("EXIF's position before XMP's") << u"exif-and-xmp-gps.jpg"_s
+                                                      << QStringList{u"14.07.2023"_s,
+                                                                     u"14.07.2023 18:05:09"_s,
+                                                                     u"Canon EOS 5D Mark IV"_s,
+                                                                     u"EF24-70mm f/2.8L II USM"_s,
+                                                                     u"1/250 с, f/5.6, ISO 200"_s,
+                                                                     u"55.7558, 37.6173"_s,
+                                                                     u"Red Square"_s,
+                                                                     QString()};
         QTest::newRow("no metadata") << u"plain.jpg"_s << QStringList(8, QString());
     }
     void readsTheTagsOfRealFiles()

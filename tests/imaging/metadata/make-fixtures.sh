@@ -28,6 +28,15 @@ exiftool -q -overwrite_original -n -codedcharacterset=utf8 \
   -EXIF:GPSLatitude=22.9519 -EXIF:GPSLatitudeRef=S \
   -EXIF:GPSLongitude=43.2105 -EXIF:GPSLongitudeRef=W tagged.jpg
 
+# The position in XMP only, as phones and photo managers write it ("22,57.114S"); and camera.jpg
+# with another position in XMP, where EXIF's counts.
+cp plain.jpg xmp-gps.jpg
+exiftool -q -overwrite_original \
+  -XMP-exif:GPSLatitude='22 57 6.84 S' -XMP-exif:GPSLongitude='43 12 37.8 W' xmp-gps.jpg
+cp camera.jpg exif-and-xmp-gps.jpg
+exiftool -q -overwrite_original \
+  -XMP-exif:GPSLatitude='22 57 6.84 S' -XMP-exif:GPSLongitude='43 12 37.8 W' exif-and-xmp-gps.jpg
+
 # camera.jpg with the maker's text placed far past the end: Exiv2 warns and reads on.
 python3 - <<'PY'
 data = bytearray(open("camera.jpg", "rb").read())
