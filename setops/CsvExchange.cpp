@@ -12,7 +12,6 @@
 
 #include <cstring>
 #include <limits>
-#include <vector>
 
 namespace lmx {
 namespace {
@@ -81,62 +80,6 @@ struct CsvColumns
     QString error;
 };
 
-// Records of a file share one copy of a value they have in common (the date entered, a place,
-// a name filled for all), as a loaded set shares it, and the copy is made once: each cell is
-// looked up before a string is made of it. A column whose values are all different has
-// nothing to share: it is left after a while.
-class ValueSharing
-{
-public:
-    QString take(QStringView value)
-    {
-        if (!m_active || value.isEmpty())
-            return value.toString();
-        if (++m_looked == kProbe && m_shared < kProbe / 16) {
-            m_active = false;
-            m_values = {};
-            m_slots = {};
-            return value.toString();
-        }
-        if (size_t(2 * (m_values.size() + 1)) > m_slots.size())
-            grow();
-        const size_t mask = m_slots.size() - 1;
-        for (size_t slot = qHash(value) & mask;; slot = (slot + 1) & mask) {
-            const qsizetype index = m_slots[slot];
-            if (index == 0) {
-                m_values.append(value.toString());
-                m_slots[slot] = m_values.size();
-                return m_values.constLast();
-            }
-            if (m_values.at(index - 1) == value) {
-                ++m_shared;
-                return m_values.at(index - 1);
-            }
-        }
-    }
-
-private:
-    static constexpr qsizetype kProbe = 1024;
-
-    void grow()
-    {
-        m_slots.assign(std::max<size_t>(2 * m_slots.size(), 2 * kProbe), 0);
-        const size_t mask = m_slots.size() - 1;
-        for (qsizetype i = 0; i < m_values.size(); ++i) {
-            size_t slot = qHash(m_values.at(i)) & mask;
-            while (m_slots[slot] != 0)
-                slot = (slot + 1) & mask;
-            m_slots[slot] = i + 1;
-        }
-    }
-
-    QStringList m_values;
-    std::vector<qsizetype> m_slots; // 1-based positions in m_values, 0 for a free slot
-    qsizetype m_looked = 0;
-    qsizetype m_shared = 0;
-    bool m_active = true;
-};
-
 // One reading in one encoding. Nullopt when `strictUtf8` and some byte of the file is not
 // UTF-8: the file is then read again as cp1251.
 std::optional<CsvColumns> readColumnsAs(const QStringList& fieldNames, QByteArrayView text,
@@ -177,7 +120,6 @@ std::optional<CsvColumns> readColumnsAs(const QStringList& fieldNames, QByteArra
     };
     auto enough = [&] { return maxRecords >= 0 && read.records >= maxRecords; };
 
-    std::array<ValueSharing, kFieldCount> sharing;
     csv::CellReader reader(text, encoding, separator);
     bool first = true;
     while (reader.nextRow()) {
@@ -215,7 +157,7 @@ std::optional<CsvColumns> readColumnsAs(const QStringList& fieldNames, QByteArra
             if (keepRow && cells < width) {
                 const int field = read.columnFields.at(cells);
                 if (field >= 0)
-                    read.fields[size_t(field)].append(sharing[size_t(field)].take(reader.cell()));
+                    read.fields[size_t(field)].append(reader.cell().toString());
             }
             ++cells;
         }

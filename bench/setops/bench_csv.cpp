@@ -1,7 +1,6 @@
 // CSV export and import of 30000 records, each beside a baseline measured in the same run:
 // the export against writing its bytes through the same atomic writer (and through a plain
-// QFile), the import against reading the same bytes (and reading and decoding them). The
-// import once more over a file in which no two fields are equal, where it has nothing to share.
+// QFile), the import against reading the same bytes (and reading and decoding them).
 #include "document/CLumarexDoc.h"
 #include "platform/AtomicFile.h"
 #include "platform/UserInterface.h"
@@ -36,8 +35,7 @@ struct Fixture : test::BasicDocumentFixture<BenchUi>
     QString csvPath = program.path(u"set.csv"_s);
     QByteArray bytes;
 
-    // `distinct`: every field its own text, so that no record shares a value with another.
-    explicit Fixture(bool distinct = false)
+    Fixture()
     {
         QRandomGenerator random(30000);
         const QString words[] = {u"Москва"_s, u"лето, море"_s,           u"\"Зенит\""_s,
@@ -46,8 +44,7 @@ struct Fixture : test::BasicDocumentFixture<BenchUi>
             std::array<QString, kFieldCount> f;
             f[FieldName] = u"IMG_%1.jpg"_s.arg(i);
             for (int c = FieldUser1; c <= FieldUser10; ++c)
-                f[size_t(c)] = words[random.bounded(6)] + u' ' + words[random.bounded(6)] +
-                               (distinct ? u" %1"_s.arg(i * kFieldCount + c) : QString());
+                f[size_t(c)] = words[random.bounded(6)] + u' ' + words[random.bounded(6)];
             f[FieldDateEntered] = u"15.03.2024"_s;
             f[FieldImageFile] = u"/home/user/Фото/2024/IMG_%1.jpg"_s.arg(i);
             doc->finalSet().appendFields(f);
@@ -63,12 +60,6 @@ struct Fixture : test::BasicDocumentFixture<BenchUi>
 Fixture& fixture()
 {
     static Fixture f;
-    return f;
-}
-
-Fixture& distinctFixture()
-{
-    static Fixture f(true);
     return f;
 }
 
@@ -100,8 +91,9 @@ void BM_CsvExportBaseline_PlainWrite(benchmark::State& state)
     }
 }
 
-void importFile(benchmark::State& state, Fixture& f)
+void BM_CsvImport(benchmark::State& state)
 {
+    Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = f.program.newDocument(f.ui);
@@ -115,18 +107,6 @@ void importFile(benchmark::State& state, Fixture& f)
     }
 }
 
-void BM_CsvImport(benchmark::State& state)
-{
-    importFile(state, fixture());
-}
-
-// Nothing for the import to share between records: every field is made a string of its own.
-void BM_CsvImport_DistinctValues(benchmark::State& state)
-{
-    importFile(state, distinctFixture());
-    state.counters["bytes"] = double(distinctFixture().bytes.size());
-}
-
 void BM_CsvImportBaseline_Read(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -138,23 +118,14 @@ void BM_CsvImportBaseline_Read(benchmark::State& state)
 }
 
 // What any reader of a text file pays on top: the bytes decoded from UTF-8.
-void readDecode(benchmark::State& state, Fixture& f)
+void BM_CsvImportBaseline_ReadDecode(benchmark::State& state)
 {
+    Fixture& f = fixture();
     for (auto _ : state) {
         QFile file(f.csvPath);
         file.open(QIODevice::ReadOnly);
         benchmark::DoNotOptimize(QString::fromUtf8(file.readAll()));
     }
-}
-
-void BM_CsvImportBaseline_ReadDecode(benchmark::State& state)
-{
-    readDecode(state, fixture());
-}
-
-void BM_CsvImportBaseline_ReadDecode_DistinctValues(benchmark::State& state)
-{
-    readDecode(state, distinctFixture());
 }
 
 } // namespace
@@ -165,7 +136,5 @@ BENCHMARK(BM_CsvExportBaseline_PlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvImportBaseline_Read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvImportBaseline_ReadDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvImport_DistinctValues)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvImportBaseline_ReadDecode_DistinctValues)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -336,33 +336,6 @@ private Q_SLOTS:
         QVERIFY(doc->finalSet() == before);
     }
 
-    // Past the first thousand records a column of few values is made of shared copies, one of
-    // all different values is not; either way every record keeps its own value.
-    void manyRecordsKeepTheirValues()
-    {
-        DocumentFixture fixture;
-        auto& [program, ui, doc] = fixture;
-        const QStringList places{u"Москва"_s, u"Тверь"_s, u"Ялта, берег"_s, QString(), u"x"_s};
-        QByteArray bytes;
-        for (int i = 0; i < 3000; ++i)
-            bytes += (u"IMG_%1.jpg;%2;\"%3\";%4\n"_s.arg(i)
-                          .arg(i * 7)
-                          .arg(places.at(i % 5))
-                          .arg(i % 2 ? u"a"_s : u"б"_s))
-                         .toUtf8();
-        const QString path = program.path(u"many.csv"_s);
-        QVERIFY(writeFile(path, bytes));
-        QVERIFY(importFromCsv(*doc, path));
-        const CRecordTable& set = doc->finalSet();
-        QCOMPARE(set.recordCount(), 3000);
-        for (int i = 0; i < 3000; ++i) {
-            QCOMPARE(set.field(FieldName, i), u"IMG_%1.jpg"_s.arg(i));
-            QCOMPARE(set.field(FieldUser1, i), QString::number(i * 7));
-            QCOMPARE(set.field(FieldUser1 + 1, i), places.at(i % 5));
-            QCOMPARE(set.field(FieldUser1 + 2, i), i % 2 ? u"a"_s : u"б"_s);
-        }
-    }
-
     // A file with no column for field 1 names the records as the Access import does.
     void missingNameColumnIsNumbered()
     {
