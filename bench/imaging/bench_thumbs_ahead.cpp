@@ -86,6 +86,16 @@ QStringList makeFolder(const QString& dir, const char* format, const char* suffi
     return names;
 }
 
+// The machine's 1-minute load average now, printed beside every figure: the figures are only
+// as good as the machine was quiet.
+QByteArray loadNow()
+{
+    QFile loadavg(u"/proc/loadavg"_s);
+    if (!loadavg.open(QIODevice::ReadOnly))
+        return "?";
+    return loadavg.readAll().split(' ').value(0);
+}
+
 qsizetype countFiles(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files).size();
@@ -161,8 +171,8 @@ void folderCase(const char* title, const QStringList& paths, const QString& work
                 "%d rounds\n",
                 title, qlonglong(paths.size()), kSide,
                 qPrintable(FreedesktopThumbnails::flavourFor(kSide)), rounds);
-    std::printf("%8s %10s %10s %12s %8s %8s %9s\n", "workers", "ours s", "floor s", "floor+wr s",
-                "/floor", "/fl+wr", "pics/s");
+    std::printf("%8s %10s %10s %12s %8s %8s %9s %6s\n", "workers", "ours s", "floor s",
+                "floor+wr s", "/floor", "/fl+wr", "pics/s", "load");
     double oursTwo = 0, floorTwo = 0;
     int run = 0;
     for (int workers : workerCounts) {
@@ -181,9 +191,9 @@ void folderCase(const char* title, const QStringList& paths, const QString& work
             QDir(work).removeRecursively();
             QDir().mkpath(work);
         }
-        std::printf("%8d %10.2f %10.2f %12.2f %7.2fx %7.2fx %9.1f\n", workers, ours, floorPlain,
-                    floorShared, ours / floorPlain, ours / floorShared,
-                    double(paths.size()) / ours);
+        std::printf("%8d %10.2f %10.2f %12.2f %7.2fx %7.2fx %9.1f %6s\n", workers, ours, floorPlain,
+                    floorShared, ours / floorPlain, ours / floorShared, double(paths.size()) / ours,
+                    loadNow().constData());
         std::fflush(stdout);
         if (workers == 2) {
             oursTwo = ours;
@@ -273,8 +283,8 @@ void screenCase(const QString& dir, const QString& work)
         return v[v.size() / 2];
     };
     const double mOn = median(on), mOff = median(off);
-    std::printf("work ahead off %.1f ms, on %.1f ms: %.2fx (goal: within 1.1x)\n", mOff, mOn,
-                mOn / mOff);
+    std::printf("work ahead off %.1f ms, on %.1f ms: %.2fx (goal: within 1.1x), load %s\n", mOff,
+                mOn, mOn / mOff, loadNow().constData());
 }
 
 qint64 statusKiB(const char* key)
@@ -334,8 +344,8 @@ void memoryCase(const QList<int>& counts, const QString& dir, const QString& wor
     std::printf("\npeak memory while making a folder ahead (%d workers, child process each; "
                 "12 distinct 4000x3000 JPEGs under many names)\n",
                 ThumbnailCache::defaultWorkers());
-    std::printf("%8s %12s %14s %12s %12s %9s\n", "pictures", "VmHWM MiB", "peak RSS MiB",
-                "start MiB", "after MiB", "seconds");
+    std::printf("%8s %12s %14s %12s %12s %9s %6s\n", "pictures", "VmHWM MiB", "peak RSS MiB",
+                "start MiB", "after MiB", "seconds", "load");
     qint64 firstPeak = 0;
     for (int count : counts) {
         const QString root = work + u"/memory-%1"_s.arg(count);
@@ -348,9 +358,9 @@ void memoryCase(const QList<int>& counts, const QString& dir, const QString& wor
         if (child.exitCode() != 0 || f.size() != 7)
             qFatal("the memory child for %d failed", count);
         const qint64 hwm = f[1].toLongLong();
-        std::printf("%8d %12.1f %14.1f %12.1f %12.1f %9.1f\n", count, double(hwm) / 1024,
+        std::printf("%8d %12.1f %14.1f %12.1f %12.1f %9.1f %6s\n", count, double(hwm) / 1024,
                     f[2].toDouble() / 1024, f[3].toDouble() / 1024, f[4].toDouble() / 1024,
-                    f[5].toDouble());
+                    f[5].toDouble(), loadNow().constData());
         std::fflush(stdout);
         if (firstPeak == 0)
             firstPeak = hwm;

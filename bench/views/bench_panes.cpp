@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QScrollBar>
@@ -216,6 +217,11 @@ QStringList namesFor(const QString& dir, int count)
 
 void frameCounters(benchmark::State& state, std::vector<double> ms)
 {
+    // The machine's 1-minute load average at the end: the figures are only as good as the
+    // machine was quiet.
+    QFile loadavg(u"/proc/loadavg"_s);
+    if (loadavg.open(QIODevice::ReadOnly))
+        state.counters["load"] = loadavg.readAll().split(' ').value(0).toDouble();
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
