@@ -280,7 +280,15 @@ struct ThumbnailCache::Impl
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     QThreadPool aheadPool;
     int aheadInFlight = 0;
-    bool frameHeld = false;
+    quint64 frameHold = 0; // the frame holding work ahead, 0 when none
+    quint64 nextFrameHold = 1;
+    void releaseFrame()
+    {
+        if (frameHold != 0) {
+            frameHold = 0;
+            gate->screenDone();
+        }
+    }
     quint64 nextGeneration = 1;
     bool aheadEnabled = true;
     std::function<bool()> aheadAllowed;
@@ -471,7 +479,9 @@ void ThumbnailCache::dropSide(int side)
 
 bool ThumbnailCache::waitForIdle(int msecs)
 {
-    // A result delivered may start the next picture ahead: wait until a round starts nothing.
+    // Whoever waits is not drawing a frame. A result delivered may start the next picture
+    // ahead: wait until a round starts nothing.
+    m_impl->releaseFrame();
     const QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(msecs));
     for (;;) {
         if (!m_impl->pool.waitForDone(int(deadline.remainingTime())) ||
@@ -538,13 +548,14 @@ void ThumbnailCache::prefetch(int group, quint64 listId, const QStringList& path
 
 void ThumbnailCache::holdAheadForFrame()
 {
-    if (m_impl->frameHeld)
+    if (m_impl->frameHold != 0)
         return;
-    m_impl->frameHeld = true;
+    const quint64 hold = m_impl->nextFrameHold++;
+    m_impl->frameHold = hold;
     m_impl->gate->screenQueued();
-    QTimer::singleShot(0, this, [this] {
-        m_impl->frameHeld = false;
-        m_impl->gate->screenDone();
+    QTimer::singleShot(0, this, [this, hold] {
+        if (m_impl->frameHold == hold)
+            m_impl->releaseFrame();
     });
 }
 
