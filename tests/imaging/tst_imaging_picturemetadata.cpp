@@ -43,15 +43,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("EXIF of a camera") << u"camera.jpg"_s
-                                          << QStringList{u"14.07.2023"_s,
-                                                         u"14.07.2023 18:05:09"_s,
-                                                         u"Canon EOS 5D Mark IV"_s,
-                                                         u"EF24-70mm f/2.8L II USM"_s,
-                                                         u"1/250 с, f/5.6, ISO 200"_s,
-                                                         u"55.7558, 37.6173"_s,
-                                                         u"Red Square"_s,
-                                                         QString()};
+        const QStringList camera{u"14.07.2023"_s,
+                                 u"14.07.2023 18:05:09"_s,
+                                 u"Canon EOS 5D Mark IV"_s,
+                                 u"EF24-70mm f/2.8L II USM"_s,
+                                 u"1/250 с, f/5.6, ISO 200"_s,
+                                 u"55.7558, 37.6173"_s,
+                                 u"Red Square"_s,
+                                 QString()};
+        QTest::newRow("EXIF of a camera") << u"camera.jpg"_s << camera;
         QTest::newRow("XMP and IPTC, south and west")
             << u"tagged.jpg"_s << QStringList{u"09.05.2021"_s,       u"09.05.2021 07:30:00"_s,
                                               u"SONY ILCE-7M3"_s,    QString(),
@@ -60,15 +60,8 @@ private Q_SLOTS:
         QStringList positionOnly(8, QString());
         positionOnly[5] = u"-22.9519, -43.2105"_s;
         QTest::newRow("position in XMP only") << u"xmp-gps.jpg"_s << positionOnly;
-        QTest::newRow("EXIF's position before XMP's") << u"exif-and-xmp-gps.jpg"_s
-                                                      << QStringList{u"14.07.2023"_s,
-                                                                     u"14.07.2023 18:05:09"_s,
-                                                                     u"Canon EOS 5D Mark IV"_s,
-                                                                     u"EF24-70mm f/2.8L II USM"_s,
-                                                                     u"1/250 с, f/5.6, ISO 200"_s,
-                                                                     u"55.7558, 37.6173"_s,
-                                                                     u"Red Square"_s,
-                                                                     QString()};
+        // The camera's file with another position added in XMP.
+        QTest::newRow("EXIF's position before XMP's") << u"exif-and-xmp-gps.jpg"_s << camera;
         QTest::newRow("no metadata") << u"plain.jpg"_s << QStringList(8, QString());
     }
     void readsTheTagsOfRealFiles()
