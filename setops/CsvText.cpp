@@ -1,6 +1,7 @@
 #include "setops/CsvText.h"
 
 #include "platform/Cp1251.h"
+#include "setops/Utf8Blocks.h"
 
 #include <QStringDecoder>
 
@@ -78,18 +79,28 @@ public:
 
     void appendField(QStringView field, Separator separator)
     {
-        // The worst case: three bytes a unit (two for a doubled quote) and the quotes.
-        room(3 * field.size() + 2);
-        const Encoded plain = encode<false>(field, separator);
-        if (plain == Encoded::Done)
+        // The worst case: three bytes a unit (two for a doubled quote) and the quotes; and the
+        // 16 bytes a block of characters stores at once.
+        room(3 * field.size() + 2 + 16);
+        char* const start = m_bytes.data() + m_size;
+        char* out = start;
+        qsizetype at = encode<false>(field, 0, out, separator);
+        if (at == field.size()) {
+            m_size = out - m_bytes.data();
             return;
-        if (plain == Encoded::NeedsQuotes) {
-            m_bytes.data()[m_size++] = '"';
-            if (encode<true>(field, separator) == Encoded::Done) {
-                m_bytes.data()[m_size++] = '"';
+        }
+        if (at >= 0) {
+            // Up to the character that needs quotes the field is the same inside them: only
+            // the opening quote goes before it.
+            std::memmove(start + 1, start, size_t(out - start));
+            *start = '"';
+            ++out;
+            at = encode<true>(field, at, out, separator);
+            if (at == field.size()) {
+                *out++ = '"';
+                m_size = out - m_bytes.data();
                 return;
             }
-            --m_size;
         }
         // What Qt's encoder writes for a lone surrogate: the bytes of the quoted text
         // encoded by Qt, as a whole text would have them.
@@ -114,23 +125,32 @@ private:
             m_bytes.resize(std::max(2 * m_bytes.size(), m_size + more));
     }
 
-    enum class Encoded { Done, NeedsQuotes, LoneSurrogate };
-
-    // Appends the field's UTF-8, its quotes doubled when `Quoted`; nothing is appended unless
-    // Done. Room was made.
-    template <bool Quoted> Encoded encode(QStringView field, Separator separator)
+    // Appends the UTF-8 of the field from character `from` at `out`, its quotes doubled when
+    // `Quoted`, and gives the field's size once done; or where a character that needs quotes
+    // stands (not `Quoted`), or -1 at a lone surrogate. Room was made.
+    template <bool Quoted>
+    qsizetype encode(QStringView field, qsizetype from, char*& out, Separator separator) const
     {
         const char16_t sep = char16_t(separator);
-        char* out = m_bytes.data() + m_size;
-        for (qsizetype k = 0; k < field.size(); ++k) {
-            const char16_t c = field[k].unicode();
+        const Utf8BlockMode mode{sep, Quoted};
+        const char16_t* units = field.utf16();
+        const qsizetype count = field.size();
+        qsizetype retryBlocksAt = from;
+        for (qsizetype k = from; k < count; ++k) {
+            if (k >= retryBlocksAt) {
+                k += m_blocks(units + k, count - k, out, mode);
+                if (k == count)
+                    break;
+                retryBlocksAt = k + 8; // this block is one for the loop below
+            }
+            const char16_t c = units[k];
             if (c < 0x80) {
                 if (c == u'"') {
                     if (!Quoted)
-                        return Encoded::NeedsQuotes;
+                        return k;
                     *out++ = '"';
                 } else if (!Quoted && (c == sep || c == u'\r' || c == u'\n')) {
-                    return Encoded::NeedsQuotes;
+                    return k;
                 }
                 *out++ = char(c);
             } else if (c < 0x800) {
@@ -140,24 +160,24 @@ private:
                 *out++ = char(0xE0 | (c >> 12));
                 *out++ = char(0x80 | ((c >> 6) & 0x3F));
                 *out++ = char(0x80 | (c & 0x3F));
-            } else if (QChar::isHighSurrogate(c) && k + 1 < field.size() &&
-                       field[k + 1].isLowSurrogate()) {
-                const char32_t u = QChar::surrogateToUcs4(c, field[k + 1].unicode());
+            } else if (QChar::isHighSurrogate(c) && k + 1 < count &&
+                       QChar::isLowSurrogate(units[k + 1])) {
+                const char32_t u = QChar::surrogateToUcs4(c, units[k + 1]);
                 *out++ = char(0xF0 | (u >> 18));
                 *out++ = char(0x80 | ((u >> 12) & 0x3F));
                 *out++ = char(0x80 | ((u >> 6) & 0x3F));
                 *out++ = char(0x80 | (u & 0x3F));
                 ++k;
             } else {
-                return Encoded::LoneSurrogate;
+                return -1;
             }
         }
-        m_size = out - m_bytes.data();
-        return Encoded::Done;
+        return count;
     }
 
     QByteArray m_bytes;
     qsizetype m_size = 0;
+    const Utf8BlockEncoder m_blocks = utf8BlockEncoder();
 };
 
 } // namespace

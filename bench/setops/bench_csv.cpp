@@ -72,6 +72,15 @@ void BM_CsvExport(benchmark::State& state)
     state.counters["bytes"] = double(f.bytes.size());
 }
 
+// The export's bytes made in memory, without a file: what the encoding itself costs.
+void BM_CsvExportBytesOnly(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const QStringList names = setops_detail::fieldNames(*f.doc);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(csv::write(names, f.doc->finalSet(), csv::Separator::Semicolon));
+}
+
 void BM_CsvExportBaseline_AtomicWrite(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -131,6 +140,7 @@ void BM_CsvImportBaseline_ReadDecode(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExportBytesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvExportBaseline_AtomicWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvExportBaseline_PlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond);

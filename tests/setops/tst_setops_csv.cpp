@@ -102,6 +102,37 @@ private Q_SLOTS:
                  QByteArray("\xEF\xBB\xBF") + (header + u"\r\n"_s + row + u"\r\n"_s).toUtf8());
     }
 
+    // Fields of every length up to a few blocks of eight characters, with one character of
+    // each kind at every place: the writer's bytes are those of the quoted text encoded by Qt.
+    void writeEncodesEveryLengthAndPlaceAsQt()
+    {
+        const QString base = u"Фото a1 лето"_s;
+        const QString kinds[] = {
+            u"\""_s,     u";"_s,      u"\r"_s, u"\n"_s, u"中"_s, u"😀"_s, QString(QChar(0xD800)),
+            u"\u07FF"_s, u"\u0080"_s, u"z"_s};
+        for (int length = 0; length <= 26; ++length) {
+            QString text;
+            for (int k = 0; k < length; ++k)
+                text += base.at(k % base.size());
+            for (const QString& kind : kinds) {
+                for (int at = 0; at <= length; ++at) {
+                    const QString field = QString(text).insert(at, kind);
+                    CRecordTable set;
+                    set.appendFields(recordOf({field, field + field}));
+                    QString expected = u"a;b\r\n"_s;
+                    csv::appendField(expected, field, csv::Separator::Semicolon);
+                    expected += u';';
+                    csv::appendField(expected, field + field, csv::Separator::Semicolon);
+                    expected += QString(u';').repeated(kFieldCount - 2) + u"\r\n"_s;
+                    const QByteArray bytes =
+                        csv::write({u"a"_s, u"b"_s}, set, csv::Separator::Semicolon);
+                    if (bytes != QByteArray("\xEF\xBB\xBF") + expected.toUtf8())
+                        QFAIL(qPrintable(u"length %1, %2 at %3"_s.arg(length).arg(kind).arg(at)));
+                }
+            }
+        }
+    }
+
     void readsEncodingsAndSeparators_data()
     {
         QTest::addColumn<QByteArray>("bytes");
