@@ -7,8 +7,10 @@
 #include "platform/ImagePath.h"
 #include "setops/FileOperations.h"
 #include "views/CAnimPictureWnd.h"
+#include "views/StripedScrollBarStyle.h"
 #include "views/ViewServices.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleFactory>
 
 #include <algorithm>
 
@@ -66,6 +69,10 @@ CPaneView::CPaneView(CLumarexDoc& doc, ViewServices& services, Side side, QWidge
     m_previewPool.setMaxThreadCount(1);
 
     // Initial scroll sizes: total (extent, 1000), page and line 200.
+    auto* barStyle = new StripedScrollBarStyle(
+        QStyleFactory::create(QApplication::style()->name())); // the bar takes no ownership
+    barStyle->setParent(this);
+    verticalScrollBar()->setStyle(barStyle);
     verticalScrollBar()->setRange(0, 1000 - 200);
     verticalScrollBar()->setPageStep(200);
     verticalScrollBar()->setSingleStep(200);

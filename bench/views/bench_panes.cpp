@@ -223,6 +223,8 @@ void frameCounters(benchmark::State& state, std::vector<double> ms)
     if (loadavg.open(QIODevice::ReadOnly))
         state.counters["load"] = loadavg.readAll().split(' ').value(0).toDouble();
     std::sort(ms.begin(), ms.end());
+    // The rare long frames, which a percentile hides: past the 2 ms of a cached scroll step.
+    state.counters["over_2ms"] = double(ms.end() - std::upper_bound(ms.begin(), ms.end(), 2.0));
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     state.counters["max_ms"] = ms.back();
