@@ -23,8 +23,8 @@ enum class PreviewKind { None, Jpeg, Rgb8 };
 
 // LibRaw parses the file and says where its preview lies and how it is stored; the preview's
 // bytes are taken from the buffer here. LibRaw's own unpacking of previews writes past its
-// allocations and calls through unset pointers on crafted files (found by fuzzing), and a
-// preview inside the file needs none of it.
+// allocations on crafted files (found by fuzzing), and a preview inside the file needs none
+// of it.
 class PreviewLocator : public LibRaw
 {
 public:
