@@ -115,6 +115,7 @@ public:
     ViewServices& viewServices() { return m_viewServices; }
 
     CMainFrame* mainFrame() const { return m_mainFrame.get(); }
+    ThumbnailCache& thumbnailCache() const { return *m_thumbnailCache; }
     ShellServices& services() const { return *m_services; }
     ProgramContext& context() { return m_context; }
     ProfileStore& store() const { return *m_store; }
