@@ -4,9 +4,13 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace lmx {
 namespace {
@@ -116,8 +120,53 @@ void releaseImage(void* image)
     heif_image_release(static_cast<const heif_image*>(image));
 }
 
-QImage decodeHandle(const heif_image_handle* h)
+// The size libheif will give the picture it decodes, asked of libheif itself: with a limit of
+// one pixel a side the decode fails at once (a tenth of a millisecond) and its message names
+// the size it checked. Nothing when the message does not say it.
+std::optional<QSize> sizeToBeDecoded(heif_context* context, const heif_image_handle* h)
 {
+    heif_context_set_maximum_image_size_limit(context, 1);
+    heif_image* probe = nullptr;
+    const heif_error error =
+        heif_decode_image(h, &probe, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);
+    if (probe)
+        heif_image_release(probe);
+    heif_context_set_maximum_image_size_limit(context, kMaxSide);
+    const char* said = error.message ? std::strstr(error.message, "size ") : nullptr;
+    int width = 0;
+    int height = 0;
+    if (error.code == heif_error_Ok || !said ||
+        std::sscanf(said, "size %dx%d", &width, &height) != 2 || width <= 0 || height <= 0)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+// libheif makes the canvas of a grid or overlay as large as the grid or overlay says, which a
+// crafted file makes far larger than the picture's stated size (a canvas of 32701x33284 for a
+// picture of 64x42288, found by fuzzing), and limits only the length of either side. So a
+// canvas past the stated size (beyond a coded picture's padding) is refused, and the decode
+// may make nothing longer than the canvas.
+bool limitToStatedSize(heif_context* context, const heif_image_handle* h)
+{
+    constexpr int kPadding = 256;
+    const QSize stated(heif_image_handle_get_ispe_width(h), heif_image_handle_get_ispe_height(h));
+    const std::optional<QSize> canvas = sizeToBeDecoded(context, h);
+    QSize bound = stated.isValid() && !stated.isEmpty() ? stated : sizeOf(h);
+    if (canvas) {
+        if (canvas->width() > bound.width() + kPadding ||
+            canvas->height() > bound.height() + kPadding)
+            return false;
+        bound = *canvas;
+    }
+    const int side = std::max(bound.width(), bound.height()) + (canvas ? 1 : kPadding);
+    heif_context_set_maximum_image_size_limit(context, std::min(kMaxSide, side));
+    return true;
+}
+
+QImage decodeHandle(heif_context* context, const heif_image_handle* h)
+{
+    if (!limitToStatedSize(context, h))
+        return {};
     const Options options(heif_decoding_options_alloc());
     if (!options)
         return {};
@@ -173,14 +222,14 @@ ImageDecoder::Result HeifDecoder::decode(QByteArrayView data, ImageFormat format
         const Handle thumb =
             usableThumbnail(opened.primary.get(), full, fittedSize(full, boundingSide));
         if (thumb && decodingBytes(thumb.get()) <= budgetBytes) {
-            result.image = decodeHandle(thumb.get());
+            result.image = decodeHandle(opened.context.get(), thumb.get());
             result.fromEmbeddedThumbnail = !result.image.isNull();
         }
     }
     if (result.image.isNull()) {
         if (decodingBytes(opened.primary.get()) > budgetBytes)
             return result;
-        result.image = decodeHandle(opened.primary.get());
+        result.image = decodeHandle(opened.context.get(), opened.primary.get());
     }
     return result;
 }

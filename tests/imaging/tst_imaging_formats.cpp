@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using namespace lmx;
 using namespace Qt::StringLiterals;
 
@@ -86,6 +88,7 @@ private Q_SLOTS:
     void thumbnailCacheServesThem();
     void rawBuiltOnTiffIsNotReadAsTiff();
     void rawJpegPreviewTakesTheJpegPath();
+    void overlayPastItsStatedSizeIsRefusedBeforeItsCanvas();
     void contentDecidesFormat_data();
     void contentDecidesFormat();
 };
@@ -307,6 +310,33 @@ void TestImagingFormats::rawJpegPreviewTakesTheJpegPath()
     }
     // The preview cut short is refused.
     QVERIFY(!ImageDecoder::decodeData(dng.left(dng.size() - 10)).ok());
+}
+
+namespace {
+
+qint64 peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// An overlay of a 64x42288 picture whose canvas says 32701x33284 (found by fuzzing): refused
+// without the three planes of a gigabyte each that libheif would make for it.
+void TestImagingFormats::overlayPastItsStatedSizeIsRefusedBeforeItsCanvas()
+{
+    QFile file(QStringLiteral(LUMAREX_SOURCE_DIR
+                              "/fuzz/imaging/corpus-heif/overlay-canvas-past-its-stated-size"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray crafted = file.readAll();
+    const ImageFormat format = detectImageFormat(crafted);
+    QVERIFY(format == ImageFormat::Heif || format == ImageFormat::Avif);
+    const qint64 before = peakResidentKiB();
+    for (int side : {0, 160})
+        QVERIFY(!ImageDecoder::decodeData(crafted, side, 4LL << 30).ok());
+    QCOMPARE_LT(peakResidentKiB() - before, 256 * 1024);
 }
 
 void TestImagingFormats::contentDecidesFormat_data()
