@@ -3,7 +3,6 @@
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
-#include "app/CommandsToBuild.h"
 #include "app/DirectoryBar.h"
 #include "app/HelpManual.h"
 #include "app/HelpMode.h"
@@ -476,27 +475,9 @@ std::span<const CommandEntry<CLumarexApp>> CLumarexApp::commandTable()
     return table;
 }
 
-bool CLumarexApp::hasActiveSet() const
-{
-    return m_mainFrame && m_mainFrame->activeChildFrame();
-}
-
 std::optional<BoundCommand> CLumarexApp::command(int command)
 {
-    if (auto bound = bindCommand(commandTable(), *this, command))
-        return bound;
-    if (!commandsStillToBuild().contains(command))
-        return std::nullopt;
-    const CommandInfo* info = commands::find(command);
-    QString what = info ? info->text.section(u'\t', 0, 0) : QString();
-    if (what.isEmpty() && info)
-        what = info->tooltip;
-    bool enabled = hasActiveSet();
-    // Commands of the program, not of a set, work also with no set open.
-    if (command == cmd::PrintSetup)
-        enabled = true;
-    return BoundCommand{"CLumarexApp::notifyNotAvailable", enabled,
-                        [this, what] { notifyNotAvailable(what); }};
+    return bindCommand(commandTable(), *this, command);
 }
 
 void CLumarexApp::notifyNotAvailable(const QString& what)

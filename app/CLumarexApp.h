@@ -94,11 +94,9 @@ public:
     bool canCloseFrame(CChildFrame& frame);
     void frameClosed(CChildFrame& frame);
     void frameActivated(CChildFrame& frame);
-    // The commands the application takes: new, open, the recent files, exit, and the
-    // commands still to build (CommandsToBuild.h), which tell the user so.
+    // The commands the application takes: new, open, the recent files, exit, print setup.
     static std::span<const CommandEntry<CLumarexApp>> commandTable();
     std::optional<BoundCommand> command(int command);
-    bool hasActiveSet() const;
     void notifyNotAvailable(const QString& what);
     // Command 57612 for a set; the copies it sends live in mailScratchDirectory().
     bool sendByMail(CLumarexDoc& doc);

@@ -2,7 +2,6 @@
 
 #include "access/AccessCommands.h"
 #include "app/CChildFrame.h"
-#include "app/CommandsToBuild.h"
 #include "app/DirectoryBar.h"
 #include "app/DocumentCommands.h"
 #include "dialogs/DialogRegistry.h"
@@ -103,8 +102,6 @@ const QHash<int, QString>& owners()
 
 QString expectedHandler(int id)
 {
-    if (commandsStillToBuild().contains(id))
-        return u"CLumarexApp::notifyNotAvailable"_s;
     if (id >= cmd::RecentFileFirst && id <= cmd::RecentFileLast)
         return u"CLumarexApp::OnOpenRecentFile"_s;
     return owners().value(id);
@@ -215,21 +212,15 @@ private Q_SLOTS:
             }
             QVERIFY2(bound, qPrintable(what + u" reaches no handler"_s));
             QCOMPARE(QString::fromLatin1(bound->handler), expected);
-            const bool stillToBuild = commandsStillToBuild().contains(id);
-            if (stillToBuild && c == Context::NoSet) {
-                // The notice stands in for its layer: only the program's own commands work
-                // without a set.
-                QCOMPARE(enabled, owners().value(id).startsWith(u"CLumarexApp::"));
-            } else if (ruledOff.contains(id))
+            if (ruledOff.contains(id))
                 QVERIFY2(!enabled, qPrintable(what + u" is enabled"_s));
             else if (id != cmd::SendMail) // also needs the desktop's mail helper
                 QVERIFY2(enabled, qPrintable(what + u" is disabled"_s));
         }
     }
 
-    // A command still to build is taken by the notice only as long as no layer's table takes
-    // it: the notice would otherwise answer for it wherever that layer is off the route.
-    void commandsStillToBuildHaveNoHandler()
+    // Every command a table takes is one of the program's commands, with its menu text and keys.
+    void everyHandledCommandIsKnown()
     {
         QSet<int> handled;
         const auto collect = [&handled](const auto& table) {
@@ -247,9 +238,6 @@ private Q_SLOTS:
         collect(CChildFrame::commandTable());
         collect(CMainFrame::commandTable());
         collect(CLumarexApp::commandTable());
-        for (int id : commandsStillToBuild())
-            QVERIFY2(!handled.contains(id), qPrintable(QString::number(id)));
-        // And every command a table takes is one of the program's commands.
         for (int id : std::as_const(handled))
             QVERIFY2(commands::find(id), qPrintable(QString::number(id)));
     }
