@@ -172,24 +172,27 @@ char16_t toUpper(char16_t ch)
     return tables().upper[ch];
 }
 
-QString toLower(QStringView text)
+namespace {
+
+QString mapThrough(const std::array<char16_t, 0x10000>& table, QStringView text)
 {
-    const auto& t = tables();
     QString result(text.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(result.data());
     for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = t.lower[text[i].unicode()];
+        out[i] = table[text[i].unicode()];
     return result;
+}
+
+} // namespace
+
+QString toLower(QStringView text)
+{
+    return mapThrough(tables().lower, text);
 }
 
 QString toUpper(QStringView text)
 {
-    const auto& t = tables();
-    QString result(text.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(result.data());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = t.upper[text[i].unicode()];
-    return result;
+    return mapThrough(tables().upper, text);
 }
 
 int compare(QStringView a, QStringView b)
