@@ -158,12 +158,7 @@ std::span<const CommandEntry<CLumarexDoc>> accessCommands()
 
 bool handleAccessCommand(CLumarexDoc& doc, int command)
 {
-    const std::optional<BoundCommand> bound = bindCommand(accessCommands(), doc, command);
-    if (!bound)
-        return false;
-    if (bound->enabled)
-        bound->run();
-    return true;
+    return runCommand(accessCommands(), doc, command);
 }
 
 } // namespace lmx

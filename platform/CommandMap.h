@@ -48,6 +48,19 @@ std::optional<BoundCommand> bindCommand(std::span<const CommandEntry<Target>> ta
     return std::nullopt;
 }
 
+// Runs a command through one table as routing would: false when the table does not take it;
+// a taken command runs only while its rule enables it.
+template <class Target>
+bool runCommand(std::span<const CommandEntry<Target>> table, Target& target, int command)
+{
+    const std::optional<BoundCommand> bound = bindCommand(table, target, command);
+    if (!bound)
+        return false;
+    if (bound->enabled)
+        bound->run();
+    return true;
+}
+
 // The same for a target that is a small value (references to the objects the handlers use),
 // kept in the bound command.
 template <class Target>

@@ -59,12 +59,7 @@ std::optional<bool> csvCommandEnabled(const CLumarexDoc& doc, int command)
 
 bool handleCsvCommand(CLumarexDoc& doc, int command)
 {
-    const std::optional<BoundCommand> bound = bindCommand(csvCommands(), doc, command);
-    if (!bound)
-        return false;
-    if (bound->enabled)
-        bound->run();
-    return true;
+    return runCommand(csvCommands(), doc, command);
 }
 
 } // namespace lmx
