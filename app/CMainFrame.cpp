@@ -436,16 +436,15 @@ std::span<const CommandEntry<CMainFrame>> CMainFrame::commandTable()
 
 void CMainFrame::onDirectoryItemChosen(const QString& text)
 {
-    CChildFrame* frame = activeChildFrame();
-    if (!frame)
-        return;
-    CLumarexDoc& doc = frame->document();
-    scanDirectoryFromBar(doc, text);
-    m_app.redrawAfterScan(doc);
-    syncWithSet(doc);
+    scanFromBar(text, false);
 }
 
 void CMainFrame::onDirectoryEnter(const QString& text)
+{
+    scanFromBar(text, true);
+}
+
+void CMainFrame::scanFromBar(const QString& text, bool rememberDirectory)
 {
     CChildFrame* frame = activeChildFrame();
     if (!frame)
@@ -453,7 +452,8 @@ void CMainFrame::onDirectoryEnter(const QString& text)
     CLumarexDoc& doc = frame->document();
     scanDirectoryFromBar(doc, text);
     m_app.redrawAfterScan(doc);
-    if (!doc.preliminarySet().isEmpty())
+    // A directory typed and entered joins the history; one picked from it is there already.
+    if (rememberDirectory && !doc.preliminarySet().isEmpty())
         m_app.addToDirectoryHistory(doc.currentDirectory());
     syncWithSet(doc);
 }

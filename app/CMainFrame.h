@@ -102,6 +102,7 @@ private:
 
     void onDirectoryItemChosen(const QString& text);
     void onDirectoryEnter(const QString& text);
+    void scanFromBar(const QString& text, bool rememberDirectory);
     void onDirectoryBrowse();
 
     CLumarexApp& m_app;
