@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 namespace lmx {
 
@@ -32,8 +33,29 @@ void prepareProgressDialog(QProgressDialog& dialog, const QString& name, const Q
     fitToTitleAndContent(dialog);
 }
 
-// The steps run on a worker thread so that a large file never freezes the window; Cancel
-// lets the current step finish.
+// The work runs on a worker thread so that a large file never freezes the window, while the
+// dialog shows what `tick` reads every 100 ms; Cancel, the close box and Esc set `cancelled`
+// and let the current step finish.
+void runBesideDialog(QProgressDialog& dialog, std::atomic<bool>& cancelled,
+                     const std::function<void()>& work, const std::function<void()>& tick)
+{
+    QThread* worker = QThread::create(work);
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop,
+                     [&cancelled] { cancelled.store(true); });
+    QObject::connect(&dialog, &QDialog::rejected, &loop, [&cancelled] { cancelled.store(true); });
+    QTimer timer;
+    timer.setInterval(100);
+    QObject::connect(&timer, &QTimer::timeout, &dialog, tick);
+    dialog.show();
+    worker->start();
+    timer.start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+}
+
 bool runProgress(ProgressRequest& request, QWidget* parent)
 {
     std::atomic<bool> cancelled{false};
@@ -42,29 +64,15 @@ bool runProgress(ProgressRequest& request, QWidget* parent)
     const auto& step = request.step;
     QProgressDialog dialog(request.label, QStringLiteral("Отмена"), 0, int(total), parent);
     prepareProgressDialog(dialog, QStringLiteral("progress"), request.title);
-
-    QThread* worker = QThread::create([&] {
-        for (qsizetype i = 0; i < total && !cancelled.load(); ++i) {
-            step(i);
-            done.store(i + 1);
-        }
-    });
-    QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    // Cancel, the close box and Esc all stop the run.
-    QObject::connect(&dialog, &QProgressDialog::canceled, &loop,
-                     [&cancelled] { cancelled.store(true); });
-    QObject::connect(&dialog, &QDialog::rejected, &loop, [&cancelled] { cancelled.store(true); });
-    QTimer tick;
-    tick.setInterval(100);
-    QObject::connect(&tick, &QTimer::timeout, &dialog,
-                     [&dialog, &done] { dialog.setValue(int(done.load())); });
-    dialog.show();
-    worker->start();
-    tick.start();
-    loop.exec();
-    worker->wait();
-    delete worker;
+    runBesideDialog(
+        dialog, cancelled,
+        [&] {
+            for (qsizetype i = 0; i < total && !cancelled.load(); ++i) {
+                step(i);
+                done.store(i + 1);
+            }
+        },
+        [&dialog, &done] { dialog.setValue(int(done.load())); });
     request.done = done.load();
     return request.done == total;
 }
@@ -76,30 +84,17 @@ bool runSearchProgress(SearchProgressRequest& request, QWidget* parent)
     std::atomic<qsizetype> seen{0};
     QProgressDialog dialog(request.label.arg(0), QStringLiteral("Отмена"), 0, 0, parent);
     prepareProgressDialog(dialog, QStringLiteral("searchProgress"), request.title);
-
     const auto& run = request.run;
-    QThread* worker = QThread::create([&] {
-        run([&](qsizetype count) {
-            seen.store(count);
-            return !cancelled.load();
-        });
-    });
-    QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&dialog, &QProgressDialog::canceled, &loop,
-                     [&cancelled] { cancelled.store(true); });
-    QObject::connect(&dialog, &QDialog::rejected, &loop, [&cancelled] { cancelled.store(true); });
-    QTimer tick;
-    tick.setInterval(100);
     const QString label = request.label;
-    QObject::connect(&tick, &QTimer::timeout, &dialog,
-                     [&dialog, &seen, label] { dialog.setLabelText(label.arg(seen.load())); });
-    dialog.show();
-    worker->start();
-    tick.start();
-    loop.exec();
-    worker->wait();
-    delete worker;
+    runBesideDialog(
+        dialog, cancelled,
+        [&] {
+            run([&](qsizetype count) {
+                seen.store(count);
+                return !cancelled.load();
+            });
+        },
+        [&dialog, &seen, label] { dialog.setLabelText(label.arg(seen.load())); });
     return !cancelled.load();
 }
 
