@@ -1,9 +1,12 @@
 #include "imaging/ImageFormat.h"
 
 #include "imaging/HeifDecoder.h"
+#include "imaging/JpegSegments.h"
 #include "imaging/RawPreview.h"
 #include "imaging/WebpDecoder.h"
 #include "platform/ByteReader.h"
+
+#include <functional>
 
 namespace lmx {
 namespace {
@@ -76,39 +79,20 @@ int bitmapDepth(QByteArrayView data, qsizetype infoAt)
 int jpegDepth(QByteArrayView data)
 {
     ByteReader r(data, true);
-    bool ok = true;
-    qsizetype pos = 2;
-    while (ok && r.has(pos, 2)) {
-        if (r.u8(pos, ok) != 0xFF)
-            return -1;
-        std::uint8_t marker = r.u8(pos + 1, ok);
-        if (marker == 0xFF) { // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            pos += 2;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA)
-            return -1; // end or scan before any frame header
-        const auto length = r.u16(pos + 2, ok);
-        if (!ok || length < 2)
-            return -1;
-        const bool frameHeader =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) {
-            const auto precision = r.u8(pos + 4, ok);
-            const auto components = r.u8(pos + 9, ok);
-            if (!ok)
-                return -1;
-            if (precision != 8)
-                return 32;
-            return components == 1 ? 8 : components == 3 ? 24 : 32;
-        }
-        pos += 2 + length;
-    }
-    return -1;
+    int depth = -1;
+    JpegSegments::walk(data, [&](std::uint8_t marker, qsizetype pos, int) {
+        if (marker == JpegSegments::kStartOfScan)
+            return false; // a scan before any frame header
+        if (!JpegSegments::isFrameHeader(marker))
+            return true;
+        bool ok = true;
+        const auto precision = r.u8(pos + 4, ok);
+        const auto components = r.u8(pos + 9, ok);
+        if (ok)
+            depth = precision != 8 ? 32 : components == 1 ? 8 : components == 3 ? 24 : 32;
+        return false;
+    });
+    return depth;
 }
 
 int pngDepth(QByteArrayView data)
@@ -155,36 +139,60 @@ int pngDepth(QByteArrayView data)
     }
 }
 
+// One entry of a TIFF directory; its value (or the offset of its values) sits at `at + 8`.
+struct TiffEntry
+{
+    std::uint16_t tag = 0;
+    std::uint16_t type = 0;
+    std::uint32_t count = 0;
+    qsizetype at = 0;
+};
+
+// Hands each entry of the directory at `ifd` to `visit` until it returns false; false when the
+// directory or one of its entries lies outside the data.
+bool visitTiffDirectory(const ByteReader& r, std::uint32_t ifd,
+                        const std::function<bool(const TiffEntry&)>& visit)
+{
+    bool ok = true;
+    const auto count = r.u16(ifd, ok);
+    if (!ok)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        TiffEntry e;
+        e.at = qsizetype(ifd) + 2 + qsizetype(i) * 12;
+        e.tag = r.u16(e.at, ok);
+        e.type = r.u16(e.at + 2, ok);
+        e.count = r.u32(e.at + 4, ok);
+        if (!ok)
+            return false;
+        if (!visit(e))
+            return true;
+    }
+    return true;
+}
+
 int tiffDepth(QByteArrayView data)
 {
     ByteReader r(data, data.size() >= 2 && data[0] == 'M');
     bool ok = true;
     const auto ifd = r.u32(4, ok);
-    const auto count = r.u16(ifd, ok);
     if (!ok)
         return -1;
     int samples = 1;
     int bitsPerSample = 1;
     int photometric = -1;
     bool alpha = false;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype entry = qsizetype(ifd) + 2 + qsizetype(i) * 12;
-        bool entryOk = true;
-        const auto tag = r.u16(entry, entryOk);
-        const auto type = r.u16(entry + 2, entryOk);
-        const auto n = r.u32(entry + 4, entryOk);
-        if (!entryOk)
-            return -1;
+    const bool read = visitTiffDirectory(r, ifd, [&](const TiffEntry& e) {
         // SHORT values sit in the entry when they fit, else at the offset it gives.
         auto shortValue = [&](std::uint32_t index) -> int {
             bool valueOk = true;
-            if (type == 4)
-                return index == 0 ? int(r.u32(entry + 8, valueOk)) : 0;
-            const qsizetype at = n * 2 <= 4 ? entry + 8 : qsizetype(r.u32(entry + 8, valueOk));
+            if (e.type == 4)
+                return index == 0 ? int(r.u32(e.at + 8, valueOk)) : 0;
+            const qsizetype at = e.count * 2 <= 4 ? e.at + 8 : qsizetype(r.u32(e.at + 8, valueOk));
             const int value = r.u16(at + qsizetype(index) * 2, valueOk);
             return valueOk ? value : 0;
         };
-        switch (tag) {
+        switch (e.tag) {
         case 258:
             bitsPerSample = shortValue(0);
             break;
@@ -195,7 +203,7 @@ int tiffDepth(QByteArrayView data)
             samples = shortValue(0);
             break;
         case 338:
-            for (std::uint32_t k = 0; k < n && k < 8; ++k) {
+            for (std::uint32_t k = 0; k < e.count && k < 8; ++k) {
                 const int kind = shortValue(k);
                 if (kind == 1 || kind == 2)
                     alpha = true;
@@ -204,7 +212,10 @@ int tiffDepth(QByteArrayView data)
         default:
             break;
         }
-    }
+        return true;
+    });
+    if (!read)
+        return -1;
     if (photometric < 0 || bitsPerSample <= 0 || samples <= 0)
         return -1;
     if (alpha)
@@ -260,35 +271,25 @@ struct TiffWalker
     {
         if (depth > 2 || ++directories > 32)
             return false;
-        bool ok = true;
-        const auto count = r.u16(ifd, ok);
-        if (!ok)
-            return false;
-        for (int i = 0; i < count; ++i) {
-            const qsizetype entry = qsizetype(ifd) + 2 + qsizetype(i) * 12;
-            bool entryOk = true;
-            const auto tag = r.u16(entry, entryOk);
-            const auto type = r.u16(entry + 2, entryOk);
-            const auto n = r.u32(entry + 4, entryOk);
-            if (!entryOk)
-                return false;
+        bool found = false;
+        visitTiffDirectory(r, ifd, [&](const TiffEntry& e) {
+            bool valueOk = true;
             const std::uint32_t value =
-                type == 3 ? r.u16(entry + 8, entryOk) : r.u32(entry + 8, entryOk);
-            if (tag == 0xC612) // DNGVersion
-                return true;
-            if (tag == 262 && (value == 32803 || value == 34892))
-                return true;
-            if (tag == 330 && (type == 4 || type == 13) && entryOk) { // SubIFDs
-                for (std::uint32_t k = 0; k < n && k < 8; ++k) {
+                e.type == 3 ? r.u16(e.at + 8, valueOk) : r.u32(e.at + 8, valueOk);
+            if (e.tag == 0xC612 || // DNGVersion
+                (e.tag == 262 && (value == 32803 || value == 34892)))
+                found = true;
+            if (e.tag == 330 && (e.type == 4 || e.type == 13) && valueOk) { // SubIFDs
+                for (std::uint32_t k = 0; k < e.count && k < 8 && !found; ++k) {
                     bool subOk = true;
                     const std::uint32_t sub =
-                        n == 1 ? value : r.u32(qsizetype(value) + qsizetype(k) * 4, subOk);
-                    if (subOk && rawDirectory(sub, depth + 1))
-                        return true;
+                        e.count == 1 ? value : r.u32(qsizetype(value) + qsizetype(k) * 4, subOk);
+                    found = subOk && rawDirectory(sub, depth + 1);
                 }
             }
-        }
-        return false;
+            return !found;
+        });
+        return found;
     }
 
     bool raw()
