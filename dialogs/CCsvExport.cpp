@@ -1,15 +1,12 @@
 #include "dialogs/CCsvExport.h"
 
-#include "dialogs/DialogFolders.h"
+#include "dialogs/CsvFileFields.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,45 +16,19 @@ CCsvExport::CCsvExport(const CsvDialogRequest& request, QWidget* parent) : QDial
 {
     setWindowTitle(QStringLiteral("Экспорт данных в CSV"));
     chooseFile = [](QWidget* owner, const QString& current) {
-        QFileDialog dialog(owner, QStringLiteral("Выбор файла CSV"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        dialog.setNameFilters(
-            {QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*)")});
-        DialogFolders& folders = DialogFolders::instance();
-        folders.prepare(dialog, FolderKind::CsvFile, current);
-        return folders.exec(dialog, FolderKind::CsvFile);
+        return CsvFileFields::chooseFile(owner, current, true);
     };
-    showNotice = [](QWidget* owner, const QString& text) {
-        QMessageBox::warning(owner, QStringLiteral("Lumarex"), text);
-    };
+    showNotice = &CsvFileFields::showNotice;
 
-    m_path = new QLineEdit(request.path, this);
-    m_path->setObjectName(QStringLiteral("csvPath"));
-    m_path->setMinimumWidth(360);
-    auto* browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setAutoDefault(false);
-    m_separator = new QComboBox(this);
-    m_separator->setObjectName(QStringLiteral("csvSeparator"));
-    m_separator->addItem(QStringLiteral("Точка с запятой (;)"), int(csv::Separator::Semicolon));
-    m_separator->addItem(QStringLiteral("Запятая (,)"), int(csv::Separator::Comma));
-    m_separator->addItem(QStringLiteral("Табуляция"), int(csv::Separator::Tab));
+    const CsvFileFields fields = CsvFileFields::create(this, request.path, 360, false);
+    m_path = fields.path;
+    m_separator = fields.separator;
     m_separator->setCurrentIndex(
         qMax(0, m_separator->findData(int(request.separator.value_or(csv::Separator::Semicolon)))));
-
-    auto* grid = new QGridLayout;
-    auto* pathLabel = new QLabel(QStringLiteral("Файл"), this);
-    pathLabel->setBuddy(m_path);
-    auto* separatorLabel = new QLabel(QStringLiteral("Разделитель полей"), this);
-    separatorLabel->setBuddy(m_separator);
-    grid->addWidget(pathLabel, 0, 0, 1, 2);
-    grid->addWidget(m_path, 1, 0);
-    grid->addWidget(browse, 1, 1);
-    grid->addWidget(separatorLabel, 2, 0, 1, 2);
-    grid->addWidget(m_separator, 3, 0, 1, 2);
+    QPushButton* browse = fields.browse;
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addLayout(fields.grid);
     auto* note = new QLabel(QStringLiteral("Записываются показанные записи итогового набора, "
                                            "первой строкой - названия полей. Кодировка UTF-8."),
                             this);

@@ -1,19 +1,16 @@
 #include "dialogs/CCsvImport.h"
 
-#include "dialogs/DialogFolders.h"
+#include "dialogs/CsvFileFields.h"
 #include "setops/CsvExchange.h"
 #include "setops/CsvText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -42,31 +39,16 @@ CCsvImport::CCsvImport(const CsvDialogRequest& request, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Импорт данных из CSV"));
     chooseFile = [](QWidget* owner, const QString& current) {
-        QFileDialog dialog(owner, QStringLiteral("Выбор файла CSV"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters(
-            {QStringLiteral("Файлы CSV (*.csv *.txt)"), QStringLiteral("Все файлы (*)")});
-        DialogFolders& folders = DialogFolders::instance();
-        folders.prepare(dialog, FolderKind::CsvFile, current);
-        return folders.exec(dialog, FolderKind::CsvFile);
+        return CsvFileFields::chooseFile(owner, current, false);
     };
-    showNotice = [](QWidget* owner, const QString& text) {
-        QMessageBox::warning(owner, QStringLiteral("Lumarex"), text);
-    };
+    showNotice = &CsvFileFields::showNotice;
 
-    m_path = new QLineEdit(request.path, this);
-    m_path->setObjectName(QStringLiteral("csvPath"));
-    m_path->setMinimumWidth(420);
-    auto* browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setAutoDefault(false);
-    m_separator = new QComboBox(this);
-    m_separator->setObjectName(QStringLiteral("csvSeparator"));
-    m_separator->addItem(QStringLiteral("Определить по файлу"), -1);
-    m_separator->addItem(QStringLiteral("Точка с запятой (;)"), int(csv::Separator::Semicolon));
-    m_separator->addItem(QStringLiteral("Запятая (,)"), int(csv::Separator::Comma));
-    m_separator->addItem(QStringLiteral("Табуляция"), int(csv::Separator::Tab));
+    const CsvFileFields fields = CsvFileFields::create(this, request.path, 420, true);
+    m_path = fields.path;
+    m_separator = fields.separator;
     if (request.separator)
         m_separator->setCurrentIndex(qMax(0, m_separator->findData(int(*request.separator))));
+    QPushButton* browse = fields.browse;
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("csvSummary"));
     m_summary->setWordWrap(true);
@@ -76,19 +58,8 @@ CCsvImport::CCsvImport(const CsvDialogRequest& request, QWidget* parent)
     m_preview->setMinimumSize(640, 240);
     m_preview->verticalHeader()->setVisible(false);
 
-    auto* grid = new QGridLayout;
-    auto* pathLabel = new QLabel(QStringLiteral("Файл"), this);
-    pathLabel->setBuddy(m_path);
-    auto* separatorLabel = new QLabel(QStringLiteral("Разделитель полей"), this);
-    separatorLabel->setBuddy(m_separator);
-    grid->addWidget(pathLabel, 0, 0, 1, 2);
-    grid->addWidget(m_path, 1, 0);
-    grid->addWidget(browse, 1, 1);
-    grid->addWidget(separatorLabel, 2, 0, 1, 2);
-    grid->addWidget(m_separator, 3, 0, 1, 2);
-
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addLayout(fields.grid);
     layout->addWidget(m_summary);
     layout->addWidget(m_preview, 1);
     auto* note = new QLabel(
