@@ -65,7 +65,7 @@ CLumarexApp::CLumarexApp(Options options)
       m_ownClock(m_options.clock ? nullptr : std::make_unique<SystemClock>()),
       m_store(openStore(m_options.profileFile)),
       m_context{m_options.clock ? *m_options.clock : *m_ownClock, m_defaults, *m_store, {}},
-      m_recent(m_store->fileName())
+      m_recent(*m_store)
 {
     m_thumbnailCache = std::make_unique<ThumbnailCache>();
     // Making thumbnails ahead is the program's own choice, kept in the registry only.

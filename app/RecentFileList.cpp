@@ -2,8 +2,9 @@
 
 #include "app/CommandTable.h"
 
+#include "platform/ProfileStore.h"
+
 #include <QFileInfo>
-#include <QSettings>
 
 namespace lmx {
 namespace {
@@ -24,27 +25,23 @@ bool samePath(const QString& a, const QString& b)
 
 void RecentFileList::load()
 {
-    QSettings settings(m_settingsFile, QSettings::IniFormat);
-    settings.beginGroup(kGroup);
     m_entries.clear();
     for (int i = 0; i < commands::kRecentFileCount; ++i) {
-        const QString path = settings.value(valueName(i)).toString();
+        const QString path = m_store.readStringIn(kGroup, valueName(i));
         if (!path.isEmpty())
             m_entries.append(path);
     }
 }
 
-void RecentFileList::save() const
+void RecentFileList::save()
 {
-    QSettings settings(m_settingsFile, QSettings::IniFormat);
-    settings.beginGroup(kGroup);
     for (int i = 0; i < commands::kRecentFileCount; ++i) {
         if (i < m_entries.size())
-            settings.setValue(valueName(i), m_entries[i]);
+            m_store.writeStringIn(kGroup, valueName(i), m_entries[i]);
         else
-            settings.remove(valueName(i));
+            m_store.removeIn(kGroup, valueName(i));
     }
-    settings.sync();
+    m_store.sync();
 }
 
 void RecentFileList::add(const QString& path)

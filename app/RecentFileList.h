@@ -5,22 +5,24 @@
 
 namespace lmx {
 
+class ProfileStore;
+
 // The recent-file list: most recent first, at most 8 paths, kept in section
-// "Recent File List" (values File1 ... File8) beside the program's settings.
+// "Recent File List" (values File1 ... File8) of the program's profile store.
 class RecentFileList
 {
 public:
-    explicit RecentFileList(QString settingsFile) : m_settingsFile(std::move(settingsFile)) {}
+    explicit RecentFileList(ProfileStore& store) : m_store(store) {}
 
     void load();
-    void save() const;
+    void save();
 
     const QStringList& entries() const { return m_entries; }
     void add(const QString& path);
     void remove(const QString& path);
 
 private:
-    QString m_settingsFile;
+    ProfileStore& m_store;
     QStringList m_entries;
 };
 

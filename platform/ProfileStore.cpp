@@ -50,6 +50,21 @@ void ProfileStore::writeString(const QString& name, const QString& value)
     m_settings->setValue(key(name), value);
 }
 
+QString ProfileStore::readStringIn(const QString& section, const QString& name) const
+{
+    return m_settings->value(section + u'/' + name).toString();
+}
+
+void ProfileStore::writeStringIn(const QString& section, const QString& name, const QString& value)
+{
+    m_settings->setValue(section + u'/' + name, value);
+}
+
+void ProfileStore::removeIn(const QString& section, const QString& name)
+{
+    m_settings->remove(section + u'/' + name);
+}
+
 void ProfileStore::sync()
 {
     m_settings->sync();

@@ -26,6 +26,10 @@ public:
     bool contains(const QString& name) const;
     void writeInt(const QString& name, int value);
     void writeString(const QString& name, const QString& value);
+    // Values of a section of their own beside the settings (the recent-file list's).
+    QString readStringIn(const QString& section, const QString& name) const;
+    void writeStringIn(const QString& section, const QString& name, const QString& value);
+    void removeIn(const QString& section, const QString& name);
     void sync();
 
     QString fileName() const;
