@@ -204,8 +204,8 @@ bool FreedesktopThumbnails::store(const QString& flavour, const QString& absolut
             buffer.open(QIODevice::WriteOnly);
         }
         QImageWriter writer(device, "png");
-        // zlib's level 4 instead of its default 6: less than half the time for a file some 3 %
-        // larger (measured on photographs of 256 pixels), the same pixels.
+        // zlib's level 4 instead of its default 6: the encode is the larger cost of a thumbnail
+        // made ahead, and a slightly larger file holds the same pixels.
         writer.setQuality(50);
         if (!writer.write(bare))
             return false;

@@ -121,8 +121,8 @@ void releaseImage(void* image)
 }
 
 // The size libheif will give the picture it decodes, asked of libheif itself: with a limit of
-// one pixel a side the decode fails at once (a tenth of a millisecond) and its message names
-// the size it checked. Nothing when the message does not say it.
+// one pixel a side the decode fails before any work and its message names the size it
+// checked. Nothing when the message does not say it.
 std::optional<QSize> sizeToBeDecoded(heif_context* context, const heif_image_handle* h)
 {
     heif_context_set_maximum_image_size_limit(context, 1);
@@ -142,10 +142,9 @@ std::optional<QSize> sizeToBeDecoded(heif_context* context, const heif_image_han
 }
 
 // libheif makes the canvas of a grid or overlay as large as the grid or overlay says, which a
-// crafted file makes far larger than the picture's stated size (a canvas of 32701x33284 for a
-// picture of 64x42288, found by fuzzing), and limits only the length of either side. So a
-// canvas past the stated size (beyond a coded picture's padding) is refused, and the decode
-// may make nothing longer than the canvas.
+// crafted file makes far larger than the picture's stated size, and limits only the length of
+// either side. So a canvas past the stated size (beyond a coded picture's padding) is refused,
+// and the decode may make nothing longer than the canvas.
 bool limitToStatedSize(heif_context* context, const heif_image_handle* h)
 {
     constexpr int kPadding = 256;

@@ -22,9 +22,8 @@ int exifOrientation(int flip)
 enum class PreviewKind { None, Jpeg, Rgb8 };
 
 // LibRaw parses the file and says where its preview lies and how it is stored; the preview's
-// bytes are taken from the buffer here. LibRaw's own unpacking of previews writes past its
-// allocations on crafted files (found by fuzzing), and a preview inside the file needs none
-// of it.
+// bytes are taken from the buffer here. LibRaw's own unpacking of previews is not safe on
+// crafted files, and a preview inside the file needs none of it.
 class PreviewLocator : public LibRaw
 {
 public:

@@ -95,9 +95,9 @@ ImageDecoder::Result decodeWith(const Decoder& decoder, const QString& path, int
 }
 
 // Background decodes stand still while a decode for the panes is queued or runs: even at a
-// lower priority a running one takes the shared cache and memory bandwidth from it (measured:
-// a new folder's first screen about a third slower without this). They stop at their next
-// piece of input, not only between pictures: one picture is tens of milliseconds.
+// lower priority a running one takes the shared cache and memory bandwidth from it. They
+// stop at their next piece of input, not only between pictures: one picture is tens of
+// milliseconds.
 class Gate
 {
 public:
@@ -189,7 +189,7 @@ Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 si
 
 // A nicer CPU share and the idle I/O class, per thread on Linux. Not the idle CPU policy: its
 // threads stall for long on a busy machine, and one stalled inside the allocator or the
-// kernel's memory map holds up the user-interface thread (frames of 290 ms measured). Set
+// kernel's memory map holds up the user-interface thread for whole frames. Set
 // once per thread: an unprivileged thread cannot take it back, which is why background work
 // has a pool of its own.
 void ThumbnailCache::lowerThreadPriorityForBackground()
