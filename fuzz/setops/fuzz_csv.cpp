@@ -10,7 +10,10 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <deque>
 #include <functional>
+#include <map>
 
 #include <array>
 #include <cstddef>
@@ -76,33 +79,26 @@ struct Row
     QStringList cells;
 };
 
-QString sameName(const QString& name)
-{
-    return name.trimmed().toCaseFolded();
-}
-
+// The rule of a header row: a cell names a field when, trimmed and without regard to case,
+// it equals the field's name; equal names go to the fields in their order, each field to one
+// cell at most. Other cells are columns of no field; a row naming no field is no header.
 std::optional<QList<int>> headerFields(const QStringList& fieldNames, const QStringList& cells)
 {
-    std::array<QString, kFieldCount> names;
-    for (int f = 0; f < kFieldCount && f < fieldNames.size(); ++f)
-        names[size_t(f)] = sameName(fieldNames.at(f));
-    std::array<bool, kFieldCount> taken{};
-    QList<int> fields;
-    bool any = false;
-    for (const QString& cell : cells) {
-        const QString name = sameName(cell);
-        int field = -1;
-        for (int f = 0; f < kFieldCount && !name.isEmpty(); ++f) {
-            if (!taken[size_t(f)] && names[size_t(f)] == name) {
-                field = f;
-                taken[size_t(f)] = true;
-                any = true;
-                break;
-            }
-        }
-        fields.append(field);
+    std::map<QString, std::deque<int>> unclaimed;
+    for (int f = 0; f < std::min<int>(kFieldCount, int(fieldNames.size())); ++f) {
+        const QString key = fieldNames[f].trimmed().toCaseFolded();
+        if (!key.isEmpty())
+            unclaimed[key].push_back(f);
     }
-    if (!any)
+    QList<int> fields(cells.size(), -1);
+    for (qsizetype c = 0; c < cells.size(); ++c) {
+        const auto it = unclaimed.find(cells[c].trimmed().toCaseFolded());
+        if (it == unclaimed.end() || it->second.empty())
+            continue;
+        fields[c] = it->second.front();
+        it->second.pop_front();
+    }
+    if (std::all_of(fields.cbegin(), fields.cend(), [](int f) { return f < 0; }))
         return std::nullopt;
     return fields;
 }
