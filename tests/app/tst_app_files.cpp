@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -84,6 +87,27 @@ private Q_SLOTS:
         QVERIFY(!setIcon.isNull());
         QVERIFY(setIcon.cacheKey() != f.frame().windowIcon().cacheKey());
         QVERIFY(!setIcon.pixmap(32, 32).isNull());
+    }
+
+    // The desktop a test sees is its own: no other program's entries or defaults, the base
+    // MIME types and the set file's.
+    void desktopOfTheTestsOwn()
+    {
+        const QString home = qEnvironmentVariable("HOME");
+        const QString shared = qEnvironmentVariable("LUMAREX_TEST_XDG_DATA");
+        QVERIFY(!home.isEmpty() && !shared.isEmpty());
+        const QString root = QFileInfo(home).absolutePath();
+        for (const auto kind :
+             {QStandardPaths::ApplicationsLocation, QStandardPaths::GenericDataLocation,
+              QStandardPaths::GenericConfigLocation}) {
+            for (const QString& place : QStandardPaths::standardLocations(kind))
+                QVERIFY2(place.startsWith(root) || place.startsWith(shared), qPrintable(place));
+        }
+        const QMimeDatabase mime;
+        QCOMPARE(mime.mimeTypeForFile(u"a.lmx"_s, QMimeDatabase::MatchExtension).name(),
+                 u"application/x-lumarex-set"_s);
+        QCOMPARE(mime.mimeTypeForFile(u"a.png"_s, QMimeDatabase::MatchExtension).name(),
+                 u"image/png"_s);
     }
 
     // The desktop's word on a handler, asked in a desktop of the test's own.
