@@ -2,6 +2,7 @@
 
 #include "app/CChildFrame.h"
 #include "app/CLumarexApp.h"
+#include "app/CascadeLayout.h"
 #include "app/DirectoryBar.h"
 #include "app/DirectoryHistory.h"
 #include "app/DocumentCommands.h"
@@ -19,11 +20,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QToolBar>
 
 #include <array>
@@ -243,8 +247,10 @@ void CMainFrame::rebuildWindowList()
     for (QMdiSubWindow* window : windows) {
         QAction* action = m_windowMenu->addAction(
             QStringLiteral("%1 %2").arg(number++).arg(window->windowTitle()));
-        action->setCheckable(true);
-        action->setChecked(window == m_mdi->activeSubWindow());
+        // Only the active window carries a mark; the others carry no empty box.
+        const bool active = window == m_mdi->activeSubWindow();
+        action->setCheckable(active);
+        action->setChecked(active);
         connect(action, &QAction::triggered, this,
                 [this, window] { m_mdi->setActiveSubWindow(window); });
         m_windowListActions.append(action);
@@ -417,7 +423,7 @@ std::span<const CommandEntry<CMainFrame>> CMainFrame::commandTable()
           },
           [](const CMainFrame& f) { return f.activeChildFrame() != nullptr; },
           "CMainFrame::OnWindowNew"},
-        E{cmd::WindowCascade, [](CMainFrame& f, int) { f.m_mdi->cascadeSubWindows(); }, windowsOpen,
+        E{cmd::WindowCascade, [](CMainFrame& f, int) { f.cascadeWindows(); }, windowsOpen,
           "CMainFrame::OnWindowCascade"},
         E{cmd::WindowTile, [](CMainFrame& f, int) { f.m_mdi->tileSubWindows(); }, windowsOpen,
           "CMainFrame::OnWindowTile"},
@@ -432,6 +438,33 @@ std::span<const CommandEntry<CMainFrame>> CMainFrame::commandTable()
           windowsOpen, "CMainFrame::OnWindowArrange"},
     };
     return table;
+}
+
+void CMainFrame::cascadeWindows()
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
+        if (window->isVisible() && !window->isMinimized())
+            windows.append(window);
+    }
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const QStyle* style = windows.first()->style();
+    QStyleOptionTitleBar option;
+    option.initFrom(windows.first());
+    const int step =
+        style->pixelMetric(QStyle::PM_TitleBarHeight, &option, windows.first()) +
+        style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.first());
+    const CascadeLayout layout = cascadeLayout(area.size(), int(windows.size()), step);
+    // Back to front, so that the active window ends on top, last in the cascade.
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized())
+            window->showNormal();
+        window->setGeometry(QRect(area.topLeft() + layout.offset(i), layout.size));
+        window->raise();
+    }
 }
 
 void CMainFrame::onDirectoryItemChosen(const QString& text)

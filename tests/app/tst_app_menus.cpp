@@ -217,6 +217,13 @@ private Q_SLOTS:
         Q_EMIT menu->aboutToShow();
         const QStringList lines = describe(menu);
         QCOMPARE(lines.mid(4), (QStringList{u"-"_s, u"1 Lumarex1"_s, u"2 Lumarex2"_s}));
+        // The active window is marked; the others carry no box at all.
+        const QList<QAction*> actions = menu->actions();
+        QAction* first = actions.value(actions.size() - 2);
+        QAction* second = actions.value(actions.size() - 1);
+        QVERIFY(first && second);
+        QVERIFY(!first->isCheckable());
+        QVERIFY(second->isCheckable() && second->isChecked());
     }
 
     void noSetMenu()
