@@ -3,6 +3,7 @@
 #include "app/CLumarexApp.h"
 #include "app/CMainFrame.h"
 #include "app/PaneFactory.h"
+#include "app/PaneSplitter.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "views/CSetView.h"
@@ -10,7 +11,6 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenu>
-#include <QSplitter>
 
 #include <algorithm>
 #include <array>
@@ -28,15 +28,14 @@ CChildFrame::CChildFrame(CLumarexApp& app, CLumarexDoc& doc, const PaneFactory& 
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(QStringLiteral(":/icons/lumarex-set.svg")));
-    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter = new PaneSplitter(this);
     m_preliminary = panes.preliminary(doc, m_splitter);
     m_final = panes.final(doc, m_splitter);
     m_splitter->addWidget(m_preliminary);
     m_splitter->addWidget(m_final);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    const int width = preliminaryPaneWidth(screenWidth);
-    m_splitter->setSizes({width, std::max(screenWidth - width, 1)});
+    m_splitter->giveLeftWidth(preliminaryPaneWidth(screenWidth));
     setWidget(m_splitter);
 
     for (CSetView* pane : {m_preliminary, m_final}) {

@@ -7,13 +7,12 @@
 
 #include <optional>
 
-class QSplitter;
-
 namespace lmx {
 
 class CLumarexApp;
 class CLumarexDoc;
 class CSetView;
+class PaneSplitter;
 struct PaneFactory;
 
 // The column 0 width of a new set window: 0.4 of the screen width, at least 390 pixels.
@@ -31,7 +30,7 @@ public:
     CLumarexDoc& document() const { return m_doc; }
     CSetView* preliminaryPane() const { return m_preliminary; }
     CSetView* finalPane() const { return m_final; }
-    QSplitter* splitter() const { return m_splitter; }
+    PaneSplitter* splitter() const { return m_splitter; }
     // The pane that had the focus last; the preliminary one at first.
     CSetView* activeView() const { return m_active; }
 
@@ -55,7 +54,7 @@ private:
 
     CLumarexApp& m_app;
     CLumarexDoc& m_doc;
-    QSplitter* m_splitter = nullptr;
+    PaneSplitter* m_splitter = nullptr;
     CSetView* m_preliminary = nullptr;
     CSetView* m_final = nullptr;
     CSetView* m_active = nullptr;

@@ -103,6 +103,7 @@ private:
     void onDirectoryItemChosen(const QString& text);
     void onDirectoryEnter(const QString& text);
     void scanFromBar(const QString& text, bool rememberDirectory);
+    void cascadeWindows();
     void onDirectoryBrowse();
 
     CLumarexApp& m_app;

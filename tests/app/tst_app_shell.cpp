@@ -1,7 +1,9 @@
 #include "AppFixture.h"
 
 #include "app/CChildFrame.h"
+#include "app/CascadeLayout.h"
 #include "app/DirectoryBar.h"
+#include "app/PaneSplitter.h"
 #include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "app/WidgetUserInterface.h"
@@ -19,6 +21,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -303,6 +306,87 @@ private Q_SLOTS:
         QCOMPARE(child->splitter()->widget(1), child->finalPane());
         QTRY_COMPARE(child->splitter()->sizes().value(0), 409);
         QCOMPARE(child->activeView(), child->preliminaryPane());
+    }
+
+    // A window narrower than when its split was given keeps the split's proportion, so that
+    // neither pane is squeezed to nothing; with room again the left pane has its width back.
+    void splitterKeepsItsProportionWhenTheWindowShrinks()
+    {
+        AppFixture f;
+        f.services.width = 1920;
+        QVERIFY(f.start());
+        f.frame().resize(1800, 900);
+        CChildFrame* child = f.frame().activeChildFrame();
+        QTRY_COMPARE(child->splitter()->sizes().value(0), 768);
+        const int given = child->splitter()->width();
+        const int margins = child->width() - given;
+        child->showNormal();
+        child->setGeometry(0, 0, given / 2 + margins, 600);
+        QTRY_VERIFY(child->splitter()->width() < given * 3 / 4);
+        const QList<int> half = child->splitter()->sizes();
+        QVERIFY2(std::abs(half[0] - 768 * child->splitter()->width() / given) <= 2,
+                 qPrintable(QString::number(half[0])));
+        QVERIFY2(half[1] > 300, qPrintable(QString::number(half[1])));
+        child->showMaximized();
+        QTRY_COMPARE(child->splitter()->sizes().value(0), 768);
+    }
+
+    // Cascaded windows are all of one usable size, each a title bar further than the one
+    // behind it, and wrap to the corner when the offsets would leave too small a window.
+    void cascadeLayoutRule_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<int>>("windows");
+        QTest::addColumn<QList<QPoint>>("offsets");
+        QTest::newRow("one window fills the area") << QSize(1900, 1000) << 1 << QSize(1900, 1000)
+                                                   << QList<int>{0} << QList<QPoint>{{0, 0}};
+        QTest::newRow("three windows step by 30")
+            << QSize(1900, 1000) << 3 << QSize(1840, 940) << QList<int>{0, 1, 2}
+            << QList<QPoint>{{0, 0}, {30, 30}, {60, 60}};
+        QTest::newRow("many windows keep two thirds and wrap")
+            << QSize(900, 600) << 20 << QSize(600, 400) << QList<int>{0, 1, 6, 7, 8}
+            << QList<QPoint>{{0, 0}, {30, 30}, {180, 180}, {0, 0}, {30, 30}};
+    }
+    void cascadeLayoutRule()
+    {
+        QFETCH(QSize, area);
+        QFETCH(int, count);
+        QFETCH(QSize, size);
+        QFETCH(QList<int>, windows);
+        QFETCH(QList<QPoint>, offsets);
+        const CascadeLayout layout = cascadeLayout(area, count, 30);
+        QCOMPARE(layout.size, size);
+        for (int i = 0; i < windows.size(); ++i)
+            QCOMPARE(layout.offset(windows[i]), offsets[i]);
+    }
+
+    void cascadeLeavesUsableWindows()
+    {
+        AppFixture f;
+        f.services.width = 1920;
+        QVERIFY(f.start());
+        f.frame().resize(1920, 1080);
+        f.app->OnFileNew();
+        f.app->OnFileNew();
+        f.frame().routeCommand(cmd::WindowCascade);
+        const QSize area = f.frame().mdiArea()->viewport()->size();
+        QList<QPoint> corners;
+        for (QMdiSubWindow* window : f.frame().mdiArea()->subWindowList()) {
+            QVERIFY(!window->isMaximized());
+            QVERIFY2(window->width() >= area.width() * 2 / 3 &&
+                         window->height() >= area.height() * 2 / 3,
+                     qPrintable(u"%1x%2"_s.arg(window->width()).arg(window->height())));
+            corners.append(window->pos());
+            auto* child = qobject_cast<CChildFrame*>(window);
+            QVERIFY(child);
+            QTRY_VERIFY(child->splitter()->sizes().value(1) > 300);
+        }
+        std::sort(corners.begin(), corners.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+        QCOMPARE(corners.size(), 3);
+        QVERIFY(corners[0].x() < corners[1].x() && corners[1].x() < corners[2].x());
+        QVERIFY(corners[0].y() < corners[1].y() && corners[1].y() < corners[2].y());
     }
 
     void savePrompt_data()
