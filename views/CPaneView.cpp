@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -67,6 +68,13 @@ CPaneView::CPaneView(CLumarexDoc& doc, ViewServices& services, Side side, QWidge
     // Shown only while the preview plays in it: an unloaded window would cover the rows.
     m_animation->hide();
     m_previewPool.setMaxThreadCount(1);
+    m_previewRelayout = new QTimer(this);
+    m_previewRelayout->setSingleShot(true);
+    m_previewRelayout->setInterval(100);
+    connect(m_previewRelayout, &QTimer::timeout, this, [this] {
+        if (m_preview.active && ownSet().isEmpty())
+            showPreview(m_preview.index);
+    });
 
     // Initial scroll sizes: total (extent, 1000), page and line 200.
     auto* barStyle = new StripedScrollBarStyle(
@@ -225,6 +233,8 @@ void CPaneView::resizeEvent(QResizeEvent* event)
 {
     CSetView::resizeEvent(event);
     updateLayout();
+    if (m_preview.active)
+        m_previewRelayout->start();
 }
 
 void CPaneView::scrollContentsBy(int, int)
@@ -586,6 +596,7 @@ void CPaneView::showPreview(qsizetype index)
     stopAnimation();
     clearPreview();
     m_preview.active = true;
+    m_preview.index = index;
     viewport()->update();
     const CRecordTable& set = otherSet();
     if (index < 0 || index >= set.recordCount())

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QThreadPool>
 
+class QTimer;
+
 namespace lmx {
 
 class CAnimPictureWnd;
@@ -149,6 +151,7 @@ private:
     struct Preview
     {
         bool active = false;
+        qsizetype index = -1; // the other pane's record shown
         QImage image;
         QRect rect;
         quint64 generation = 0;
@@ -192,6 +195,8 @@ private:
     bool m_frameChanged = false;
 
     Preview m_preview;
+    // A resized pane lays its preview out again once the resizing pauses.
+    QTimer* m_previewRelayout = nullptr;
     QThreadPool m_previewPool;
 };
 

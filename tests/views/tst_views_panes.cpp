@@ -902,6 +902,16 @@ void TestPanes::previewOfOtherPane()
     QCOMPARE(at(img, expected.center().x(), expected.center().y()), QColor(Qt::blue));
     QVERIFY(!hasColour(img, QRect(30, 50, 300, 16), CPaneView::emptyTextColour(), 20));
 
+    // A resized pane lays the preview out again at its new size, and back.
+    const QSize before = w.right->size();
+    w.right->setFixedSize(before + QSize(300, 200));
+    const QSize larger =
+        pane::previewArea(w.right->viewport()->width(), w.right->viewport()->height());
+    QVERIFY(larger != area);
+    QTRY_COMPARE(w.right->previewPictureRect(), pane::previewRect(QSize(1200, 900), larger));
+    w.right->setFixedSize(before);
+    QTRY_COMPARE(w.right->previewPictureRect(), expected);
+
     // Cropping 50 % off the left halves the source width.
     w.doc->settings().set(IntSetting::giView3, 50);
     QTest::mouseClick(w.left->viewport(), Qt::LeftButton, {}, QPoint(100, 20));
