@@ -1,5 +1,7 @@
 #include "app/QtTranslations.h"
 
+#include "app/QtTranslationGaps.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -15,6 +17,10 @@ bool installQtTranslations(QCoreApplication& application, const QLocale& locale)
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    if (locale.language() == QLocale::Russian) {
+        // Installed after Qt's own: asked first, it answers only what Qt's lacks.
+        QCoreApplication::installTranslator(new QtTranslationGaps(&application));
+    }
     return true;
 }
 

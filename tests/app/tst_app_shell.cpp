@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -163,6 +165,9 @@ private Q_SLOTS:
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"Отмена"_s);
         QCOMPARE(box.button(QMessageBox::No)->text().remove(u'&'), u"Нет"_s);
+        // What Qt's translations of this version lack: the file dialog's type of a folder.
+        QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), u"Папка"_s);
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Back"), u"Назад"_s);
     }
 
     // With no set open the directory bar is off; a new set turns it on.
