@@ -82,7 +82,17 @@ bool HelpMode::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (m_active && key->key() == Qt::Key_Escape) {
+            // An open menu closes first, as Esc always does; the next Esc ends help mode.
+            if (QApplication::activePopupWidget())
+                return false;
             leave();
+            return true;
+        }
+        // An open menu takes the keys, so the main window's Shift+F1 never sees them: help
+        // mode starts here, and the menu's items can be asked about.
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::ShiftModifier &&
+            qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            enter();
             return true;
         }
         // The main window's F1 does not reach into a dialog: the dialog's own topic.

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -203,6 +204,37 @@ private Q_SLOTS:
 
         f.frame().routeCommand(cmd::ContextHelp);
         QTest::keyClick(frame->finalPane(), Qt::Key_Escape);
+        QVERIFY(!f.app->helpMode()->isActive());
+        QCOMPARE(f.services.openedUrls.size(), 1);
+    }
+
+    // With a menu open, Shift+F1 starts help mode and a click on an item opens its topic, not
+    // the command; Esc closes the open menu first and ends help mode with the next press.
+    void contextHelpInAnOpenMenu()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        QMenu* menu = f.frame().rightPaneMenu();
+        QAction* rename = f.frame().action(cmd::RenameFinalFile);
+        QSignalSpy triggered(rename, &QAction::triggered);
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::keyClick(menu, Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(f.app->helpMode()->isActive());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(rename).center());
+        QVERIFY(!f.app->helpMode()->isActive());
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(triggered.count(), 0);
+        QCOMPARE(f.services.openedUrls.size(), 1);
+        QCOMPARE(f.services.openedUrls[0].fragment(), u"cmd-200"_s);
+
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        f.frame().routeCommand(cmd::ContextHelp);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(f.app->helpMode()->isActive());
+        QTest::keyClick(f.frame().activeChildFrame()->finalPane(), Qt::Key_Escape);
         QVERIFY(!f.app->helpMode()->isActive());
         QCOMPARE(f.services.openedUrls.size(), 1);
     }
