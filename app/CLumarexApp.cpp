@@ -110,7 +110,8 @@ bool CLumarexApp::InitInstance(const QStringList& givenArguments)
     if (print) {
         arguments.removeFirst();
         if (arguments.isEmpty()) {
-            std::fputs("usage: lumarex [--print|-p] [SET.lmx...]\n", stderr);
+            std::fputs("usage: lumarex [SET.lmx | FOLDER]\n       lumarex --print|-p SET.lmx...\n",
+                       stderr);
             m_exitCode = 2;
             return false;
         }
@@ -148,7 +149,7 @@ bool CLumarexApp::InitInstance(const QStringList& givenArguments)
     if (arguments.isEmpty()) {
         if (!OnFileNew())
             return false;
-    } else if (!OpenDocumentFile(arguments.first())) {
+    } else if (!openGivenPath(arguments.first())) {
         return false;
     }
 
@@ -182,12 +183,24 @@ void CLumarexApp::openHandedFiles(const QStringList& paths)
         return;
     }
     for (const QString& path : paths)
-        OpenDocumentFile(path);
+        openGivenPath(path);
     if (m_mainFrame) {
         m_mainFrame->showMaximized();
         m_mainFrame->raise();
         m_mainFrame->activateWindow();
     }
+}
+
+bool CLumarexApp::openGivenPath(const QString& path)
+{
+    // A folder, as file managers hand one over: a new set with its pictures on the left.
+    if (QFileInfo(path).isDir()) {
+        if (!OnFileNew())
+            return false;
+        m_mainFrame->chooseDirectory(QFileInfo(path).absoluteFilePath());
+        return true;
+    }
+    return OpenDocumentFile(path) != nullptr;
 }
 
 // Each set is opened, printed with command 57608 and closed again; the main window stays

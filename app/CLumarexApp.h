@@ -81,6 +81,9 @@ public:
     void OnFileOpen();
     // Opens a set file in a window of its own, or shows the window it is already open in.
     CLumarexDoc* OpenDocumentFile(const QString& path);
+    // A path from the command line or a second launch: a set file, or a folder that a new set
+    // shows in its directory bar.
+    bool openGivenPath(const QString& path);
     // "Save changes to %1?" for a modified set; false when the user cancelled.
     bool SaveModified(CLumarexDoc& doc);
     bool DoFileSave(CLumarexDoc& doc, bool askForPath);

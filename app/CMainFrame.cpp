@@ -498,10 +498,17 @@ void CMainFrame::onDirectoryBrowse()
         return;
     const QString chosen = m_app.services().existingDirectory(
         this, QStringLiteral("Выберите директорию с изображениями:"));
-    if (chosen.isEmpty())
+    if (!chosen.isEmpty())
+        chooseDirectory(chosen);
+}
+
+void CMainFrame::chooseDirectory(const QString& directory)
+{
+    CChildFrame* frame = activeChildFrame();
+    if (!frame)
         return;
     CLumarexDoc& doc = frame->document();
-    scanDirectoryFromBar(doc, chosen);
+    scanDirectoryFromBar(doc, directory);
     m_app.redrawAfterScan(doc);
     m_directoryBar->setEditText(doc.currentDirectory());
     m_app.addToDirectoryHistory(doc.currentDirectory());

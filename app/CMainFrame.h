@@ -79,6 +79,8 @@ public:
     void applyTitleRule();
     // Brings the shared bar and status pane in line with the set of a focused pane.
     void syncWithSet(const CLumarexDoc& doc);
+    // The active set's directory, as if chosen with the directory bar's "..." button.
+    void chooseDirectory(const QString& directory);
     // Files dropped from the desktop open as set files, each in its own window; false when
     // none of them is a local file.
     bool openDroppedFiles(const QList<QUrl>& urls);

@@ -253,6 +253,26 @@ private Q_SLOTS:
         QCOMPARE(f.app->recentFiles().entries(), QStringList{file});
     }
 
+    // A folder on the command line, or handed over by a second launch, is a new set showing it
+    // in the directory bar with its pictures on the left.
+    void folderGivenOpensANewSetOnIt()
+    {
+        AppFixture f;
+        const QString pics = pictureDirectory(f, u"pics"_s);
+        QVERIFY(f.start({pics}));
+        QCOMPARE(f.app->documents().size(), 1);
+        CLumarexDoc& doc = *f.app->documents().first();
+        QCOMPARE(doc.title(), u"Lumarex1"_s);
+        QCOMPARE(doc.preliminarySet().recordCount(), 1);
+        QCOMPARE(f.frame().directoryBar()->editText(), pics + u'/');
+        QCOMPARE(f.app->directoryHistory()[0], pics + u'/');
+
+        QVERIFY(f.app->openGivenPath(pics));
+        QCOMPARE(f.app->documents().size(), 2);
+        QCOMPARE(f.frame().activeChildFrame()->document().preliminarySet().recordCount(), 1);
+        QVERIFY(f.services.shown.isEmpty());
+    }
+
     void startWithMissingFileEnds()
     {
         AppFixture f;

@@ -36,11 +36,11 @@ desktop-file-validate "$prefix/share/applications/lumarex.desktop"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/lumarex.metainfo.xml" >/dev/null ||
   appstreamcli validate --no-net "$prefix/share/metainfo/lumarex.metainfo.xml"
 
-# The entry starts the installed program and names an installed icon; the set files it opens
-# are of the type the package declares.
+# The entry starts the installed program and names an installed icon; it opens set files of
+# the type the package declares, and folders ("Open with" of a file manager).
 grep -qx 'Exec=lumarex %f' "$prefix/share/applications/lumarex.desktop"
 grep -qx 'Icon=lumarex' "$prefix/share/applications/lumarex.desktop"
-grep -qx 'MimeType=application/x-lumarex-set;' "$prefix/share/applications/lumarex.desktop"
+grep -qx "MimeType=application/x-lumarex-set;inode/directory;" "$prefix/share/applications/lumarex.desktop"
 # The set file's "print" verb: the action prints on the default printer without a window.
 grep -qx 'Actions=print;' "$prefix/share/applications/lumarex.desktop"
 grep -qx 'Exec=lumarex --print %f' "$prefix/share/applications/lumarex.desktop"
