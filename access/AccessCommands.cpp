@@ -9,6 +9,7 @@
 #include "document/FinalSetChange.h"
 #include "document/ProgramContext.h"
 #include "platform/Clock.h"
+#include "platform/RegularFile.h"
 
 #include <array>
 #include <vector>
@@ -48,11 +49,20 @@ void showConnectionFailure(CLumarexDoc& doc)
     doc.ui().notify(AccessError::connectionMessage(), MessageIcon::Warning);
 }
 
+// A FIFO or a device never ends opening or reading: refused before anything opens it.
+bool refusedAsNotRegular(CLumarexDoc& doc, const QString& databasePath)
+{
+    const std::optional<QString> refusal = notRegularFileMessage(databasePath);
+    if (refusal)
+        doc.ui().notify(*refusal, MessageIcon::Warning);
+    return refusal.has_value();
+}
+
 } // namespace
 
 bool importFromAccess(CLumarexDoc& doc, const QString& databasePath, const QString& tableName)
 {
-    if (doc.isFilterActive())
+    if (doc.isFilterActive() || refusedAsNotRegular(doc, databasePath))
         return false;
     using Fields = std::array<QString, kFieldCount>;
     std::vector<Fields> records;
@@ -89,6 +99,8 @@ bool importFromAccess(CLumarexDoc& doc, const QString& databasePath, const QStri
 
 bool exportToAccess(CLumarexDoc& doc, const QString& databasePath, const QString& tableName)
 {
+    if (refusedAsNotRegular(doc, databasePath))
+        return false;
     int duplicates = 0;
     int missingKeys = 0;
     {

@@ -1,12 +1,13 @@
 #include "dialogs/CCsvImport.h"
 
 #include "dialogs/CsvFileFields.h"
+#include "platform/InputBudgets.h"
+#include "platform/RegularFile.h"
 #include "setops/CsvExchange.h"
 #include "setops/CsvText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -103,14 +104,15 @@ void CCsvImport::refreshPreview()
         m_summary->setText(QStringLiteral("Выберите файл."));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_summary->setText(QStringLiteral("Не удалось открыть файл: %1").arg(file.errorString()));
+    const RegularFileRead file = readRegularFile(path, budget::kMaxCsvFileBytes);
+    if (!file.ok()) {
+        m_summary->setText(file.refused()
+                               ? file.error
+                               : QStringLiteral("Не удалось открыть файл: %1").arg(file.error));
         return;
     }
-    const QByteArray bytes = file.readAll();
     const CsvImportPlan plan =
-        planCsvImport(m_fieldNames, bytes, chosenSeparator(), kPreviewRecords);
+        planCsvImport(m_fieldNames, file.bytes, chosenSeparator(), kPreviewRecords);
     if (!plan.ok()) {
         m_summary->setText(QStringLiteral("Файл повреждён. %1").arg(plan.error));
         return;

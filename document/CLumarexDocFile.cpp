@@ -4,10 +4,10 @@
 #include "document/SetFileArchive.h"
 #include "document/SetFileMessages.h"
 #include "platform/AtomicFile.h"
+#include "platform/InputBudgets.h"
+#include "platform/RegularFile.h"
 #include "platform/UserInterface.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 namespace lmx {
@@ -131,21 +131,24 @@ void CLumarexDoc::Serialize(SetFileArchive& ar)
 
 bool CLumarexDoc::OnOpenDocument(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(path))
-            m_ui.notify(QStringLiteral("%1\nCannot find this file.\nPlease verify that the correct "
-                                       "path and file name are given.")
-                            .arg(path));
-        else
-            m_ui.notify(QStringLiteral("Failed to open document."));
+    const RegularFileRead file = readRegularFile(path, budget::kMaxSetFileBytes);
+    switch (file.status) {
+    case RegularFileRead::Status::Ok:
+        break;
+    case RegularFileRead::Status::Missing:
+        m_ui.notify(QStringLiteral("%1\nCannot find this file.\nPlease verify that the correct "
+                                   "path and file name are given.")
+                        .arg(path));
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    case RegularFileRead::Status::NotRegular:
+    case RegularFileRead::Status::TooLarge:
+        m_ui.notify(file.error);
+        return false;
+    case RegularFileRead::Status::Failed:
         m_ui.notify(QStringLiteral("Failed to open document."));
         return false;
     }
+    const QByteArray& bytes = file.bytes;
     if (!bytes.isEmpty()) {
         SetFileArchive ar = SetFileArchive::forLoading(bytes);
         Serialize(ar);

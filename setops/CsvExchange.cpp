@@ -5,10 +5,10 @@
 #include "document/ProgramContext.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/InputBudgets.h"
+#include "platform/RegularFile.h"
 #include "platform/UserInterface.h"
 #include "setops/SetOpsSupport.h"
-
-#include <QFile>
 
 #include <cstring>
 #include <limits>
@@ -92,8 +92,9 @@ std::optional<CsvColumns> readColumnsAs(const QStringList& fieldNames, QByteArra
     read.separator = separator;
     // Room for every record at once: a line break per row, and a few more inside quotes.
     qsizetype lineBreaks = 1;
+    // An empty file's bytes may have no address at all, which memchr must not be given.
     for (const char *p = text.data(), *end = p + text.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+         p < end && (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
         ++lineBreaks;
     for (QStringList& column : read.fields)
         column.reserve(std::min(lineBreaks, keep));
@@ -128,8 +129,18 @@ std::optional<CsvColumns> readColumnsAs(const QStringList& fieldNames, QByteArra
         if (first) {
             first = false;
             QStringList cells;
-            while (reader.nextCell())
-                cells.append(reader.cell().toString());
+            bool tooManyCells = false;
+            while (!tooManyCells && reader.nextCell()) {
+                tooManyCells = cells.size() == budget::kMaxCsvHeaderCells;
+                if (!tooManyCells)
+                    cells.append(reader.cell().toString());
+            }
+            if (tooManyCells) {
+                read.error = QStringLiteral("Строка %1: столбцов больше %2.")
+                                 .arg(reader.line())
+                                 .arg(budget::kMaxCsvHeaderCells);
+                break;
+            }
             if (reader.failed())
                 break;
             if (auto fields = headerFields(fieldNames, cells)) {
@@ -150,18 +161,20 @@ std::optional<CsvColumns> readColumnsAs(const QStringList& fieldNames, QByteArra
                 break;
             continue;
         }
-        const qsizetype width = read.columnFields.size();
         const bool keepRow = read.records < keep;
         qsizetype cells = 0;
-        while (reader.nextCell()) {
-            if (keepRow && cells < width) {
+        bool wide = false;
+        // Refused at the first cell past the width, whatever length the line goes on for.
+        while (!wide && reader.nextCell()) {
+            wide = tooWide(cells + 1, reader.line());
+            if (!wide && keepRow) {
                 const int field = read.columnFields.at(cells);
                 if (field >= 0)
                     read.fields[size_t(field)].append(reader.cell().toString());
             }
             ++cells;
         }
-        if (reader.failed() || tooWide(cells, reader.line()))
+        if (reader.failed() || wide)
             break;
         endRecord();
         if (enough())
@@ -226,18 +239,15 @@ bool importFromCsv(CLumarexDoc& doc, const QString& path, std::optional<csv::Sep
     CsvColumns read;
     {
         WaitCursor wait(doc.ui());
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        const RegularFileRead file = readRegularFile(path, budget::kMaxCsvFileBytes);
+        if (!file.ok()) {
             doc.ui().notify(
-                QStringLiteral("Не удалось открыть файл %1:\n%2").arg(path, file.errorString()));
+                file.refused()
+                    ? file.error
+                    : QStringLiteral("Не удалось открыть файл %1:\n%2").arg(path, file.error));
             return false;
         }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            doc.ui().notify(
-                QStringLiteral("Не удалось прочитать файл %1:\n%2").arg(path, file.errorString()));
-            return false;
-        }
+        const QByteArray& bytes = file.bytes;
         read = readColumns(setops_detail::fieldNames(doc), bytes, separator, -1, room);
     }
     if (!read.error.isEmpty()) {

@@ -6,7 +6,11 @@
 #include "document/CommandIds.h"
 #include "support/DocumentFixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace lmx;
 using namespace Qt::StringLiterals;
@@ -148,6 +152,38 @@ private Q_SLOTS:
         QCOMPARE(ui.messageTexts(), QStringList{kConnection});
         QVERIFY(doc->finalSet() == before);
         QVERIFY(!doc->isUndoAvailable());
+        QVERIFY(!doc->IsModified());
+        QCOMPARE(ui.waitDepth, 0);
+    }
+
+    // A FIFO would block the reader in its opening for good, a device never end: refused by
+    // name before anything opens it, either way.
+    void databaseThatIsNoRegularFileIsRefused_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("import from a FIFO") << int(cmd::ImportAccess) << u"fifo"_s;
+        QTest::newRow("export into a FIFO") << int(cmd::ExportAccess) << u"fifo"_s;
+        QTest::newRow("import from a device") << int(cmd::ImportAccess) << u"/dev/zero"_s;
+    }
+    void databaseThatIsNoRegularFileIsRefused()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, kind);
+        test::DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        fill(*doc, 2);
+        const CRecordTable before = doc->finalSet();
+        QTemporaryDir dir;
+        QString path = kind;
+        if (kind == u"fifo") {
+            path = dir.filePath(u"db.mdb"_s);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        ui.onDialog(answerWith(path, u"Ten"_s));
+        handleAccessCommand(*doc, command);
+        QCOMPARE(ui.messageTexts(), QStringList{u"«%1» не является обычным файлом."_s.arg(path)});
+        QVERIFY(doc->finalSet() == before);
         QVERIFY(!doc->IsModified());
         QCOMPARE(ui.waitDepth, 0);
     }

@@ -106,6 +106,9 @@ struct AppFixture
     std::unique_ptr<CLumarexApp> app;
     // Set before start(): how the program's printer is made (CLumarexApp::Options).
     std::function<void(QPrinter&)> preparePrinter;
+    // Set before start(): the socket a running program takes later launches' files on; none
+    // when empty.
+    QString instanceName;
 
     QString profile() const { return dir.filePath(u"Lumarex.conf"_s); }
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -116,7 +119,8 @@ struct AppFixture
         options.profileFile = profile();
         options.services = &services;
         options.clock = &clock;
-        options.singleInstance = false;
+        options.singleInstance = !instanceName.isEmpty();
+        options.instanceName = instanceName;
         options.preparePrinter = preparePrinter;
         app = std::make_unique<CLumarexApp>(std::move(options));
         return *app;

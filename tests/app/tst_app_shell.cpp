@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 using namespace lmx;
 using namespace lmx::test;
 using namespace Qt::StringLiterals;
@@ -720,6 +722,21 @@ private Q_SLOTS:
         QVERIFY(!rival.listen());
         QVERIFY(later.handOver({u"x.lmx"_s}));
         QTRY_COMPARE(received.size(), 2);
+    }
+
+    // A FIFO handed to the running program would block its window (and this test) in the
+    // opening for good: it is refused by name.
+    void handedOverFifoIsRefusedWithoutBlocking()
+    {
+        AppFixture f;
+        f.instanceName = f.path(u"instance"_s);
+        QVERIFY(f.start());
+        const QString fifo = f.path(u"fifo.lmx"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(SingleInstance(f.instanceName).handOver({fifo}));
+        QTRY_COMPARE(f.services.texts(),
+                     QStringList{u"«%1» не является обычным файлом."_s.arg(fifo)});
+        QCOMPARE(f.app->documents().size(), 1);
     }
 
     void noRunningProgramMeansNoHandOver()

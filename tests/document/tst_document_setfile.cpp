@@ -1,4 +1,5 @@
 #include "document/SetFileArchive.h"
+#include "platform/InputBudgets.h"
 #include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
@@ -9,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace lmx;
 using namespace lmx::test;
@@ -418,6 +420,39 @@ private Q_SLOTS:
         QCOMPARE(ui.messageTexts(),
                  QStringList{path + u"\nCannot find this file.\nPlease verify that the "
                                     "correct path and file name are given."_s});
+    }
+
+    // A FIFO would block the opening for good, /dev/zero never end; a set file past the
+    // ceiling is refused from its size, its bytes unread.
+    void whatIsNoSetFileIsRefusedBeforeReading_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << u"fifo"_s;
+        QTest::newRow("endless device") << u"device"_s;
+        QTest::newRow("one byte past the ceiling") << u"large"_s;
+    }
+
+    void whatIsNoSetFileIsRefusedBeforeReading()
+    {
+        QFETCH(QString, kind);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        QString path = program.path(u"set.lmx"_s);
+        QString expected = u"«%1» не является обычным файлом."_s.arg(path);
+        if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"device") {
+            path = u"/dev/zero"_s;
+            expected = u"«/dev/zero» не является обычным файлом."_s;
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(budget::kMaxSetFileBytes + 1)); // sparse: nothing is written
+            expected = u"Файл «%1» слишком велик: допускается не более 512 МБ."_s.arg(path);
+        }
+        QVERIFY(!doc->OnOpenDocument(path));
+        QCOMPARE(ui.messageTexts(), QStringList{expected});
+        QVERIFY(doc->pathName().isEmpty());
     }
 
     void failedSaveKeepsTheOldFileAndTheModifiedMark_data()

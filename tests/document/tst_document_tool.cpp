@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -168,6 +170,43 @@ private Q_SLOTS:
             QCOMPARE(r.err.trimmed(), QByteArray("Unexpected file format."));
             QVERIFY(r.out.isEmpty());
         }
+    }
+
+    // Every command that reads a file the user names refuses a FIFO (which would block it for
+    // good) and a device such as /dev/zero (which never ends) at once, by name.
+    void inputsThatAreNoRegularFilesAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("refused");
+        const QString fifo = path(u"fifo"_s);
+        const QString set = path(u"e.lmx"_s);
+        const QString out = path(u"out.lmx"_s);
+        QTest::newRow("dump of a FIFO") << QStringList{u"dump"_s, fifo} << fifo;
+        QTest::newRow("dump of a device")
+            << QStringList{u"dump"_s, u"/dev/zero"_s} << u"/dev/zero"_s;
+        QTest::newRow("make from a FIFO") << QStringList{u"make"_s, fifo, out} << fifo;
+        QTest::newRow("pdf of a FIFO") << QStringList{u"pdf"_s, fifo, path(u"o.pdf"_s)} << fifo;
+        QTest::newRow("CSV from a FIFO") << QStringList{u"import-csv"_s, set, fifo, out} << fifo;
+        QTest::newRow("Access from a FIFO")
+            << QStringList{u"import-access"_s, set, fifo, u"T"_s, out} << fifo;
+        QTest::newRow("Access into a device")
+            << QStringList{u"export-access"_s, set, u"/dev/zero"_s, u"T"_s} << u"/dev/zero"_s;
+    }
+
+    void inputsThatAreNoRegularFilesAreRefused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, refused);
+        const QString fifo = path(u"fifo"_s);
+        if (!QFile::exists(fifo))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        writeAll(path(u"empty.json"_s), "{}");
+        QCOMPARE(tool({u"make"_s, path(u"empty.json"_s), path(u"e.lmx"_s)}).exitCode, 0);
+        const Run r = tool(args);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(u"«%1» не является обычным файлом."_s.arg(refused).toUtf8()),
+                 r.err.constData());
+        QVERIFY(!QFile::exists(path(u"out.lmx"_s)));
     }
 
     void saveThatCannotWriteKeepsTheOldSet_data()

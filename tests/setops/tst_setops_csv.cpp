@@ -1,5 +1,6 @@
 #include "document/CommandIds.h"
 #include "platform/Cp1251.h"
+#include "platform/InputBudgets.h"
 #include "setops/CsvCommands.h"
 #include "setops/CsvDialogRequest.h"
 #include "setops/CsvExchange.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace lmx;
 using namespace lmx::test;
@@ -285,6 +287,13 @@ private Q_SLOTS:
         QTest::newRow("more columns than fields, no header")
             << QByteArray("a\n1,2,3,4,5,6,7,8,9,10,11,12,13,14\n")
             << u"Строка 2: столбцов больше, чем полей в наборе (13)."_s;
+        QTest::newRow("a line of a million fields")
+            << (QByteArray("a\n") + QByteArray(1000000, ',') + '\n')
+            << u"Строка 2: столбцов больше, чем полей в наборе (13)."_s;
+        QTest::newRow("a first line wider than any sheet")
+            << (defaultHeader(',') + QByteArray(budget::kMaxCsvHeaderCells - kFieldCount + 1, ',') +
+                "\na\n")
+            << u"Строка 1: столбцов больше 16384."_s;
     }
 
     void malformedFileNamesTheLineAndImportsNothing()
@@ -303,6 +312,49 @@ private Q_SLOTS:
         QCOMPARE(doc->finalSet().recordCount(), 1);
         QVERIFY(!doc->isUndoAvailable());
         QVERIFY(!doc->IsModified());
+    }
+
+    // The widest header a spreadsheet writes is taken; its rows may be as wide.
+    void headerAsWideAsTheWidestSheetIsTaken()
+    {
+        const QByteArray header =
+            defaultHeader(',') + QByteArray(budget::kMaxCsvHeaderCells - kFieldCount, ',');
+        const QByteArray row = "a.jpg" + QByteArray(budget::kMaxCsvHeaderCells - 1, ',');
+        DocumentFixture fixture;
+        const CsvImportPlan plan =
+            planCsvImport(*fixture.doc, header + "\n" + row + "\n", std::nullopt, -1);
+        QVERIFY2(plan.ok(), qPrintable(plan.error));
+        QCOMPARE(plan.columnFields.size(), budget::kMaxCsvHeaderCells);
+        QCOMPARE(plan.records.size(), 1);
+        QCOMPARE(plan.records.first()[FieldName], u"a.jpg"_s);
+    }
+
+    // An empty file has no bytes to search (UBSan: no null pointer for memchr); a FIFO would
+    // block the reading for good.
+    void emptyFileAndFifoImportNothing_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("empty file") << false;
+        QTest::newRow("FIFO") << true;
+    }
+
+    void emptyFileAndFifoImportNothing()
+    {
+        QFETCH(bool, fifo);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        const QString path = program.path(u"in.csv"_s);
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(writeFile(path, {}));
+        QVERIFY(!importFromCsv(*doc, path));
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{fifo ? u"«%1» не является обычным файлом."_s.arg(path)
+                                  : u"В файле %1 нет записей для импорта."_s.arg(path)});
+        QVERIFY(!doc->IsModified());
+        const CsvImportPlan none = planCsvImport(*doc, QByteArray(), std::nullopt);
+        QVERIFY(none.ok() && none.records.isEmpty());
     }
 
     void importAddsRecordsLikeTheAccessImport()

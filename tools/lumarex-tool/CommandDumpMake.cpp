@@ -3,7 +3,8 @@
 #include "ToolCommand.h"
 #include "ToolProgram.h"
 
-#include <QFile>
+#include "platform/InputBudgets.h"
+#include "platform/RegularFile.h"
 
 namespace lmx::tool {
 namespace {
@@ -35,14 +36,16 @@ int runMake(const QStringList& args)
 {
     if (args.size() != 2)
         return usageError(kMake);
-    QFile in(args.at(0));
-    if (!in.open(QIODevice::ReadOnly))
+    const RegularFileRead in = readRegularFile(args.at(0), budget::kMaxSetJsonBytes);
+    if (in.refused())
+        return failure(in.error);
+    if (!in.ok())
         return failure(QStringLiteral("%1\nCannot find this file.\nPlease verify that the correct "
                                       "path and file name are given.")
                            .arg(args.at(0)));
     ToolProgram program;
     auto doc = program.newDocument();
-    const QString error = setFromJson(in.readAll(), *doc);
+    const QString error = setFromJson(in.bytes, *doc);
     if (!error.isEmpty())
         return failure(error);
     return doc->OnSaveDocument(args.at(1)) ? kExitOk : kExitFailure;
