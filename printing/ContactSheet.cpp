@@ -2,6 +2,7 @@
 
 #include "document/Fields.h"
 #include "imaging/FitIntoSquare.h"
+#include "platform/InputBudgets.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -24,14 +25,32 @@ bool flag(const SetSettings& s, IntSetting setting)
 }
 
 // Field 1 without its extension: the part between the last path separator and the last dot.
-QString nameShown(const QString& name, bool withExtension)
+QStringView nameShown(QStringView name, bool withExtension)
 {
     if (withExtension)
         return name;
     const qsizetype start = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1;
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < start ? name.mid(start) : name.mid(start, dot - start);
+    return dot < start ? name.sliced(start) : name.sliced(start, dot - start);
 }
+
+// The first `count` characters of prefix and text together, never copying more of either.
+QString lineOf(QStringView prefix, QStringView text, qsizetype count)
+{
+    QStringView head = prefix.left(count);
+    QStringView tail = text.left(count - head.size());
+    QString line;
+    line.reserve(head.size() + tail.size());
+    line.append(head).append(tail);
+    // A pair cut in two leaves no half of it.
+    if (line.size() == count && !line.isEmpty() && line.back().isHighSurrogate())
+        line.chop(1);
+    return line;
+}
+
+// Field 11 is split by its first 250 characters at most (four lines of 50, then the fifth
+// line's start); the rest only lengthens the fifth line.
+constexpr qsizetype kLongFieldSplitReach = 250;
 
 double pixelsPerUnit(const QPainter& painter)
 {
@@ -183,23 +202,43 @@ void ContactSheet::paintCell(QPainter& painter, qsizetype record, QPoint origin,
     paintTexts(painter, record, start);
 }
 
+qsizetype ContactSheet::charactersShown(int x, int height) const
+{
+    const QFontMetricsF metrics(textFont(height, kTextScale));
+    const double line = metrics.height() / kTextScale;
+    const int room = std::max(0, m_layout.width - x);
+    if (line <= 0)
+        return 0;
+    return qsizetype(std::ceil(room * budget::kMaxCharsPerLineHeight / line)) + 1;
+}
+
 void ContactSheet::paintTexts(QPainter& painter, qsizetype record, QPoint start) const
 {
     const SetSettings& s = m_settings;
     const int height = s.get(IntSetting::giPrAdv5);
+    // Characters past the printable area's edge cannot show: a text of any length costs no
+    // more than the line it is drawn on.
+    const qsizetype shown = charactersShown(start.x(), height);
     int y = start.y();
     for (int f = 0; f < kFieldCount; ++f) {
         if (!flag(s, printField(f)))
             continue;
-        QString value = m_records.field(f, record);
+        const QString& stored = m_records.field(f, record);
+        QStringView value = stored;
         if (f == FieldName)
             value = nameShown(value, flag(s, IntSetting::giPrint8));
         const QString prefix =
-            s.showFieldName(f) ? s.fieldName(f) + QStringLiteral(":  ") : QString();
-        const QStringList lines = f == FieldUser10 ? splitLongField(value) : QStringList{value};
+            s.showFieldName(f) ? lineOf(s.fieldName(f), u":  ", shown) : QString();
+        if (f != FieldUser10) {
+            drawTextLine(painter, start.x(), y, height, lineOf(prefix, value, shown));
+            y += height;
+            continue;
+        }
+        const QStringList lines =
+            splitLongField(value.left(kLongFieldSplitReach + shown).toString());
         for (qsizetype l = 0; l < lines.size(); ++l) {
             drawTextLine(painter, start.x(), y, height,
-                         l == 0 ? prefix + lines.at(l) : lines.at(l));
+                         lineOf(l == 0 ? QStringView(prefix) : QStringView(), lines.at(l), shown));
             y += height;
         }
     }

@@ -58,6 +58,9 @@ public:
     static int textWidth(const QString& text, int height);
     // Draws a line of text with its top-left at (x, y), in units.
     static void drawTextLine(QPainter& painter, int x, int y, int height, const QString& text);
+    // How many characters of a record's line of that height from x could show before the
+    // printable area ends; those past it are neither laid out nor drawn.
+    qsizetype charactersShown(int x, int height) const;
 
 private:
     void paintCell(QPainter& painter, qsizetype record, QPoint origin, int pictureSide,

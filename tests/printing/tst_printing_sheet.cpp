@@ -106,6 +106,8 @@ private Q_SLOTS:
     void headerAndFooterCentred();
     void splitLongField_data();
     void splitLongField();
+    void longTextsCutWhereThePrintableAreaEnds_data();
+    void longTextsCutWhereThePrintableAreaEnds();
     void pictureResolution_data();
     void pictureResolution();
     void areaOnPaper_data();
@@ -320,6 +322,64 @@ void TestSheet::splitLongField()
     QCOMPARE(got, lengths);
     // Nothing lost but the blanks the breaks fall on are kept on their lines.
     QCOMPARE(lines.join(QString()), text);
+}
+
+// A record's text runs on over its neighbours as it always has, but no further than the
+// printable area: what could never show is neither laid out nor drawn, so a text of 50 MB costs
+// what a line costs. The cut is never short of the edge, even in the narrowest characters.
+void TestSheet::longTextsCutWhereThePrintableAreaEnds_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QChar>("character");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<int>("x");
+    QTest::newRow("name, narrow letters") << 0 << QString() << QChar(u'i') << 0 << 19;
+    QTest::newRow("name without extension") << 0 << u"giPrint8=0"_s << QChar(u'\'') << 0 << 19;
+    QTest::newRow("field with its name shown, last column")
+        << 1 << u"giSelView2=1,gsSelName2=Автор"_s << QChar(u'ы') << 3 << 583;
+    QTest::newRow("long field, text to the right")
+        << 10 << u"giPrintField11=1,giSelView11=0,giPrAdv6=1"_s << QChar(u'.') << 0 << 203;
+}
+
+void TestSheet::longTextsCutWhereThePrintableAreaEnds()
+{
+    QFETCH(int, field);
+    QFETCH(QString, settings);
+    QFETCH(QChar, character);
+    QFETCH(int, record);
+    QFETCH(int, x);
+    const SetSettings s = settingsFrom(settings);
+    const ContactSheet probe(s, CRecordTable(), false);
+    const qsizetype shown = probe.charactersShown(x, 12);
+    QVERIFY(shown > 100 && shown < 1000);
+    const QString prefix = s.showFieldName(field) ? s.fieldName(field) + u":  "_s : QString();
+    // At the limit a line is drawn whole, past it cut to the limit, however long it is.
+    for (const qsizetype length :
+         {shown - prefix.size(), shown - prefix.size() + 1, qsizetype(1) << 20}) {
+        CRecordTable t = records(4, u"500x500"_s);
+        // Field 11 is split first: its fifth line takes what the first four leave.
+        const qsizetype spent = field == 10 ? 4 * 34 : 0;
+        t.setField(field, record, QString(length + spent, character));
+        const ContactSheet sheet(s, t, false);
+        SizedPictures pictures;
+        const QStringList calls = drawPage(sheet, 1, pictures);
+        const QString marker = u"text %1,"_s.arg(x);
+        QString longest;
+        for (const QString& c : calls) {
+            if (c.startsWith(marker)) {
+                const QString text = c.section(u' ', 2);
+                if (text.size() > longest.size())
+                    longest = text;
+            }
+        }
+        const qsizetype expected = std::min(shown, prefix.size() + length);
+        QCOMPARE(longest.size(), expected);
+        QCOMPARE(longest, prefix + QString(expected - prefix.size(), character));
+        if (expected == shown)
+            QVERIFY2(ContactSheet::textWidth(longest, 12) >= sheet.layout().width - x,
+                     qPrintable(u"%1 characters end short of the edge"_s.arg(shown)));
+    }
 }
 
 void TestSheet::pictureResolution_data()
