@@ -10,6 +10,7 @@
 #include "imaging/RawPreview.h"
 #include "imaging/WebpDecoder.h"
 #include "platform/ByteReader.h"
+#include "platform/InputBudgets.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -374,11 +375,12 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
     if (result.format == ImageFormat::Wmf || result.format == ImageFormat::Emf) {
         MetafileHelper helper = MetafileHelper::standard();
         helper.pictureBudgetBytes = budgetBytes;
-        QImage image = renderMetafile(result.format, data, helper);
-        if (image.isNull())
+        const int side = boundingSide > 0 ? boundingSide : budget::kMaxUnaskedMetafileSide;
+        RenderedMetafile drawn = renderMetafile(result.format, data, helper, side);
+        if (drawn.image.isNull())
             return result;
-        result.fullSize = image.size();
-        result.image = forDrawing(scaledToFit(image, boundingSide));
+        result.fullSize = drawn.fullSize;
+        result.image = forDrawing(scaledToFit(drawn.image, side));
         return result;
     }
 

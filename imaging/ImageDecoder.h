@@ -12,7 +12,8 @@
 namespace lmx {
 
 // The one decoding path of every picture the program shows: format by content, EXIF
-// orientation applied, metafiles drawn at their own size (96 pixels per inch).
+// orientation applied, metafiles drawn at the size asked for (their own size at 96 pixels per
+// inch at most, and no larger than a screen when no size is asked).
 class ImageDecoder
 {
 public:

@@ -38,7 +38,7 @@ bool isExecutableFile(const QString& path)
 class AnswerReader
 {
 public:
-    explicit AnswerReader(qint64 budgetBytes) : m_budget(budgetBytes) {}
+    AnswerReader(qint64 budgetBytes, int side) : m_budget(budgetBytes), m_side(side) {}
 
     // False as soon as the answer cannot be a picture.
     bool take(QProcess& process)
@@ -53,9 +53,12 @@ public:
             if (m_headerBytes < qint64(sizeof m_header))
                 return true;
             using namespace metafileprotocol;
-            if (std::memcmp(m_header.magic, kMagic, sizeof kMagic) != 0 || m_header.width == 0 ||
-                m_header.height == 0 || m_header.width > unsigned(kMaxSide) ||
-                m_header.height > unsigned(kMaxSide) ||
+            const auto inRange = [](std::uint32_t v) { return v > 0 && v <= unsigned(kMaxSide); };
+            if (std::memcmp(m_header.magic, kMagic, sizeof kMagic) != 0 ||
+                !inRange(m_header.width) || !inRange(m_header.height) ||
+                !inRange(m_header.fullWidth) || !inRange(m_header.fullHeight) ||
+                (m_side > 0 &&
+                 (m_header.width > unsigned(m_side) || m_header.height > unsigned(m_side))) ||
                 qint64(m_header.width) * m_header.height * 4 > m_budget)
                 return false;
             m_pixels = QImage(int(m_header.width), int(m_header.height),
@@ -80,9 +83,11 @@ public:
 
     bool complete() const { return !m_pixels.isNull() && m_pixelBytes == m_total; }
     QImage picture() const { return m_pixels; }
+    QSize fullSize() const { return QSize(int(m_header.fullWidth), int(m_header.fullHeight)); }
 
 private:
     qint64 m_budget;
+    int m_side;
     metafileprotocol::Header m_header{};
     qint64 m_headerBytes = 0;
     QImage m_pixels;
@@ -143,7 +148,8 @@ MetafileHelper MetafileHelper::standard()
     return helper;
 }
 
-QImage renderMetafile(ImageFormat format, const QByteArray& data, const MetafileHelper& helper)
+RenderedMetafile renderMetafile(ImageFormat format, const QByteArray& data,
+                                const MetafileHelper& helper, int boundingSide)
 {
     if ((format != ImageFormat::Wmf && format != ImageFormat::Emf) || helper.program.isEmpty())
         return {};
@@ -152,7 +158,8 @@ QImage renderMetafile(ImageFormat format, const QByteArray& data, const Metafile
     process.setProgram(helper.program);
     process.setArguments(
         {format == ImageFormat::Wmf ? QStringLiteral("wmf") : QStringLiteral("emf"),
-         QString::number(std::max<qint64>(1, helper.pictureBudgetBytes))});
+         QString::number(std::max<qint64>(1, helper.pictureBudgetBytes)),
+         QString::number(std::max(0, boundingSide))});
     // What the libraries print about a broken file is no news to the user.
     if (qEnvironmentVariableIsSet("LUMAREX_METAFILE_STDERR"))
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -167,7 +174,7 @@ QImage renderMetafile(ImageFormat format, const QByteArray& data, const Metafile
     process.write(data);
     process.closeWriteChannel();
 
-    AnswerReader answer(helper.pictureBudgetBytes);
+    AnswerReader answer(helper.pictureBudgetBytes, boundingSide);
     bool ok = true;
     while (ok) {
         if (process.bytesAvailable() > 0) {
@@ -189,7 +196,7 @@ QImage renderMetafile(ImageFormat format, const QByteArray& data, const Metafile
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
         !answer.complete())
         return {};
-    return answer.picture();
+    return {answer.picture(), answer.fullSize()};
 }
 
 } // namespace lmx

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace lmx {
@@ -21,11 +22,19 @@ struct MetafileHelper
     static MetafileHelper standard();
 };
 
-// Draws a WMF or EMF at its own size (96 pixels per inch) on a white ground, in a child process
-// of `helper`, one per call (callable from any thread). A null image when the file cannot be
-// read or has no size, and when the helper crashes, runs out of time or memory or answers
-// anything but a whole picture.
-QImage renderMetafile(ImageFormat format, const QByteArray& data,
-                      const MetafileHelper& helper = MetafileHelper::standard());
+struct RenderedMetafile
+{
+    QImage image;   // null on failure
+    QSize fullSize; // the metafile's own size (96 pixels per inch), whatever it was drawn at
+};
+
+// Draws a WMF or EMF on a white ground fitted in boundingSide x boundingSide (never enlarged;
+// at its own size for 0), in a child process of `helper`, one per call (callable from any
+// thread). The picture is drawn at that size, never at the size its header states first. A
+// null image when the file cannot be read or has no size, and when the helper crashes, runs
+// out of time or memory or answers anything but a whole picture.
+RenderedMetafile renderMetafile(ImageFormat format, const QByteArray& data,
+                                const MetafileHelper& helper = MetafileHelper::standard(),
+                                int boundingSide = 0);
 
 } // namespace lmx

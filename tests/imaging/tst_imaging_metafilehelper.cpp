@@ -2,7 +2,10 @@
 // process, a failed picture for whatever goes wrong in the helper, the limits handed to it,
 // requests from several threads, and no metafile library in the programs themselves.
 #include "MetafilePlayer.h"
+#include "imaging/ImageDecoder.h"
+#include "imaging/MetafileProtocol.h"
 #include "imaging/MetafileRenderer.h"
+#include "platform/InputBudgets.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
+#include <QtEndian>
 
 #include <map>
 
@@ -51,9 +55,23 @@ int inkedPixels(const QImage& picture)
     return inked;
 }
 
-// One opaque red pixel, as the helper answers.
-const char* const kOnePixel =
-    R"(printf 'LMXMETA1\001\000\000\000\001\000\000\000\000\000\377\377')";
+// One opaque red pixel of a picture of its own size 1 x 1, as the helper answers.
+const char* const kOnePixel = R"(printf 'LMXMETA2\001\000\000\000\001\000\000\000)"
+                              R"(\001\000\000\000\001\000\000\000\000\000\377\377')";
+
+// A small EMF whose header states a frame of `pixels` at 96 pixels per inch.
+QByteArray emfWithFrame(QSize pixels)
+{
+    QByteArray emf = readFile(image(u"emf_pillow_drawing.emf"_s));
+    const auto put = [&emf](int offset, int value) {
+        qToLittleEndian<qint32>(value, emf.data() + offset);
+    };
+    put(24, 0);
+    put(28, 0);
+    put(32, qRound(pixels.width() * 2540 / 96.0));
+    put(36, qRound(pixels.height() * 2540 / 96.0));
+    return emf;
+}
 
 } // namespace
 
@@ -68,6 +86,9 @@ private Q_SLOTS:
     void failingHelperGivesNoPicture_data();
     void failingHelperGivesNoPicture();
     void helperRefusesBeyondBudget();
+    void hugeFrameIsDrawnAtTheSizeAsked();
+    void metafileAskedAtItsOwnSizeStaysWithinAScreen_data();
+    void metafileAskedAtItsOwnSizeStaysWithinAScreen();
     void limitsReachTheHelper();
     void requestsFromSeveralThreads();
     void zeroFontSizeDrawsQuietly();
@@ -119,7 +140,7 @@ void TestMetafileHelper::drawsAsInProcess()
     const metafile::Svg& svg = m_svg.at(name);
     QVERIFY(svg.ok());
     const QImage inProcess = metafile::drawSvg(svg);
-    const QImage helper = renderMetafile(formatOf(name), readFile(image(name)));
+    const QImage helper = renderMetafile(formatOf(name), readFile(image(name))).image;
     QVERIFY(!helper.isNull());
     QCOMPARE(helper.size(), inProcess.size());
     QCOMPARE(helper.format(), inProcess.format());
@@ -130,24 +151,26 @@ void TestMetafileHelper::standInAnswerIsTaken()
 {
     MetafileHelper helper;
     helper.program = standIn(u"cat >/dev/null\n"_s + QLatin1String(kOnePixel));
-    const QImage picture = renderMetafile(ImageFormat::Emf, "any bytes", helper);
-    QCOMPARE(picture.size(), QSize(1, 1));
-    QCOMPARE(picture.pixel(0, 0), qRgb(255, 0, 0));
-    QCOMPARE(renderMetafile(ImageFormat::Wmf, "any bytes", helper).size(), QSize(1, 1));
+    const RenderedMetafile picture = renderMetafile(ImageFormat::Emf, "any bytes", helper);
+    QCOMPARE(picture.image.size(), QSize(1, 1));
+    QCOMPARE(picture.fullSize, QSize(1, 1));
+    QCOMPARE(picture.image.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(renderMetafile(ImageFormat::Wmf, "any bytes", helper).image.size(), QSize(1, 1));
     helper.pictureBudgetBytes = 3;
-    QVERIFY2(renderMetafile(ImageFormat::Wmf, "any bytes", helper).isNull(),
+    QVERIFY2(renderMetafile(ImageFormat::Wmf, "any bytes", helper).image.isNull(),
              "a picture beyond the budget is refused");
-    QVERIFY2(renderMetafile(ImageFormat::Png, "any bytes", helper).isNull(),
+    QVERIFY2(renderMetafile(ImageFormat::Png, "any bytes", helper).image.isNull(),
              "only metafiles go to the helper");
     helper.program.clear();
-    QVERIFY(renderMetafile(ImageFormat::Emf, "any bytes", helper).isNull());
+    QVERIFY(renderMetafile(ImageFormat::Emf, "any bytes", helper).image.isNull());
 }
 
 void TestMetafileHelper::failingHelperGivesNoPicture_data()
 {
     QTest::addColumn<QString>("body");
     const QString onePixel = QLatin1String(kOnePixel);
-    const QString header2x2 = uR"(printf 'LMXMETA1\002\000\000\000\002\000\000\000')"_s;
+    const QString header2x2 =
+        uR"(printf 'LMXMETA2\002\000\000\000\002\000\000\000\002\000\000\000\002\000\000\000')"_s;
     QTest::addRow("no such program") << QString();
     QTest::addRow("crashes") << u"kill -SEGV $$"_s;
     QTest::addRow("aborts after a whole answer") << onePixel + u"\nkill -ABRT $$"_s;
@@ -159,11 +182,14 @@ void TestMetafileHelper::failingHelperGivesNoPicture_data()
     QTest::addRow("answer cut short") << header2x2 + uR"(; printf '\377\377\377')"_s;
     QTest::addRow("answer too long") << onePixel + uR"(; printf '\000')"_s;
     QTest::addRow("endless answer") << header2x2 + u"; exec cat /dev/zero"_s;
-    QTest::addRow("foreign answer")
-        << uR"(printf 'LMXMETA2\001\000\000\000\001\000\000\000\000\000\377\377')"_s;
-    QTest::addRow("zero width") << uR"(printf 'LMXMETA1\000\000\000\000\001\000\000\000')"_s;
+    QTest::addRow("answer of the earlier protocol")
+        << uR"(printf 'LMXMETA1\001\000\000\000\001\000\000\000\000\000\377\377')"_s;
+    QTest::addRow("zero width")
+        << uR"(printf 'LMXMETA2\000\000\000\000\001\000\000\000\001\000\000\000\001\000\000\000')"_s;
+    QTest::addRow("no own size")
+        << uR"(printf 'LMXMETA2\001\000\000\000\001\000\000\000\000\000\000\000\001\000\000\000')"_s;
     QTest::addRow("side beyond the limit")
-        << uR"(printf 'LMXMETA1\001\100\000\000\001\000\000\000'; exec cat /dev/zero)"_s;
+        << uR"(printf 'LMXMETA2\001\100\000\000\001\000\000\000\001\100\000\000\001\000\000\000'; exec cat /dev/zero)"_s;
 }
 
 void TestMetafileHelper::failingHelperGivesNoPicture()
@@ -173,7 +199,7 @@ void TestMetafileHelper::failingHelperGivesNoPicture()
     helper.program = body.isNull() ? m_dir.filePath(u"no-such-helper"_s) : standIn(body);
     helper.timeLimitMs = 500;
     const QByteArray data = readFile(image(u"emf_pillow_drawing.emf"_s));
-    QVERIFY(renderMetafile(ImageFormat::Emf, data, helper).isNull());
+    QVERIFY(renderMetafile(ImageFormat::Emf, data, helper).image.isNull());
 }
 
 void TestMetafileHelper::helperRefusesBeyondBudget()
@@ -189,8 +215,49 @@ void TestMetafileHelper::helperRefusesBeyondBudget()
         return std::pair(helper.exitCode(), helper.readAllStandardOutput().size());
     };
     QCOMPARE(run({u"emf"_s, u"3563471"_s}), std::pair(1, qsizetype(0)));
-    QCOMPARE(run({u"emf"_s, u"3563472"_s}), std::pair(0, qsizetype(16 + 3563472)));
+    QCOMPARE(run({u"emf"_s, u"3563472"_s}), std::pair(0, qsizetype(24 + 3563472)));
     QCOMPARE(run({u"emf"_s, u"many"_s}).first, 2);
+}
+
+// A file of a few hundred bytes stating a frame of 12047 x 15591 pixels (751 MB drawn at that
+// size): drawn for a cell, the helper stays far below a memory limit that drawing at the stated
+// size would break, and the picture still knows the size it states.
+void TestMetafileHelper::hugeFrameIsDrawnAtTheSizeAsked()
+{
+    const QByteArray emf = emfWithFrame(QSize(12047, 15591));
+    QVERIFY(emf.size() < 1000);
+    MetafileHelper helper = MetafileHelper::standard();
+    helper.memoryLimitBytes = qint64(300) << 20;
+    const RenderedMetafile cell = renderMetafile(ImageFormat::Emf, emf, helper, 256);
+    QCOMPARE(cell.image.size(), QSize(197, 256));
+    QCOMPARE(cell.fullSize, QSize(12047, 15591));
+    QVERIFY(inkedPixels(cell.image) > 1000);
+    QVERIFY2(renderMetafile(ImageFormat::Emf, emf, helper).image.isNull(),
+             "drawn at its stated size the picture fits in the same limit");
+    // Through the decoder, as the panes and the sheets ask for it.
+    const ImageDecoder::Result decoded = ImageDecoder::decodeData(emf, 300);
+    QCOMPARE(decoded.image.size(), QSize(231, 300));
+    QCOMPARE(decoded.fullSize, QSize(12047, 15591));
+}
+
+void TestMetafileHelper::metafileAskedAtItsOwnSizeStaysWithinAScreen_data()
+{
+    QTest::addColumn<QSize>("stated");
+    QTest::addColumn<QSize>("drawn");
+    const int limit = budget::kMaxUnaskedMetafileSide;
+    QTest::newRow("at the limit") << QSize(limit, 20) << QSize(limit, 20);
+    QTest::newRow("one past") << QSize(limit + 1, 20) << QSize(limit, 19);
+    QTest::newRow("tall, as far as a stated size may go")
+        << QSize(30, metafileprotocol::kMaxSide) << QSize(7, limit);
+}
+
+void TestMetafileHelper::metafileAskedAtItsOwnSizeStaysWithinAScreen()
+{
+    QFETCH(QSize, stated);
+    QFETCH(QSize, drawn);
+    const ImageDecoder::Result decoded = ImageDecoder::decodeData(emfWithFrame(stated));
+    QCOMPARE(decoded.image.size(), drawn);
+    QCOMPARE(decoded.fullSize, stated);
 }
 
 void TestMetafileHelper::limitsReachTheHelper()
@@ -201,7 +268,7 @@ void TestMetafileHelper::limitsReachTheHelper()
         u"{ ulimit -c; ulimit -t; ulimit -v; echo \"$ASAN_OPTIONS\"; } > '%1'"_s.arg(report));
     helper.timeLimitMs = 3000;
     helper.memoryLimitBytes = qint64(300) << 20;
-    QVERIFY(renderMetafile(ImageFormat::Wmf, "x", helper).isNull());
+    QVERIFY(renderMetafile(ImageFormat::Wmf, "x", helper).image.isNull());
     const QStringList lines = QString::fromUtf8(readFile(report)).split(u'\n');
     QVERIFY2(lines.size() >= 4, qPrintable(lines.join(u'|')));
     QCOMPARE(lines[0], u"0"_s); // no core files of a crashed helper
@@ -219,7 +286,7 @@ void TestMetafileHelper::requestsFromSeveralThreads()
     for (int i = 0; i < 3; ++i)
         names += metafileFixtures();
     const QList<QImage> pictures = QtConcurrent::blockingMapped(names, [](const QString& name) {
-        return renderMetafile(formatOf(name), readFile(image(name)));
+        return renderMetafile(formatOf(name), readFile(image(name))).image;
     });
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY2(!pictures[i].isNull(), qPrintable(names[i]));

@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 #include <QUtf8StringView>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -107,10 +108,21 @@ QByteArray readableSvg(const QByteArray& svg)
     return utf8;
 }
 
-QImage drawSvg(const Svg& svg)
+QSize drawnSize(QSize own, int side)
 {
-    const QSize size = svg.size;
-    if (svg.text.isEmpty() || !sizeInRange(size))
+    if (side <= 0 || (own.width() <= side && own.height() <= side))
+        return own;
+    // As the program fits pictures into their squares: a single-precision ratio, truncated.
+    const float ratio = float(own.width()) / float(own.height());
+    if (own.width() >= own.height())
+        return QSize(side, std::clamp(int(float(side) / ratio), 1, side));
+    return QSize(std::clamp(int(float(side) * ratio), 1, side), side);
+}
+
+QImage drawSvg(const Svg& svg, QSize drawn)
+{
+    const QSize size = drawn.isEmpty() ? svg.size : drawn;
+    if (svg.text.isEmpty() || !sizeInRange(svg.size) || !sizeInRange(size))
         return {};
     QSvgRenderer renderer(readableSvg(svg.text));
     if (!renderer.isValid())

@@ -23,8 +23,12 @@ Svg emfToSvg(const QByteArray& data);
 // text sizes of 0.
 QByteArray readableSvg(const QByteArray& svg);
 
-// Draws on a white ground (needs a QGuiApplication). A null image when the SVG does not parse
-// or the size is out of range.
-QImage drawSvg(const Svg& svg);
+// The size a picture of its own size `own` is drawn at to fit in side x side: reduced keeping
+// its proportions, never enlarged; `own` for a side of 0 or less.
+QSize drawnSize(QSize own, int side);
+
+// Draws on a white ground at `size` (needs a QGuiApplication), the SVG's own size by default.
+// A null image when the SVG does not parse or the size is out of range.
+QImage drawSvg(const Svg& svg, QSize size = {});
 
 } // namespace lmx::metafile
