@@ -4,6 +4,7 @@
 // then split); rows that parse, written back with the writer's quoting, parse again to the same
 // cells. The writer's bytes must be those of the whole text encoded by Qt, for any fields.
 #include "platform/Cp1251.h"
+#include "platform/InputBudgets.h"
 #include "setops/CsvExchange.h"
 #include "setops/CsvText.h"
 
@@ -103,8 +104,9 @@ std::optional<QList<int>> headerFields(const QStringList& fieldNames, const QStr
     return fields;
 }
 
-bool parseRows(QStringView text, Separator separator, const std::function<bool(Row&)>& onRow,
-               int* errorLine, QString* error)
+// A row is handed on as soon as it has one cell more than cellLimit() allows.
+bool parseRows(QStringView text, Separator separator, const std::function<qsizetype()>& cellLimit,
+               const std::function<bool(Row&)>& onRow, int* errorLine, QString* error)
 {
     const QChar sep{char16_t(separator)};
     qsizetype width = 16;
@@ -170,6 +172,8 @@ bool parseRows(QStringView text, Separator separator, const std::function<bool(R
             else
                 row.cells.append(std::move(cell.append(text.sliced(start, i - start))));
             cell = QString();
+            if (row.cells.size() > cellLimit())
+                break;
             if (i < n && text[i] == sep) {
                 ++i;
                 continue;
@@ -198,13 +202,22 @@ lmx::CsvImportPlan plan(const QStringList& fieldNames, const QByteArray& bytes,
     // Room for every row at once: a line break per row, and a few more inside quotes.
     qsizetype lineBreaks = 1;
     for (const char *p = bytes.constData(), *end = p + bytes.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+         p < end && (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
         ++lineBreaks;
     plan.records.reserve(maxRecords < 0 ? lineBreaks : std::min(lineBreaks, maxRecords));
     bool first = true;
+    auto cellLimit = [&] {
+        return first ? lmx::budget::kMaxCsvHeaderCells : plan.columnFields.size();
+    };
     auto onRow = [&](Row& row) {
         if (first) {
             first = false;
+            if (row.cells.size() > lmx::budget::kMaxCsvHeaderCells) {
+                plan.error = QStringLiteral("Строка %1: столбцов больше %2.")
+                                 .arg(row.line)
+                                 .arg(lmx::budget::kMaxCsvHeaderCells);
+                return false;
+            }
             if (auto fields = headerFields(fieldNames, row.cells)) {
                 plan.hasHeader = true;
                 plan.columnFields = *fields;
@@ -236,7 +249,7 @@ lmx::CsvImportPlan plan(const QStringList& fieldNames, const QByteArray& bytes,
     };
     int errorLine = 0;
     QString error;
-    if (!parseRows(text, plan.separator, onRow, &errorLine, &error))
+    if (!parseRows(text, plan.separator, cellLimit, onRow, &errorLine, &error))
         plan.error = QStringLiteral("Строка %1: %2.").arg(errorLine).arg(error);
     if (!plan.ok())
         plan.records.clear();
