@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace lmx;
 using namespace Qt::StringLiterals;
 
@@ -111,6 +113,20 @@ private Q_SLOTS:
         CCsvImport dialog(request);
         QCOMPARE(dialog.previewTable()->rowCount(), 0);
         QCOMPARE(dialog.summaryLabel()->text(), u"Файл повреждён. Строка 2: кавычка не закрыта."_s);
+    }
+
+    // The preview reads the file on the window's thread: a FIFO there would block it for good.
+    void importPreviewRefusesAFifo()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"fifo.csv"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        CsvDialogRequest request(CsvDialogRequest::Kind::Import);
+        request.path = path;
+        request.fieldNames = defaultFieldNames();
+        CCsvImport dialog(request);
+        QCOMPARE(dialog.previewTable()->rowCount(), 0);
+        QCOMPARE(dialog.summaryLabel()->text(), u"«%1» не является обычным файлом."_s.arg(path));
     }
 
     void exportNeedsAFileAndKeepsTheSeparator()
