@@ -28,6 +28,15 @@ RegularFileRead fromErrno(int error)
                   qt_error_string(error));
 }
 
+std::optional<RegularFileRead> refusal(const struct stat& st, const QString& path, qint64 maxBytes)
+{
+    if (!S_ISREG(st.st_mode))
+        return failed(Status::NotRegular, notRegularFileText(path));
+    if (st.st_size > maxBytes)
+        return failed(Status::TooLarge, fileTooLargeText(path, maxBytes));
+    return std::nullopt;
+}
+
 class Descriptor
 {
 public:
@@ -77,10 +86,8 @@ RegularFileRead readRegularFile(const QString& path, qint64 maxBytes)
     {};
     if (::stat(name.constData(), &st) != 0)
         return fromErrno(errno);
-    if (!S_ISREG(st.st_mode))
-        return failed(Status::NotRegular, notRegularFileText(path));
-    if (st.st_size > maxBytes)
-        return failed(Status::TooLarge, fileTooLargeText(path, maxBytes));
+    if (auto refused = refusal(st, path, maxBytes))
+        return std::move(*refused);
 
     // Without blocking, should the name have been given to a FIFO since.
     const Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -88,10 +95,8 @@ RegularFileRead readRegularFile(const QString& path, qint64 maxBytes)
         return fromErrno(errno);
     if (::fstat(fd.get(), &st) != 0)
         return fromErrno(errno);
-    if (!S_ISREG(st.st_mode))
-        return failed(Status::NotRegular, notRegularFileText(path));
-    if (st.st_size > maxBytes)
-        return failed(Status::TooLarge, fileTooLargeText(path, maxBytes));
+    if (auto refused = refusal(st, path, maxBytes))
+        return std::move(*refused);
 
     RegularFileRead read;
     // One byte more than allowed tells a file that grew past the limit.
