@@ -2,7 +2,7 @@
 
 #include "document/Fields.h"
 #include "imaging/FitIntoSquare.h"
-#include "platform/InputBudgets.h"
+#include "platform/ShownText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -32,20 +32,6 @@ QStringView nameShown(QStringView name, bool withExtension)
     const qsizetype start = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1;
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < start ? name.sliced(start) : name.sliced(start, dot - start);
-}
-
-// The first `count` characters of prefix and text together, never copying more of either.
-QString lineOf(QStringView prefix, QStringView text, qsizetype count)
-{
-    QStringView head = prefix.left(count);
-    QStringView tail = text.left(count - head.size());
-    QString line;
-    line.reserve(head.size() + tail.size());
-    line.append(head).append(tail);
-    // A pair cut in two leaves no half of it.
-    if (line.size() == count && !line.isEmpty() && line.back().isHighSurrogate())
-        line.chop(1);
-    return line;
 }
 
 // Field 11 is split by its first 250 characters at most (four lines of 50, then the fifth
@@ -205,11 +191,7 @@ void ContactSheet::paintCell(QPainter& painter, qsizetype record, QPoint origin,
 qsizetype ContactSheet::charactersShown(int x, int height) const
 {
     const QFontMetricsF metrics(textFont(height, kTextScale));
-    const double line = metrics.height() / kTextScale;
-    const int room = std::max(0, m_layout.width - x);
-    if (line <= 0)
-        return 0;
-    return qsizetype(std::ceil(room * budget::kMaxCharsPerLineHeight / line)) + 1;
+    return charactersThatCanShow(m_layout.width - x, metrics.height() / kTextScale);
 }
 
 void ContactSheet::paintTexts(QPainter& painter, qsizetype record, QPoint start) const
@@ -228,17 +210,18 @@ void ContactSheet::paintTexts(QPainter& painter, qsizetype record, QPoint start)
         if (f == FieldName)
             value = nameShown(value, flag(s, IntSetting::giPrint8));
         const QString prefix =
-            s.showFieldName(f) ? lineOf(s.fieldName(f), u":  ", shown) : QString();
+            s.showFieldName(f) ? firstCharacters(s.fieldName(f), u":  ", shown) : QString();
         if (f != FieldUser10) {
-            drawTextLine(painter, start.x(), y, height, lineOf(prefix, value, shown));
+            drawTextLine(painter, start.x(), y, height, firstCharacters(prefix, value, shown));
             y += height;
             continue;
         }
         const QStringList lines =
             splitLongField(value.left(kLongFieldSplitReach + shown).toString());
         for (qsizetype l = 0; l < lines.size(); ++l) {
-            drawTextLine(painter, start.x(), y, height,
-                         lineOf(l == 0 ? QStringView(prefix) : QStringView(), lines.at(l), shown));
+            drawTextLine(
+                painter, start.x(), y, height,
+                firstCharacters(l == 0 ? QStringView(prefix) : QStringView(), lines.at(l), shown));
             y += height;
         }
     }

@@ -5,6 +5,7 @@
 #include "document/EditingCommands.h"
 #include "document/FinalSetChange.h"
 #include "imaging/PictureMetadataReader.h"
+#include "platform/ShownText.h"
 #include "platform/UserInterface.h"
 #include "setops/Adding.h"
 #include "setops/FileOperations.h"
@@ -16,6 +17,7 @@
 #include "setops/WholeField.h"
 #include "views/ViewServices.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -141,15 +143,19 @@ QList<CPaneView::TextLine> CLumarexView::recordLines(qsizetype index, int top) c
     const SetSettings& s = document().settings();
     const CRecordTable& set = document().finalSet();
     QList<TextLine> lines;
+    // Past the pane's extent nothing can show: a text of any length costs no more than a line.
+    const qsizetype shown = charactersThatCanShow(pane::kFinalExtent - pane::textStartX(geometry()),
+                                                  QFontMetricsF(textFont()).height());
     int y = top;
     for (int f = 0; f < kFieldCount; ++f) {
         if (s.get(viewField(f)) == 0)
             continue;
-        QString value = set.field(f, index);
+        QStringView value = set.field(f, index);
         if (f == FieldName)
             value = pane::shownName(value, s.get(IntSetting::giView11) != 0);
-        lines.append(
-            {y, s.showFieldName(f) ? s.fieldName(f) + QStringLiteral(":  ") + value : value});
+        const QString prefix =
+            s.showFieldName(f) ? firstCharacters(s.fieldName(f), u":  ", shown) : QString();
+        lines.append({y, firstCharacters(prefix, value, shown)});
         y += s.get(IntSetting::giView9);
     }
     return lines;

@@ -125,7 +125,7 @@ QList<CPaneView::TextLine> CPredvView::entryLines(const QString& name, const QSt
                                                   int top, int textHeight, bool withExtension)
 {
     const int f = textHeight;
-    QList<TextLine> lines{{top, pane::shownName(name, withExtension)}};
+    QList<TextLine> lines{{top, pane::shownName(name, withExtension).toString()}};
     const QFileInfo info(path);
     if (!info.exists())
         return lines;

@@ -68,7 +68,7 @@ QRect thumbnailRect(int width, int height, const Geometry& g, int rowTopY, bool 
     return FitIntoSquare(width, height, g.side, g.left, rowTopY, stretch);
 }
 
-QString shownName(const QString& name, bool withExtension)
+QStringView shownName(QStringView name, bool withExtension)
 {
     if (withExtension)
         return name;
@@ -76,8 +76,8 @@ QString shownName(const QString& name, bool withExtension)
     const qsizetype start = slash + 1;
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < start)
-        return name.mid(start);
-    return name.mid(start, dot - start);
+        return name.sliced(start);
+    return name.sliced(start, dot - start);
 }
 
 QSize previewArea(int clientWidth, int clientHeight)

@@ -74,7 +74,7 @@ QRect thumbnailRect(int width, int height, const Geometry& g, int rowTopY, bool 
 
 // Field 1 as the panes show it: whole, or with giView11 off the part between the last path
 // separator and the last dot.
-QString shownName(const QString& name, bool withExtension);
+QStringView shownName(QStringView name, bool withExtension);
 
 // The single-image preview: the available area W x H of a client area, or an empty size when
 // either side is below 100 (nothing is drawn then).

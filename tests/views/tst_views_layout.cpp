@@ -186,7 +186,7 @@ void TestPaneLayout::name()
     QFETCH(QString, name);
     QFETCH(bool, withExtension);
     QFETCH(QString, shown);
-    QCOMPARE(shownName(name, withExtension), shown);
+    QCOMPARE(shownName(name, withExtension).toString(), shown);
 }
 
 void TestPaneLayout::preview_data()

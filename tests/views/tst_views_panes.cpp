@@ -10,6 +10,7 @@
 #include "views/CacheThumbnailSource.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void preliminaryTextFollowsPicture();
     void preliminaryLines();
     void finalLines();
+    void finalLinesStopWhereThePaneEnds();
     void thumbnailsFillIn();
     void realCacheFillsIn();
     void keys_data();
@@ -358,6 +360,36 @@ void TestPanes::finalLines()
     QCOMPARE(lines[1].y, 26);
     QCOMPARE(lines[2].text, m_dir + u"/img0.jpg"_s);
     QCOMPARE(lines[2].y, 42);
+}
+
+// A text of 50 MB took the window's thread seconds and gigabytes to draw in its row: a line
+// stops where nothing of it could show any more, past the pane's extent, and not before.
+void TestPanes::finalLinesStopWhereThePaneEnds()
+{
+    PaneWindow w(*m_program, m_services);
+    PaneWindow::fill(w.doc->finalSet(), 1, m_dir);
+    CRecordTable& set = w.doc->finalSet();
+    SetSettings& s = w.doc->settings();
+    s.set(selView(1), 1);
+    const QString prefix = s.fieldName(1) + u":  "_s;
+    set.setField(FieldName, 0, QString(1 << 20, u'\'') + u".jpg"_s);
+    set.setField(1, 0, QString(1 << 20, u'i'));
+    const auto lines = w.right->recordLines(0, 10);
+    QCOMPARE(lines.size(), 3);
+    const qsizetype shown = lines[0].text.size();
+    QVERIFY2(shown > 100 && shown < 5000, qPrintable(QString::number(shown)));
+    QCOMPARE(lines[0].text, QString(shown, u'\''));
+    QCOMPARE(lines[1].text, prefix + QString(shown - prefix.size(), u'i'));
+    const QFontMetricsF metrics(CPaneView::paneFont(s.get(IntSetting::giView9)));
+    for (const auto& line : lines.first(2))
+        QVERIFY2(metrics.horizontalAdvance(line.text) >= pane::kFinalExtent,
+                 "the cut line ends short of the pane's extent");
+    // At the limit a line is whole, one character more is cut to it.
+    for (const qsizetype length : {shown, shown + 1}) {
+        set.setField(1, 0, QString(length - prefix.size(), u'i'));
+        const QString line = w.right->recordLines(0, 10)[1].text;
+        QCOMPARE(line, prefix + QString(std::min(length, shown) - prefix.size(), u'i'));
+    }
 }
 
 void TestPanes::thumbnailsFillIn()
