@@ -11,9 +11,9 @@
 #include "imaging/WebpDecoder.h"
 #include "platform/ByteReader.h"
 #include "platform/InputBudgets.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -479,14 +479,12 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
 ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide,
                                               qint64 budgetBytes, const PausePoint& pausePoint)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     // Read, not mapped: a file cut short by another program while it is being read must give
-    // a failed decode, not a bus error.
-    if (file.size() <= 0)
+    // a failed decode, not a bus error. A FIFO would block the reading thread for good.
+    const RegularFileRead file = readRegularFile(path, budget::kMaxPictureFileBytes);
+    if (!file.ok() || file.bytes.isEmpty())
         return {};
-    return decodeData(file.readAll(), boundingSide, budgetBytes, pausePoint);
+    return decodeData(file.bytes, boundingSide, budgetBytes, pausePoint);
 }
 
 ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundingSide,

@@ -25,6 +25,10 @@ constexpr qsizetype kMaxCsvHeaderCells = 16384;
 // could never show, so they are neither laid out nor drawn.
 constexpr int kMaxCharsPerLineHeight = 10;
 
+// A picture file is read whole before it is decoded. None a decoder would take is larger: the
+// largest picture it may make is 1 GiB, and no format stores one in more than twice that.
+constexpr qint64 kMaxPictureFileBytes = qint64(2) << 30;
+
 // A metafile asked for at its own size is drawn no larger than this on its longer side: a
 // screen's width in device pixels. It is a drawing, drawn again at any size asked for.
 constexpr int kMaxUnaskedMetafileSide = 4096;

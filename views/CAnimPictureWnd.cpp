@@ -3,8 +3,9 @@
 #include "imaging/DecoderMessageFilter.h"
 #include "imaging/GifBlockWalker.h"
 #include "imaging/ImageDecoder.h"
+#include "platform/InputBudgets.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
@@ -122,13 +123,11 @@ CAnimPictureWnd::~CAnimPictureWnd()
 bool CAnimPictureWnd::Load(const QString& path)
 {
     Unload();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // On the window's thread: a FIFO is refused before it could block the opening.
+    const RegularFileRead file = readRegularFile(path, budget::kMaxPictureFileBytes);
+    if (!file.ok())
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    file.close();
+    const QByteArray& bytes = file.bytes;
 
     m_animation = std::make_shared<Animation>();
     bool ok = false;

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <thread>
 
 using namespace lmx;
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void pausedDecodeGivesTheSamePicture();
     void embeddedExifThumbnailUsedOnlyWhenLargeEnough();
     void contentDecidesFormat();
+    void fifoIsNoPicture();
     void relativePathsResolveFromCurrentDirectory();
     void decodesWithinBudget_data();
     void decodesWithinBudget();
@@ -414,6 +417,16 @@ void TestImaging::contentDecidesFormat()
     const QString bare = dir.filePath(u"scan"_s);
     QVERIFY(QFile::copy(image(u"tiff_grey8.tif"_s), bare));
     QCOMPARE(ImageDecoder::decodeFile(bare).depth, 8);
+}
+
+// Decoding reads the file whole: a FIFO named like a picture would block the reading thread
+// (a worker, or the window's for a dialog's preview) for good.
+void TestImaging::fifoIsNoPicture()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"picture.jpg"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!ImageDecoder::decodeFile(fifo, 160).ok());
 }
 
 void TestImaging::relativePathsResolveFromCurrentDirectory()

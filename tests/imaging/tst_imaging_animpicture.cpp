@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPalette>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <mutex>
 #include <vector>
@@ -47,6 +51,16 @@ struct RecordingWaiter
         return int(waits.size());
     }
 };
+
+// A FIFO named like a picture, which an opening without care would wait on for good.
+QString fifoPicture()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(u"fifo.gif"_s);
+    if (!QFile::exists(path))
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+    return path;
+}
 
 } // namespace
 
@@ -110,6 +124,7 @@ void TestAnimPicture::failedLoadsLeaveWindowEmpty_data()
     QTest::newRow("header only") << image(u"broken_gif_header_only.gif"_s);
     QTest::newRow("empty file") << image(u"broken_empty.jpg"_s);
     QTest::newRow("missing") << image(u"none.gif"_s);
+    QTest::newRow("FIFO") << fifoPicture();
 }
 
 void TestAnimPicture::failedLoadsLeaveWindowEmpty()
