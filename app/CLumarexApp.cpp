@@ -16,6 +16,8 @@
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "document/SendMail.h"
+#include "document/SetFileReview.h"
+#include "document/SetFileWatcher.h"
 #include "imaging/ThumbnailCache.h"
 #include "platform/Clock.h"
 #include "platform/ProfileStore.h"
@@ -45,15 +47,6 @@ std::unique_ptr<ProfileStore> openStore(const QString& file)
 QString historyName(int i)
 {
     return QStringLiteral("Path%1").arg(i + 1);
-}
-
-bool samePath(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty())
-        return ca == cb;
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
 } // namespace
@@ -270,13 +263,11 @@ CLumarexDoc* CLumarexApp::OpenDocumentFile(const QString& path)
     // A file dropped or handed over while the preview is shown is to be seen at once.
     if (m_mainFrame && m_mainFrame->printing().isPreviewShown())
         m_mainFrame->printing().closePreview();
-    for (const auto& open : m_sets) {
-        if (!open->doc->pathName().isEmpty() && samePath(open->doc->pathName(), path)) {
-            const QList<CChildFrame*> frames = open->ui->frames();
-            if (!frames.isEmpty() && m_mainFrame)
-                m_mainFrame->mdiArea()->setActiveSubWindow(frames.first());
-            return open->doc.get();
-        }
+    if (CLumarexDoc* open = setOpenAt(path, nullptr)) {
+        const QList<CChildFrame*> frames = framesOf(*open);
+        if (!frames.isEmpty() && m_mainFrame)
+            m_mainFrame->mdiArea()->setActiveSubWindow(frames.first());
+        return open;
     }
     OpenSet& set = createSet();
     CLumarexDoc* doc = set.doc.get();
@@ -290,8 +281,53 @@ CLumarexDoc* CLumarexApp::OpenDocumentFile(const QString& path)
     m_recent.add(doc->pathName());
     if (m_mainFrame)
         m_mainFrame->refreshRecentFiles();
+    watchSetFile(*doc);
     createFrame(set);
     return doc;
+}
+
+CLumarexDoc* CLumarexApp::setOpenAt(const QString& path, const CLumarexDoc* besides) const
+{
+    for (const auto& open : m_sets) {
+        if (open->doc.get() != besides && isSameFile(open->doc->pathName(), path))
+            return open->doc.get();
+    }
+    return nullptr;
+}
+
+void CLumarexApp::watchSetFile(CLumarexDoc& doc)
+{
+    OpenSet* set = findSet(doc);
+    if (!set || !m_options.watchSetFiles)
+        return;
+    if (!set->watcher) {
+        set->watcher = std::make_unique<SetFileWatcher>();
+        connect(set->watcher.get(), &SetFileWatcher::mayHaveChanged, this,
+                [this, doc = &doc] { reviewSetFile(*doc); });
+    }
+    if (set->watcher->path() != doc.pathName())
+        set->watcher->watch(doc.pathName());
+}
+
+void CLumarexApp::reviewSetFile(CLumarexDoc& doc)
+{
+    if (!m_mainFrame || !findSet(doc))
+        return;
+    const CChildFrame* active = m_mainFrame->activeChildFrame();
+    // A question over another program, or about a set not in view, would come from nowhere:
+    // the look waits for the window to be active. Nor while a dialog, a long command or the
+    // print preview has the set.
+    if (!active || &active->document() != &doc || !m_mainFrame->isActiveWindow() ||
+        QApplication::activeModalWidget() || m_mainFrame->printing().isPreviewShown() ||
+        doc.isAddingInProgress())
+        return;
+    ReviewSetFileOnDisk(doc);
+}
+
+void CLumarexApp::mainWindowActivated()
+{
+    if (CChildFrame* active = m_mainFrame ? m_mainFrame->activeChildFrame() : nullptr)
+        reviewSetFile(active->document());
 }
 
 CChildFrame* CLumarexApp::createFrame(OpenSet& set)
@@ -341,11 +377,13 @@ void CLumarexApp::updateTitles(const CLumarexDoc& doc)
     }
 }
 
-void CLumarexApp::frameActivated(CChildFrame&)
+void CLumarexApp::frameActivated(CChildFrame& frame)
 {
     // The title names the active window, whichever was activated.
     if (m_mainFrame)
         m_mainFrame->applyTitleRule();
+    // After the current event: the window is the active one by then.
+    QTimer::singleShot(0, this, [this, doc = &frame.document()] { reviewSetFile(*doc); });
 }
 
 bool CLumarexApp::SaveModified(CLumarexDoc& doc)
@@ -380,8 +418,29 @@ bool CLumarexApp::DoFileSave(CLumarexDoc& doc, bool askForPath)
                         Buttons::YesNo, MessageIcon::Warning) != Answer::Yes)
             return false;
     }
-    if (!doc.OnSaveDocument(path))
+    if (setOpenAt(path, &doc)) {
+        showMessage(QStringLiteral("Набор %1 открыт в другом окне программы.\nЧтобы сохранить "
+                                   "этот набор в тот же файл, сначала закройте то окно, или "
+                                   "выберите другое имя.")
+                        .arg(path),
+                    Buttons::Ok, MessageIcon::Warning);
         return false;
+    }
+    ExternalChange onChange = ExternalChange::Refuse;
+    switch (ConfirmSaveOver(doc, path)) {
+    case SaveOver::Save:
+        break;
+    case SaveOver::SaveAnyway:
+        onChange = ExternalChange::Replace;
+        break;
+    case SaveOver::SaveAs:
+        return DoFileSave(doc, true);
+    case SaveOver::Cancel:
+        return false;
+    }
+    if (!doc.OnSaveDocument(path, onChange))
+        return false;
+    watchSetFile(doc);
     m_recent.add(doc.pathName());
     if (m_mainFrame)
         m_mainFrame->refreshRecentFiles();

@@ -28,6 +28,7 @@ class CMainFrame;
 class HelpMode;
 class IClock;
 class ProfileStore;
+class SetFileWatcher;
 class ShellServices;
 class SingleInstance;
 class ThumbnailCache;
@@ -54,6 +55,9 @@ public:
         QString instanceName;
         // Runs on the program's printer when it is made; null: the system's default printer.
         std::function<void(QPrinter&)> preparePrinter;
+        // Off: nothing tells of changes to the set files (as on a network file system), only
+        // the look when a window becomes active.
+        bool watchSetFiles = true;
     };
 
     explicit CLumarexApp(Options options);
@@ -97,6 +101,11 @@ public:
     bool canCloseFrame(CChildFrame& frame);
     void frameClosed(CChildFrame& frame);
     void frameActivated(CChildFrame& frame);
+    // The program's window became the active one: a look at the active set's file.
+    void mainWindowActivated();
+    // A look at the set file on disk (ReviewSetFileOnDisk) when the set's window is the
+    // active one and nothing modal is running; otherwise when its window becomes active.
+    void reviewSetFile(CLumarexDoc& doc);
     // The commands the application takes: new, open, the recent files, exit, print setup.
     static std::span<const CommandEntry<CLumarexApp>> commandTable();
     std::optional<BoundCommand> command(int command);
@@ -129,6 +138,7 @@ private:
     {
         std::unique_ptr<WidgetUserInterface> ui;
         std::unique_ptr<CLumarexDoc> doc;
+        std::unique_ptr<SetFileWatcher> watcher;
     };
 
     OpenSet* findSet(const CLumarexDoc& doc) const;
@@ -138,6 +148,9 @@ private:
     void updateTitles(const CLumarexDoc& doc);
     void closeFramesOf(CLumarexDoc& doc);
     void openHandedFiles(const QStringList& paths);
+    void watchSetFile(CLumarexDoc& doc);
+    // The other set whose file `path` names; null when none.
+    CLumarexDoc* setOpenAt(const QString& path, const CLumarexDoc* besides) const;
     bool printFromShell(const QStringList& paths);
 
     Options m_options;

@@ -194,6 +194,13 @@ void CMainFrame::createStatusBar()
     bar->addWidget(m_ready, 1);
     // Popup menus are windows of their own: their prompts would never reach this frame.
     qApp->installEventFilter(this);
+    m_fileNotice = new QLabel(bar);
+    m_fileNotice->setObjectName(QStringLiteral("fileNotice"));
+    QFont noticeFont = m_fileNotice->font();
+    noticeFont.setBold(true);
+    m_fileNotice->setFont(noticeFont);
+    m_fileNotice->hide();
+    bar->addPermanentWidget(m_fileNotice);
     m_setText = new QLabel(bar);
     m_setText->setObjectName(QStringLiteral("statusPane1"));
     m_setText->setMinimumWidth(360);
@@ -267,6 +274,17 @@ QString CMainFrame::setStatusText() const
     return m_setText->text();
 }
 
+void CMainFrame::setFileNotice(const QString& text)
+{
+    m_fileNotice->setText(text);
+    m_fileNotice->setVisible(!text.isEmpty());
+}
+
+QString CMainFrame::fileNotice() const
+{
+    return m_fileNotice->text();
+}
+
 void CMainFrame::addChildFrame(CChildFrame* frame)
 {
     m_mdi->addSubWindow(frame);
@@ -286,6 +304,7 @@ void CMainFrame::addChildFrame(CChildFrame* frame)
             if (!activeChildFrame()) {
                 applyTitleRule();
                 m_setText->clear();
+                setFileNotice({});
                 m_directoryBar->setEditText(DirectoryBar::noDirectoryText());
             }
         });
@@ -325,6 +344,7 @@ void CMainFrame::syncWithSet(const CLumarexDoc& doc)
     m_directoryBar->setEditText(doc.currentDirectory().isEmpty() ? DirectoryBar::noDirectoryText()
                                                                  : doc.currentDirectory());
     m_setText->setText(doc.statusText());
+    setFileNotice(doc.setFileWatch().notice);
 }
 
 std::optional<BoundCommand> CMainFrame::resolveCommand(int command)
@@ -535,6 +555,10 @@ void CMainFrame::changeEvent(QEvent* event)
     // A maximised set window makes the area append " - [title]" to whatever title stands.
     if (event->type() == QEvent::WindowTitleChange && m_mdi)
         applyTitleRule();
+    // Back from another program: its set file may have been written meanwhile, and network
+    // file systems tell no watcher.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QTimer::singleShot(0, this, [this] { m_app.mainWindowActivated(); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -54,6 +54,9 @@ public:
     // Status pane 1: the set text.
     void setSetStatusText(const QString& text);
     QString setStatusText() const;
+    // The note about the active set's file on disk; hidden when empty.
+    void setFileNotice(const QString& text);
+    QString fileNotice() const;
 
     void addChildFrame(CChildFrame* frame);
     CChildFrame* activeChildFrame() const;
@@ -125,6 +128,7 @@ private:
     DirectoryBar* m_directoryBar = nullptr;
     QLabel* m_ready = nullptr;
     QLabel* m_setText = nullptr;
+    QLabel* m_fileNotice = nullptr;
     LockIndicators* m_locks = nullptr;
     QTimer m_stateRefresh;
     PrintController* m_printing = nullptr;

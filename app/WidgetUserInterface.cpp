@@ -73,6 +73,13 @@ void WidgetUserInterface::setStatusText(const QString& text)
     }
 }
 
+void WidgetUserInterface::setFileNotice(const QString& text)
+{
+    CMainFrame* main = m_app.mainFrame();
+    if (main && m_frames.contains(main->activeChildFrame()))
+        main->setFileNotice(text);
+}
+
 void WidgetUserInterface::setWaitCursor(bool on)
 {
     if (on) {

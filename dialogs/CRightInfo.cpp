@@ -31,6 +31,9 @@ CRightInfo::CRightInfo(const RightInfoRequest& request, QWidget* parent) : QDial
                    QStringLiteral("1007"), request.failures);
     addReadOnlyRow(this, grid, 6, QStringLiteral("Файл набора:"), QStringLiteral("1008"),
                    request.setFile);
+    if (!request.diskVersion.isEmpty())
+        addReadOnlyRow(this, grid, 7, QStringLiteral("Версия на диске:"),
+                       QStringLiteral("diskVersion"), request.diskVersion);
 
     auto* comment = new MultiLineEdit(this);
     comment->setObjectName(QStringLiteral("1011"));

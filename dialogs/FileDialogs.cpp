@@ -2,6 +2,7 @@
 #include "dialogs/CLeftInfo.h"
 #include "dialogs/CMyRename.h"
 #include "dialogs/CRightInfo.h"
+#include "dialogs/CSetFileChanged.h"
 #include "dialogs/DialogFolders.h"
 #include "dialogs/DialogRegistry.h"
 #include "setops/ChooseDirectoryRequest.h"
@@ -101,13 +102,21 @@ bool runSearchProgress(SearchProgressRequest& request, QWidget* parent)
 } // namespace
 
 // The dialogs of the file operations and of the set information: CMyRename, CErrorDlg,
-// CLeftInfo, CRightInfo, the folder chooser and the progress of long copies.
+// CLeftInfo, CRightInfo, the question before saving over a changed set file, the folder chooser and
+// the progress of long copies.
 void registerFileDialogs(DialogRegistry& registry)
 {
     registry.addModal<CMyRename, RenameRequest>();
     registry.addModal<CErrorDlg, ErrorListRequest>();
     registry.addModal<CLeftInfo, LeftInfoRequest>();
     registry.addModal<CRightInfo, RightInfoRequest>();
+    registry.add(SetFileChangedRequest::name(), [](DialogRequest& r, QWidget* parent) {
+        auto& request = static_cast<SetFileChangedRequest&>(r);
+        CSetFileChanged box(request, parent);
+        fitToTitleAndContent(box);
+        box.exec();
+        return box.store(request);
+    });
     registry.add(ChooseDirectoryRequest::name(), [](DialogRequest& r, QWidget* parent) {
         auto& request = static_cast<ChooseDirectoryRequest&>(r);
         const QString chosen = DialogFolders::instance().chooseDirectory(parent, request.title,

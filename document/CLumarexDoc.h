@@ -2,10 +2,12 @@
 
 #include "document/CRecordTable.h"
 #include "document/SetSettings.h"
+#include "platform/FileVersion.h"
 
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace lmx {
 
@@ -31,6 +33,29 @@ struct FilterCondition
     int kind = 0; // FieldKind
     int caseSensitive = 0;
     QString value;
+};
+
+// The set file on disk against the version the document last read or wrote.
+enum class SetFileState {
+    NotSaved, // the document has read or written no file
+    Current,  // the file is that version
+    Changed,  // someone else replaced or rewrote it since
+    Missing,  // it is gone
+};
+
+// What saving does over a set file that someone else changed since the document read it.
+enum class ExternalChange { Refuse, Replace };
+
+// What the document remembers of its file on disk between two looks at it.
+struct SetFileWatch
+{
+    // The version on disk last reported to the user (none: a file gone), so that each is
+    // reported once.
+    std::optional<FileVersion> reported;
+    // The lasting note of the status bar; empty when the file is the document's version.
+    QString notice;
+    // A question about the file is open.
+    bool asking = false;
 };
 
 struct AccessChoice
@@ -150,7 +175,21 @@ public:
     // Reads a set file into this fresh document; reports failures through the port.
     bool OnOpenDocument(const QString& path);
     // Writes the set file through a temporary file that replaces the old one only on success.
-    bool OnSaveDocument(const QString& path);
+    // Over the document's own file, changed on disk since it was read or written, only with
+    // ExternalChange::Replace; refused with a message otherwise.
+    bool OnSaveDocument(const QString& path, ExternalChange onChange = ExternalChange::Refuse);
+    // The catalogue, its settings and comment as the set file on disk holds them now, as
+    // opening it gives them; the preliminary set and its directory stay. False, and nothing
+    // changed, after the reader's message.
+    bool ReloadFromDisk();
+
+    // --- the version of the set file on disk
+    const FileVersion& fileVersion() const { return m_fileVersion; }
+    SetFileState setFileState();
+    SetFileWatch& setFileWatch() { return m_watch; }
+    const SetFileWatch& setFileWatch() const { return m_watch; }
+    // Shows or clears the note about the file on disk.
+    void setFileNotice(const QString& text);
 
     static QString defaultUndoPrompt() { return QStringLiteral("Отменить последнее действие?"); }
 
@@ -159,6 +198,8 @@ private:
     // A deferred undo point: the snapshots now (the earlier point is gone), the prompt and the
     // availability once the change commits.
     void takeUndoSnapshots();
+    // The version just read or written: the document's own, nothing to report about it.
+    void recordFileVersion(const FileVersion& version);
     void armUndoPoint(const QString& actionName);
 
     ProgramContext& m_context;
@@ -167,6 +208,9 @@ private:
     QString m_title;
     QString m_pathName;
     bool m_modified = false;
+    FileVersion m_fileVersion;
+    bool m_hasFileVersion = false;
+    SetFileWatch m_watch;
 
     CRecordTable m_preliminarySet;
     CRecordTable m_finalSet;

@@ -8,6 +8,7 @@
 #include "platform/RegularFile.h"
 #include "platform/UserInterface.h"
 
+#include <QLocale>
 #include <QSet>
 
 namespace lmx {
@@ -43,6 +44,21 @@ void shareEqualValues(QStringList& column)
 QString unexpectedFileFormatMessage()
 {
     return QStringLiteral("Unexpected file format.");
+}
+
+QString fileChangeTimeText(const QDateTime& modified)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(modified.date(), QLocale::ShortFormat) + u' ' +
+           modified.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString saveRefusedMessage(const QString& path, const QDateTime& modified)
+{
+    return QStringLiteral("Файл набора %1 изменён на диске (%2) после того, как набор был "
+                          "прочитан или сохранён.\nНабор не сохранён, чтобы не заменить "
+                          "чужие изменения.")
+        .arg(path, fileChangeTimeText(modified));
 }
 
 void CLumarexDoc::Serialize(SetFileArchive& ar)
@@ -157,13 +173,22 @@ bool CLumarexDoc::OnOpenDocument(const QString& path)
             return false;
         }
     }
+    // The version opened before the read: a file rewritten while it was read is not taken for it.
+    FileVersion version = file.version;
+    version.setContents(bytes);
     setPathName(path);
+    recordFileVersion(version);
     SetModifiedFlag(false);
     return true;
 }
 
-bool CLumarexDoc::OnSaveDocument(const QString& path)
+bool CLumarexDoc::OnSaveDocument(const QString& path, ExternalChange onChange)
 {
+    if (onChange == ExternalChange::Refuse && isSameFile(path, m_pathName) &&
+        setFileState() == SetFileState::Changed) {
+        m_ui.notify(saveRefusedMessage(path, FileVersion::ofPath(path).modified()));
+        return false;
+    }
     WaitCursor wait(m_ui);
     QByteArray bytes;
     SetFileArchive ar = SetFileArchive::forStoring(bytes);
@@ -173,15 +198,72 @@ bool CLumarexDoc::OnSaveDocument(const QString& path)
     // on disk, whatever fails (a full disk included).
     AtomicFile file(path);
     if (!(file.open() && file.write(bytes) && file.commit())) {
+        // Failing after its rename, the write left our bytes there all the same.
+        if (file.committedVersion().exists() && isSameFile(path, m_pathName)) {
+            FileVersion written = file.committedVersion();
+            written.setContents(bytes);
+            recordFileVersion(written);
+        }
         if (file.permissionDenied())
             m_ui.notify(QStringLiteral("Access to %1 was denied.").arg(path));
         else
             m_ui.notify(QStringLiteral("Failed to save document."));
         return false;
     }
+    FileVersion written = file.committedVersion();
+    written.setContents(bytes);
     setPathName(path);
+    recordFileVersion(written);
     SetModifiedFlag(false);
     return true;
+}
+
+bool CLumarexDoc::ReloadFromDisk()
+{
+    CLumarexDoc fresh(m_context, m_ui);
+    if (m_pathName.isEmpty() || !fresh.OnOpenDocument(m_pathName))
+        return false;
+    m_settings = fresh.m_settings;
+    m_reserved = fresh.m_reserved;
+    m_comment = std::move(fresh.m_comment);
+    m_finalSet = std::move(fresh.m_finalSet);
+    m_fullSet.clear();
+    m_filterActive = false;
+    m_manualSortMode = false;
+    m_undoA.clear();
+    m_undoB.clear();
+    m_undoAvailable = false;
+    m_undoPrompt = defaultUndoPrompt();
+    recordFileVersion(fresh.m_fileVersion);
+    SetModifiedFlag(false);
+    m_ui.requestRedraw(Redraw::AllViews);
+    UpdateStatusText();
+    return true;
+}
+
+void CLumarexDoc::recordFileVersion(const FileVersion& version)
+{
+    m_fileVersion = version;
+    m_hasFileVersion = true;
+    m_watch.reported.reset();
+    setFileNotice({});
+}
+
+SetFileState CLumarexDoc::setFileState()
+{
+    if (!m_hasFileVersion || m_pathName.isEmpty())
+        return SetFileState::NotSaved;
+    if (m_fileVersion.isCurrentAt(m_pathName))
+        return SetFileState::Current;
+    return FileVersion::ofPath(m_pathName).exists() ? SetFileState::Changed : SetFileState::Missing;
+}
+
+void CLumarexDoc::setFileNotice(const QString& text)
+{
+    if (m_watch.notice == text)
+        return;
+    m_watch.notice = text;
+    m_ui.setFileNotice(text);
 }
 
 } // namespace lmx

@@ -215,6 +215,7 @@ bool AtomicFile::commit()
         fail(error);
         return false;
     }
+    const FileVersion written = FileVersion::ofDescriptor(m_fd);
     // Renamed while still open and locked: closed first, the file could be swept as a
     // leftover before the rename.
     if (::rename(QFile::encodeName(m_temporary).constData(),
@@ -223,6 +224,7 @@ bool AtomicFile::commit()
         return false;
     }
     m_temporary.clear();
+    m_committed = written;
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && errno != EINTR) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileVersion.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -51,6 +53,9 @@ public:
 
     // The file actually replaced: the target, or the file it links to.
     const QString& targetPath() const { return m_target; }
+    // After a successful commit: the version now at the target, taken before the rename so
+    // that no other writer's file can be taken for it.
+    const FileVersion& committedVersion() const { return m_committed; }
     // Whether `fileName` has the form of a temporary file this class makes for `targetName`
     // (both bare file names).
     static bool isTemporaryNameFor(const QString& targetName, const QString& fileName);
@@ -68,6 +73,7 @@ private:
     QString m_target;
     QString m_temporary;
     std::optional<unsigned> m_mode;
+    FileVersion m_committed;
     Sweep m_sweep = Sweep::TargetEverySave;
     int m_fd = -1;
     int m_error = 0;

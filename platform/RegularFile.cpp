@@ -99,6 +99,7 @@ RegularFileRead readRegularFile(const QString& path, qint64 maxBytes)
         return std::move(*refused);
 
     RegularFileRead read;
+    read.version = FileVersion::ofDescriptor(fd.get());
     // One byte more than allowed tells a file that grew past the limit.
     const qint64 limit = maxBytes + 1;
     read.bytes.resize(qsizetype(std::min<qint64>(limit, std::max<qint64>(st.st_size, 0) + 1)));

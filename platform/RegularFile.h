@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileVersion.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,6 +20,8 @@ struct RegularFileRead
     // For NotRegular and TooLarge the message for the user, naming the file; for Missing and
     // Failed the system's reason, for the caller's own message.
     QString error;
+    // The version of the file that was opened, taken before its bytes were read.
+    FileVersion version;
     bool ok() const { return status == Status::Ok; }
     // Refused by its kind or size: `error` is the whole message.
     bool refused() const { return status == Status::NotRegular || status == Status::TooLarge; }

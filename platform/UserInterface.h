@@ -38,6 +38,9 @@ public:
     virtual void requestRedraw(Redraw what) = 0;
     virtual void setStatusText(const QString& text) = 0;
     virtual void setWaitCursor(bool on) = 0;
+    // A lasting note about the document's file in the status bar (empty: none), kept while
+    // the document's window is the active one. Nothing where there is no status bar.
+    virtual void setFileNotice(const QString& text) { (void)text; }
 
     void notify(const QString& text, MessageIcon icon = MessageIcon::Warning)
     {

@@ -20,7 +20,9 @@ public:
     QString bytes;      // 1005
     QString failures;   // 1007
     QString setFile;    // 1008
-    QString comment;    // 1011, editable
+    // Whether the file on disk is the version the window holds; empty for a set never saved.
+    QString diskVersion;
+    QString comment; // 1011, editable
 };
 
 } // namespace lmx

@@ -1,6 +1,7 @@
 #include "setops/SetInformation.h"
 
 #include "document/CLumarexDoc.h"
+#include "document/SetFileReview.h"
 #include "platform/UserInterface.h"
 #include "setops/LeftInfoRequest.h"
 #include "setops/RightInfoRequest.h"
@@ -44,6 +45,7 @@ void ShowFinalInformation(CLumarexDoc& doc)
     request.failures = summary.failuresText();
     request.setFile =
         doc.pathName().isEmpty() ? QStringLiteral("Пока не сохранён") : doc.pathName();
+    request.diskVersion = setFileStateText(doc);
     request.comment = doc.comment();
     if (!doc.ui().runDialog(request) || request.comment == doc.comment())
         return;

@@ -8,6 +8,7 @@
 #include "document/EditSelRequest.h"
 #include "document/FieldSettingsRequest.h"
 #include "document/PrintSettingsRequest.h"
+#include "document/SetFileChangedRequest.h"
 #include "document/SetSettings.h"
 #include "document/ViewSettingsRequest.h"
 #include "setops/ChooseDirectoryRequest.h"
@@ -265,7 +266,20 @@ private Q_SLOTS:
                  return r;
              }},
             {LeftInfoRequest::name(), [] { return std::make_unique<LeftInfoRequest>(); }},
-            {RightInfoRequest::name(), [] { return std::make_unique<RightInfoRequest>(); }},
+            {RightInfoRequest::name(),
+             [] {
+                 auto r = std::make_unique<RightInfoRequest>();
+                 r->diskVersion = u"Изменён на диске (15.03.2024 10:30:05) другой программой: "
+                                  u"в окне прежняя версия"_s;
+                 return r;
+             }},
+            {SetFileChangedRequest::name(),
+             [longPath] {
+                 auto r = std::make_unique<SetFileChangedRequest>();
+                 r->path = longPath;
+                 r->modified = QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5));
+                 return r;
+             }},
             {ChooseDirectoryRequest::name(),
              [] {
                  auto r = std::make_unique<ChooseDirectoryRequest>();

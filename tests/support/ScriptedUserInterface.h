@@ -35,6 +35,7 @@ public:
     void requestRedraw(Redraw what) override { redraws.append(what); }
     void setStatusText(const QString& text) override { statusTexts.append(text); }
     void setWaitCursor(bool on) override { waitDepth += on ? 1 : -1; }
+    void setFileNotice(const QString& text) override { fileNotice = text; }
 
     QStringList messageTexts() const;
     QString lastStatus() const { return statusTexts.isEmpty() ? QString() : statusTexts.last(); }
@@ -46,6 +47,7 @@ public:
     QStringList statusTexts;
     QStringList dialogNames;
     int waitDepth = 0;
+    QString fileNotice;
     // Set when a question or dialog arrived that the script did not expect.
     QString unexpected;
 

@@ -1,5 +1,6 @@
 // export-csv / import-csv: the set's records to and from a spreadsheet's CSV file.
 #include "ToolCommand.h"
+#include "ToolOutput.h"
 #include "ToolProgram.h"
 #include "setops/CsvExchange.h"
 
@@ -12,7 +13,7 @@ int runImport(const QStringList& args);
 const ToolCommand kExport{"export-csv", "SET.lmx OUT.csv [--sep ,|;|tab]",
                           "write the set's records as CSV (UTF-8, a header of field names)",
                           runExport};
-const ToolCommand kImport{"import-csv", "SET.lmx IN.csv OUT.lmx [--sep ,|;|tab]",
+const ToolCommand kImport{"import-csv", "SET.lmx IN.csv OUT.lmx [--sep ,|;|tab] [--force]",
                           "append the rows of a CSV file (separator detected unless given)",
                           runImport};
 const Registration registerExport(kExport);
@@ -52,8 +53,9 @@ int runExport(const QStringList& args)
                                                                                     : kExitFailure;
 }
 
-int runImport(const QStringList& args)
+int runImport(const QStringList& givenArgs)
 {
+    const auto [args, force] = splitForceOption(givenArgs);
     QStringList rest;
     std::optional<csv::Separator> separator;
     if (!parseArgs(args, 3, rest, separator))
@@ -64,7 +66,7 @@ int runImport(const QStringList& args)
         return kExitFailure;
     if (!importFromCsv(*doc, rest.at(1), separator))
         return kExitFailure;
-    return doc->OnSaveDocument(rest.at(2)) ? kExitOk : kExitFailure;
+    return writeSetFile(*doc, rest.at(2), force);
 }
 
 } // namespace

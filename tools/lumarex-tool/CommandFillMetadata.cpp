@@ -1,6 +1,7 @@
 // fill-metadata SET.lmx --field N --source NAME [--clear] OUT.lmx: a field from the pictures'
 // own metadata.
 #include "ToolCommand.h"
+#include "ToolOutput.h"
 #include "ToolProgram.h"
 
 #include "imaging/PictureMetadataReader.h"
@@ -14,7 +15,7 @@ int runFillMetadata(const QStringList& args);
 const ToolCommand kFillMetadata{
     "fill-metadata",
     "SET.lmx --field 1-12 --source date|datetime|camera|lens|exposure|gps|title|keywords "
-    "[--clear] OUT.lmx",
+    "[--clear] [--force] OUT.lmx",
     "fill a field from the pictures' EXIF, XMP and IPTC metadata; pictures without it keep "
     "the value (emptied with --clear), unreadable ones always keep it; print what was filled",
     runFillMetadata};
@@ -26,6 +27,7 @@ int runFillMetadata(const QStringList& args)
     std::optional<int> field;
     std::optional<MetadataSource> source;
     bool clear = false;
+    bool force = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         const bool hasValue = i + 1 < args.size();
@@ -41,6 +43,8 @@ int runFillMetadata(const QStringList& args)
                 return usageError(kFillMetadata);
         } else if (a == u"--clear") {
             clear = true;
+        } else if (a == u"--force") {
+            force = true;
         } else if (a.startsWith(u"--")) {
             return usageError(kFillMetadata);
         } else {
@@ -66,7 +70,7 @@ int runFillMetadata(const QStringList& args)
                  .arg(result->unreadable)
                  .arg(result->changed)
                  .toUtf8());
-    return doc->OnSaveDocument(positional.at(1)) ? kExitOk : kExitFailure;
+    return writeSetFile(*doc, positional.at(1), force);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // filter SET.lmx OUT.lmx --field N --kind text|number|date --op 0-5 --value TEXT [--case]
 #include "ToolCommand.h"
 #include "ToolFieldOptions.h"
+#include "ToolOutput.h"
 #include "ToolProgram.h"
 #include "setops/Filter.h"
 
@@ -10,13 +11,16 @@ namespace {
 int runFilter(const QStringList& args);
 
 const ToolCommand kFilter{
-    "filter", "SET.lmx OUT.lmx --field N --kind text|number|date --op 0-5 --value TEXT [--case]",
+    "filter",
+    "SET.lmx OUT.lmx --field N --kind text|number|date --op 0-5 --value TEXT [--case] "
+    "[--force]",
     "write a set of the records whose field N meets the condition, in order, same settings",
     runFilter};
 const Registration registerFilter(kFilter);
 
-int runFilter(const QStringList& args)
+int runFilter(const QStringList& givenArgs)
 {
+    const auto [args, force] = splitForceOption(givenArgs);
     const std::optional<FieldOptions> options = parseFieldOptions(args, false);
     if (!options)
         return usageError(kFilter);
@@ -35,7 +39,7 @@ int runFilter(const QStringList& args)
     // The passing records become the whole set: a set file under a filter would keep them all.
     doc->fullSet().clear();
     doc->Reindex();
-    return doc->OnSaveDocument(options->output) ? kExitOk : kExitFailure;
+    return writeSetFile(*doc, options->output, force);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // relink SET.lmx DIR OUT.lmx: the pictures the set cannot find, looked for under DIR.
 #include "ToolCommand.h"
+#include "ToolOutput.h"
 #include "ToolProgram.h"
 
 #include "imaging/FreedesktopThumbnails.h"
@@ -13,15 +14,16 @@ namespace {
 int runRelink(const QStringList& args);
 
 const ToolCommand kRelink{
-    "relink", "SET.lmx DIR OUT.lmx",
+    "relink", "SET.lmx DIR OUT.lmx [--force]",
     "find the set's missing pictures under DIR by name (and size where the thumbnail cache "
     "knows it), rewrite field 13 of those found once; print the changes, then the ambiguous and "
     "the unfound",
     runRelink};
 const Registration registerRelink(kRelink);
 
-int runRelink(const QStringList& args)
+int runRelink(const QStringList& givenArgs)
 {
+    const auto [args, force] = splitForceOption(givenArgs);
     if (args.size() != 3 || args.at(0).startsWith(u"--") || args.at(1).startsWith(u"--"))
         return usageError(kRelink);
     if (!QFileInfo(args.at(1)).isDir())
@@ -46,7 +48,7 @@ int runRelink(const QStringList& args)
     for (qsizetype i : search.unfound)
         out += (QStringLiteral("not found\t") + set.field(FieldImageFile, i) + u'\n').toUtf8();
     printOut(out);
-    return doc->OnSaveDocument(args.at(2)) ? kExitOk : kExitFailure;
+    return writeSetFile(*doc, args.at(2), force);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // sort SET.lmx OUT.lmx --field N --kind text|number|date [--desc] [--case]
 #include "ToolCommand.h"
 #include "ToolFieldOptions.h"
+#include "ToolOutput.h"
 #include "ToolProgram.h"
 #include "setops/SortOrder.h"
 
@@ -10,12 +11,13 @@ namespace {
 int runSort(const QStringList& args);
 
 const ToolCommand kSort{
-    "sort", "SET.lmx OUT.lmx --field N --kind text|number|date [--desc] [--case]",
+    "sort", "SET.lmx OUT.lmx --field N --kind text|number|date [--desc] [--case] [--force]",
     "write the set sorted by field N (1-13) read as text, number or date", runSort};
 const Registration registerSort(kSort);
 
-int runSort(const QStringList& args)
+int runSort(const QStringList& givenArgs)
 {
+    const auto [args, force] = splitForceOption(givenArgs);
     const std::optional<FieldOptions> options = parseFieldOptions(args, true);
     if (!options)
         return usageError(kSort);
@@ -30,7 +32,7 @@ int runSort(const QStringList& args)
     choice.caseSensitive = options->caseSensitive ? 1 : 0;
     SortFinalSet(*doc);
     doc->Reindex();
-    return doc->OnSaveDocument(options->output) ? kExitOk : kExitFailure;
+    return writeSetFile(*doc, options->output, force);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ToolCommand.h"
+#include "ToolOutput.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -45,6 +46,7 @@ void printHelp(FILE* to)
               [](const auto& a, const auto& b) { return std::strcmp(a.name, b.name) < 0; });
     for (const auto& c : commands)
         std::fprintf(to, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
+    std::fprintf(to, "\n%s\n", lmx::tool::kForceHelp);
 }
 
 } // namespace
