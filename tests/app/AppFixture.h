@@ -109,6 +109,8 @@ struct AppFixture
     // Set before start(): the socket a running program takes later launches' files on; none
     // when empty.
     QString instanceName;
+    // Set before start(): false for a file system that tells no watcher of changes.
+    bool watchSetFiles = true;
 
     QString profile() const { return dir.filePath(u"Lumarex.conf"_s); }
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -122,6 +124,7 @@ struct AppFixture
         options.singleInstance = !instanceName.isEmpty();
         options.instanceName = instanceName;
         options.preparePrinter = preparePrinter;
+        options.watchSetFiles = watchSetFiles;
         app = std::make_unique<CLumarexApp>(std::move(options));
         return *app;
     }
