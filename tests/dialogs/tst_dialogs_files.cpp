@@ -178,6 +178,21 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
     }
 
+    // The version on disk has its row once the set has a file, read-only like the others.
+    void rightInfoDiskVersionRow()
+    {
+        RightInfoRequest request;
+        {
+            CRightInfo dialog(request);
+            QVERIFY(!dialog.findChild<QLineEdit*>(u"diskVersion"_s));
+        }
+        request.diskVersion = u"Та же версия, что в окне"_s;
+        CRightInfo dialog(request);
+        auto* row = control<QLineEdit>(dialog, "diskVersion");
+        QCOMPARE(row->text(), request.diskVersion);
+        QVERIFY(row->isReadOnly());
+    }
+
     // Typing stops at 250 characters; a longer comment read from a file is refused on OK
     // instead of being cut unseen.
     void rightInfoCommentLimit()

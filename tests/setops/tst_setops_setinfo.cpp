@@ -118,6 +118,7 @@ private Q_SLOTS:
         QCOMPARE(seen.manualSort, u"Выключен"_s);
         QCOMPARE(seen.filter, u"Не установлен"_s);
         QCOMPARE(seen.setFile, u"Пока не сохранён"_s);
+        QCOMPARE(seen.diskVersion, QString());
         QCOMPARE(seen.count, u"1"_s);
         QCOMPARE(seen.failures, u"1"_s);
         // OK without touching the comment leaves the set unmodified.
@@ -131,6 +132,15 @@ private Q_SLOTS:
         QCOMPARE(seen.manualSort, u"Включён!"_s);
         QCOMPARE(seen.filter, u"Установлен!"_s);
         QCOMPARE(seen.setFile, program.path(u"set.lmx"_s));
+
+        QVERIFY(doc->OnSaveDocument(program.path(u"set.lmx"_s)));
+        ui.onDialog(capture(&seen));
+        ShowFinalInformation(*doc);
+        QCOMPARE(seen.diskVersion, u"Та же версия, что в окне"_s);
+        QVERIFY(QFile::remove(program.path(u"set.lmx"_s)));
+        ui.onDialog(capture(&seen));
+        ShowFinalInformation(*doc);
+        QCOMPARE(seen.diskVersion, u"Файла нет на диске"_s);
     }
 
     void commentStoredOnlyOnOkWhenChanged()
