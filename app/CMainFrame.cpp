@@ -30,6 +30,7 @@
 #include <QStyleOptionTitleBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <array>
 
 namespace lmx {
@@ -200,7 +201,8 @@ void CMainFrame::createStatusBar()
     noticeFont.setBold(true);
     m_fileNotice->setFont(noticeFont);
     m_fileNotice->hide();
-    bar->addPermanentWidget(m_fileNotice);
+    // Beside the prompts, which give it room before the set text does.
+    bar->addWidget(m_fileNotice);
     m_setText = new QLabel(bar);
     m_setText->setObjectName(QStringLiteral("statusPane1"));
     m_setText->setMinimumWidth(360);
@@ -267,6 +269,8 @@ void CMainFrame::rebuildWindowList()
 void CMainFrame::setSetStatusText(const QString& text)
 {
     m_setText->setText(text);
+    // Whole, also where the note about the file takes room beside it.
+    m_setText->setMinimumWidth(std::max(360, m_setText->sizeHint().width()));
 }
 
 QString CMainFrame::setStatusText() const
@@ -343,7 +347,7 @@ void CMainFrame::syncWithSet(const CLumarexDoc& doc)
 {
     m_directoryBar->setEditText(doc.currentDirectory().isEmpty() ? DirectoryBar::noDirectoryText()
                                                                  : doc.currentDirectory());
-    m_setText->setText(doc.statusText());
+    setSetStatusText(doc.statusText());
     setFileNotice(doc.setFileWatch().notice);
 }
 

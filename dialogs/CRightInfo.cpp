@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace lmx {
@@ -31,9 +32,13 @@ CRightInfo::CRightInfo(const RightInfoRequest& request, QWidget* parent) : QDial
                    QStringLiteral("1007"), request.failures);
     addReadOnlyRow(this, grid, 6, QStringLiteral("Файл набора:"), QStringLiteral("1008"),
                    request.setFile);
-    if (!request.diskVersion.isEmpty())
-        addReadOnlyRow(this, grid, 7, QStringLiteral("Версия на диске:"),
-                       QStringLiteral("diskVersion"), request.diskVersion);
+    if (!request.diskVersion.isEmpty()) {
+        QLineEdit* disk = addReadOnlyRow(this, grid, 7, QStringLiteral("Версия на диске:"),
+                                         QStringLiteral("diskVersion"), request.diskVersion);
+        // Read whole: it is a sentence, not a value that fits the column.
+        disk->setMinimumWidth(disk->fontMetrics().horizontalAdvance(request.diskVersion) +
+                              disk->fontMetrics().averageCharWidth() * 2);
+    }
 
     auto* comment = new MultiLineEdit(this);
     comment->setObjectName(QStringLiteral("1011"));

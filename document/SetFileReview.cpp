@@ -18,20 +18,17 @@ QString reloadQuestion(const QString& path, const QDateTime& modified)
 
 QString changedWhileEditedNotice()
 {
-    return QStringLiteral("Файл набора изменён на диске другой программой: при сохранении "
-                          "будет задан вопрос");
+    return QStringLiteral("Файл набора изменён на диске: при сохранении будет вопрос");
 }
 
 QString changedKeptNotice()
 {
-    return QStringLiteral("Файл набора изменён на диске другой программой: в окне прежняя "
-                          "версия");
+    return QStringLiteral("Файл набора изменён на диске: в окне прежняя версия");
 }
 
 QString missingNotice()
 {
-    return QStringLiteral("Файла набора больше нет на диске: при сохранении он будет создан "
-                          "заново");
+    return QStringLiteral("Файла набора нет на диске: сохранение создаст его заново");
 }
 
 // The question's answer, with no other look at the file while it is open.

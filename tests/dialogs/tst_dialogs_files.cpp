@@ -186,11 +186,16 @@ private Q_SLOTS:
             CRightInfo dialog(request);
             QVERIFY(!dialog.findChild<QLineEdit*>(u"diskVersion"_s));
         }
-        request.diskVersion = u"Та же версия, что в окне"_s;
+        request.diskVersion =
+            u"Изменён на диске (15.03.2024 10:30:05) другой программой: в окне прежняя версия"_s;
         CRightInfo dialog(request);
         auto* row = control<QLineEdit>(dialog, "diskVersion");
         QCOMPARE(row->text(), request.diskVersion);
         QVERIFY(row->isReadOnly());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(row->width() > row->fontMetrics().horizontalAdvance(request.diskVersion),
+                 "the sentence is read whole");
     }
 
     // Typing stops at 250 characters; a longer comment read from a file is refused on OK
