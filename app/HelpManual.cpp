@@ -87,6 +87,7 @@ QString HelpManual::dialogTopic(const QString& className)
         {QStringLiteral("CMyRename"), QStringLiteral("final.html")},
         {QStringLiteral("CErrorDlg"), QStringLiteral("final.html")},
         {QStringLiteral("CRightInfo"), QStringLiteral("final.html")},
+        {QStringLiteral("CSetFileChanged"), QStringLiteral("setfile.html")},
         {QStringLiteral("CLeftInfo"), QStringLiteral("preliminary.html")},
         {QStringLiteral("CFromDir"), QStringLiteral("preliminary.html")},
         {QStringLiteral("CDataImport"), QStringLiteral("access.html")},

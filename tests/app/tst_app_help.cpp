@@ -140,7 +140,8 @@ private Q_SLOTS:
               "CMyRename",      "CErrorDlg",    "CLeftInfo",          "CRightInfo",
               "CDataImport",    "CDataExport",  "CNastrView",         "CNastrFields",
               "CNastrPrnMaket", "CNastrPrnAdv", "CNastrDop",          "CMyAbout",
-              "CCsvImport",     "CCsvExport",   "CMovedImagesSearch", "CMovedImagesConfirm"}) {
+              "CCsvImport",     "CCsvExport",   "CMovedImagesSearch", "CMovedImagesConfirm",
+              "CSetFileChanged"}) {
             const QString topic = HelpManual::dialogTopic(u"lmx::"_s + QLatin1String(name));
             QVERIFY2(topic.contains(u'#'), name);
             QVERIFY2(brokenReason(topic).isEmpty(), qPrintable(brokenReason(topic)));
