@@ -9,6 +9,7 @@
 #include "document/SetFileChangedRequest.h"
 #include "support/ToolRunner.h"
 #include "support/WindowsLeft.h"
+#include "views/CPaneView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -209,6 +210,17 @@ private Q_SLOTS:
         QTRY_COMPARE(reloadQuestions(f), 2);
         QCOMPARE(names(doc).size(), 5);
         QTRY_VERIFY(f.frame().fileNotice().contains(u"прежняя версия"_s));
+
+        // A reload to fewer records brings the pane's current entry within them.
+        auto* pane = qobject_cast<CPaneView*>(f.app->framesOf(doc).first()->finalPane());
+        QVERIFY(pane);
+        pane->setCurrentIndex(4);
+        f.services.answers.append(Answer::Yes);
+        toolWrites(f, path, {u"v"_s});
+        QTRY_COMPARE(reloadQuestions(f), 3);
+        QCOMPARE(names(doc), QStringList{u"v"_s});
+        QCOMPARE(pane->currentIndex(), 0);
+        QVERIFY(f.frame().fileNotice().isEmpty());
         QVERIFY2(f.services.unexpected.isEmpty(), qPrintable(f.services.unexpected.join(u'\n')));
     }
 
