@@ -34,6 +34,12 @@ bool saveSet(TestProgram& program, const QString& path, const QStringList& names
     return doc->OnSaveDocument(path);
 }
 
+// The window's document over the set file `path` of one record "a", as another program left it.
+bool openSavedSet(DocumentFixture& fixture, const QString& path)
+{
+    return saveSet(fixture.program, path, {u"a"_s}) && fixture.doc->OnOpenDocument(path);
+}
+
 QStringList names(const CLumarexDoc& doc)
 {
     return doc.finalSet().column(FieldName);
@@ -131,8 +137,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         const QString path = program.path(u"set.lmx"_s);
-        QVERIFY(saveSet(program, path, {u"a"_s}));
-        QVERIFY(doc->OnOpenDocument(path));
+        QVERIFY(openSavedSet(fixture, path));
 
         writeAsSecondWriter(program, path, writer);
         const QByteArray theirs = readAll(path);
@@ -166,8 +171,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         const QString path = program.path(u"set.lmx"_s);
-        QVERIFY(saveSet(program, path, {u"a"_s}));
-        QVERIFY(doc->OnOpenDocument(path));
+        QVERIFY(openSavedSet(fixture, path));
         QVERIFY(saveSet(program, path, {u"x"_s, u"y"_s}));
 
         SetFileChangedRequest seen;
@@ -193,8 +197,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         const QString path = program.path(u"set.lmx"_s);
-        QVERIFY(saveSet(program, path, {u"a"_s}));
-        QVERIFY(doc->OnOpenDocument(path));
+        QVERIFY(openSavedSet(fixture, path));
         {
             ScriptedUserInterface scratchUi;
             auto scratch = program.newDocument(scratchUi);
@@ -234,8 +237,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         const QString path = program.path(u"set.lmx"_s);
-        QVERIFY(saveSet(program, path, {u"a"_s}));
-        QVERIFY(doc->OnOpenDocument(path));
+        QVERIFY(openSavedSet(fixture, path));
         addRecords(*doc, {u"mine"_s});
         doc->SetModifiedFlag(true);
         QVERIFY(saveSet(program, path, {u"x"_s}));
@@ -258,8 +260,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         const QString path = program.path(u"set.lmx"_s);
-        QVERIFY(saveSet(program, path, {u"a"_s}));
-        QVERIFY(doc->OnOpenDocument(path));
+        QVERIFY(openSavedSet(fixture, path));
         QVERIFY(QFile::remove(path));
 
         QCOMPARE(doc->setFileState(), SetFileState::Missing);
