@@ -42,15 +42,6 @@ template <class Ask> auto asking(CLumarexDoc& doc, Ask ask)
 
 } // namespace
 
-QString SetFileChangedRequest::text() const
-{
-    return QStringLiteral("Файл набора %1 изменён на диске (%2) после того, как это окно его "
-                          "открыло или сохранило.\n\nЕсли сохранить набор поверх него, "
-                          "изменения, сделанные в файле другой программой или на другом "
-                          "компьютере, будут потеряны.")
-        .arg(path, fileChangeTimeText(modified));
-}
-
 SaveOver ConfirmSaveOver(CLumarexDoc& doc, const QString& path)
 {
     if (!isSameFile(path, doc.pathName()) || doc.setFileState() != SetFileState::Changed)
