@@ -133,6 +133,9 @@ bool exportToAccess(CLumarexDoc& doc, const QString& databasePath, const QString
         doc.ui().notify(QStringLiteral("Таблица не приняла %1 записей: пустое значение ключа.")
                             .arg(missingKeys),
                         MessageIcon::Warning);
+    doc.ui().showOutcome(QStringLiteral("Экспортировано в таблицу «%1» — записей: %2")
+                             .arg(tableName)
+                             .arg(doc.finalSet().recordCount() - duplicates - missingKeys));
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -276,6 +277,17 @@ void CMainFrame::setSetStatusText(const QString& text)
 QString CMainFrame::setStatusText() const
 {
     return m_setText->text();
+}
+
+void CMainFrame::showOutcome(const QString& text)
+{
+    if (!m_ready)
+        return;
+    m_ready->setText(text);
+    QTimer::singleShot(10000, m_ready, [label = m_ready, text] {
+        if (label->text() == text)
+            label->setText(QStringLiteral("Ready"));
+    });
 }
 
 void CMainFrame::setFileNotice(const QString& text)

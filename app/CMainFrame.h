@@ -56,6 +56,9 @@ public:
     QString setStatusText() const;
     // The note about the active set's file on disk; hidden when empty.
     void setFileNotice(const QString& text);
+    // A passing message in the pane of "Ready" and the prompts; the next prompt or ten seconds
+    // end it.
+    void showOutcome(const QString& text);
     QString fileNotice() const;
 
     void addChildFrame(CChildFrame* frame);

@@ -80,6 +80,12 @@ void WidgetUserInterface::setFileNotice(const QString& text)
         main->setFileNotice(text);
 }
 
+void WidgetUserInterface::showOutcome(const QString& text)
+{
+    if (CMainFrame* main = m_app.mainFrame())
+        main->showOutcome(text);
+}
+
 void WidgetUserInterface::setWaitCursor(bool on)
 {
     if (on) {

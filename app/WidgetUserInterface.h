@@ -26,6 +26,7 @@ public:
     void setStatusText(const QString& text) override;
     void setWaitCursor(bool on) override;
     void setFileNotice(const QString& text) override;
+    void showOutcome(const QString& text) override;
 
     // The document's windows in the order they were opened.
     void addFrame(CChildFrame* frame) { m_frames.append(frame); }

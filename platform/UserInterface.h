@@ -41,6 +41,9 @@ public:
     // A lasting note about the document's file in the status bar (empty: none), kept while
     // the document's window is the active one. Nothing where there is no status bar.
     virtual void setFileNotice(const QString& text) { (void)text; }
+    // What a command did, told in passing (how many records it filled, wrote or copied), as a
+    // file manager tells it: in the status bar's message pane, without a box to close.
+    virtual void showOutcome(const QString& text) { (void)text; }
 
     void notify(const QString& text, MessageIcon icon = MessageIcon::Warning)
     {

@@ -10,6 +10,8 @@
 #include "platform/UserInterface.h"
 #include "setops/SetOpsSupport.h"
 
+#include <QFileInfo>
+
 #include <cstring>
 #include <limits>
 
@@ -306,6 +308,9 @@ bool exportToCsv(CLumarexDoc& doc, const QString& path, csv::Separator separator
             QStringLiteral("Не удалось записать файл %1:\n%2").arg(path, file.errorString()));
         return false;
     }
+    doc.ui().showOutcome(QStringLiteral("Записано в %1 — записей: %2")
+                             .arg(QFileInfo(path).fileName())
+                             .arg(doc.finalSet().recordCount()));
     return true;
 }
 

@@ -114,6 +114,19 @@ std::optional<MetadataFillResult> fillFieldFromMetadata(CLumarexDoc& doc, const 
     return result;
 }
 
+QString fillOutcomeText(const QString& fieldName, const MetadataFillResult& result)
+{
+    QString text = QStringLiteral("Поле «%1» заполнено из метаданных — записей: %2 из %3")
+                       .arg(fieldName)
+                       .arg(result.filled)
+                       .arg(result.records);
+    if (result.missing > 0)
+        text += QStringLiteral(", без таких метаданных: %1").arg(result.missing);
+    if (result.unreadable > 0)
+        text += QStringLiteral(", не прочитано: %1").arg(result.unreadable);
+    return text;
+}
+
 bool FillFieldFromMetadata(CLumarexDoc& doc, const PictureMetadataReader& reader)
 {
     if (doc.finalSet().isEmpty()) {
@@ -145,6 +158,8 @@ bool FillFieldFromMetadata(CLumarexDoc& doc, const PictureMetadataReader& reader
         return false;
     if (result->filled == 0)
         doc.ui().notify(noMetadataFoundText(), MessageIcon::Information);
+    else
+        doc.ui().showOutcome(fillOutcomeText(request.fieldNames.value(request.field), *result));
     return result->changed > 0;
 }
 

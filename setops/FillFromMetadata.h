@@ -56,5 +56,7 @@ inline QString noMetadataFoundText()
 {
     return QStringLiteral("Ни у одного изображения набора нет таких метаданных.");
 }
+// Told in the status bar after a fill that found something.
+QString fillOutcomeText(const QString& fieldName, const MetadataFillResult& result);
 
 } // namespace lmx

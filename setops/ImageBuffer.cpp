@@ -16,6 +16,8 @@ bool CopyToBuffer(CLumarexDoc& doc)
         return false;
     }
     doc.context().imageBuffer.copyFrom(doc.finalSet());
+    doc.ui().showOutcome(
+        QStringLiteral("Скопировано в буфер — записей: %1").arg(doc.finalSet().recordCount()));
     return true;
 }
 
@@ -34,6 +36,8 @@ bool PasteFromBuffer(CLumarexDoc& doc)
     for (qsizetype i = 0; i < buffer.recordCount(); ++i)
         doc.finalSet().appendFields(buffer.fields(i));
     change.finish();
+    doc.ui().showOutcome(
+        QStringLiteral("Вставлено из буфера — записей: %1").arg(buffer.recordCount()));
     if (doc.finalSet().recordCount() > kRecordLimit)
         doc.ui().notify(setops_detail::finalLimitText());
     return true;

@@ -242,6 +242,10 @@ private Q_SLOTS:
         QVERIFY(doc->finalSet() == before);
         QVERIFY(!doc->IsModified());
         QVERIFY(!doc->isUndoAvailable());
+        // Told in passing, without a box to close.
+        QCOMPARE(ui.outcomes,
+                 QStringList{u"Экспортировано в таблицу «ImagesFilled» — записей: %1"_s.arg(
+                     before.recordCount())});
 
         AccessTableReader reader(db, u"ImagesFilled"_s);
         std::vector<AccessRow> rows;

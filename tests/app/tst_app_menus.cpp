@@ -4,6 +4,7 @@
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "support/WindowsLeft.h"
+#include "views/CSetView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -381,6 +382,17 @@ private Q_SLOTS:
         QStatusTipEvent inPopup(u"Undo filter"_s);
         QApplication::sendEvent(&popup, &inPopup);
         QCOMPARE(prompt->text(), u"Undo filter"_s);
+
+        // What a command did stands there too, until the next prompt.
+        CLumarexDoc& doc = *f.app->documents().first();
+        std::array<QString, kFieldCount> fields;
+        fields[FieldName] = u"a.jpg"_s;
+        doc.finalSet().appendFields(fields);
+        frame.activeChildFrame()->finalPane()->setFocus();
+        frame.routeCommand(cmd::CopyToBuffer);
+        QCOMPARE(prompt->text(), u"Скопировано в буфер — записей: 1"_s);
+        QApplication::sendEvent(button, &left);
+        QCOMPARE(prompt->text(), u"Ready"_s);
         frame.hide();
     }
 

@@ -465,6 +465,7 @@ private Q_SLOTS:
         QVERIFY(exportToCsv(*doc, path, csv::Separator::Tab));
         QCOMPARE(readFile(path), QByteArray("\xEF\xBB\xBF") + defaultHeader('\t') + "\r\nb" +
                                      QByteArray(kFieldCount - 1, '\t') + "\r\n");
+        QCOMPARE(ui.outcomes, QStringList{u"Записано в out.csv — записей: 1"_s});
 
         // A write that fails half-way (a full disk) leaves the earlier file and says so.
         doc->finalSet().appendFields(recordOf({u"c"_s}));

@@ -319,6 +319,9 @@ private Q_SLOTS:
                 QCOMPARE(doc->finalSet().column(c), before.column(c));
         }
         QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(ui.outcomes,
+                 QStringList{u"Поле «%1» заполнено из метаданных — записей: 1 из 4, без таких "
+                             u"метаданных: 1, не прочитано: 2"_s.arg(offered.fieldNames.value(4))});
         QVERIFY(doc->IsModified());
         QCOMPARE(doc->undoPrompt(), u"Отменить заполнение поля из метаданных?"_s);
         QCOMPARE(ui.waitDepth, 0);

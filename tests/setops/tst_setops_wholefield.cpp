@@ -246,6 +246,10 @@ void TestWholeField::bufferCopyAndPasteBetweenDocuments()
     a.reset(); // the buffer outlives the document that filled it
     QVERIFY(PasteFromBuffer(*b));
     QVERIFY(PasteFromBuffer(*b));
+    // Each told in passing, without a box to close.
+    QCOMPARE(uiA.outcomes, QStringList{u"Скопировано в буфер — записей: 2"_s});
+    QCOMPARE(uiB.outcomes, QStringList(2, u"Вставлено из буфера — записей: 2"_s));
+    QVERIFY(uiA.messages.isEmpty() && uiB.messages.isEmpty());
     QCOMPARE(columnOf(b->finalSet(), FieldName),
              (QStringList{u"b1"_s, u"a1"_s, u"a2"_s, u"a1"_s, u"a2"_s}));
     QCOMPARE(columnOf(b->finalSet(), kIndexKeyColumn),

@@ -36,6 +36,7 @@ public:
     void setStatusText(const QString& text) override { statusTexts.append(text); }
     void setWaitCursor(bool on) override { waitDepth += on ? 1 : -1; }
     void setFileNotice(const QString& text) override { fileNotice = text; }
+    void showOutcome(const QString& text) override { outcomes.append(text); }
 
     QStringList messageTexts() const;
     QString lastStatus() const { return statusTexts.isEmpty() ? QString() : statusTexts.last(); }
@@ -48,6 +49,7 @@ public:
     QStringList dialogNames;
     int waitDepth = 0;
     QString fileNotice;
+    QStringList outcomes;
     // Set when a question or dialog arrived that the script did not expect.
     QString unexpected;
 
