@@ -1,11 +1,14 @@
 #include "dialogs/CMovedImagesConfirm.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lmx {
 
@@ -55,15 +58,26 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
                            this);
     rows.clear();
     for (const MovedImagesConfirmRequest::Left& a : request.ambiguous) {
-        const QString files =
-            a.candidates.size() == 1
-                ? a.candidates.constFirst() + QStringLiteral(" (нужен и другой записи)")
-                : a.candidates.join(QStringLiteral("; "));
-        auto* item = new QTreeWidgetItem(QStringList{a.name, a.stored, files});
+        auto* item = new QTreeWidgetItem(QStringList{a.name, a.stored});
         item->setToolTip(2, a.candidates.join(u'\n'));
         rows.append(item);
     }
     m_ambiguous->addTopLevelItems(rows);
+    // Each record's files to pick from by hand; none picked keeps its path.
+    for (qsizetype k = 0; k < request.ambiguous.size(); ++k) {
+        const MovedImagesConfirmRequest::Left& a = request.ambiguous.at(k);
+        auto* pick = new QComboBox(m_ambiguous);
+        pick->setAccessibleName(QStringLiteral("Файл для записи %1").arg(a.name));
+        pick->addItem(a.candidates.size() == 1
+                          ? QStringLiteral("Не менять (файл подходит и другой записи)")
+                          : QStringLiteral("Не менять путь"));
+        pick->addItems(a.candidates);
+        pick->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const int picked = k < request.picked.size() ? request.picked.at(k) : -1;
+        pick->setCurrentIndex(picked >= 0 && picked < a.candidates.size() ? picked + 1 : 0);
+        m_ambiguous->setItemWidget(m_ambiguous->topLevelItem(int(k)), 2, pick);
+        m_picks.append(pick);
+    }
 
     m_unfound = makeList(QStringLiteral("unfoundImages"),
                          {QStringLiteral("Запись"), QStringLiteral("Путь к изображению")}, this);
@@ -92,7 +106,7 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
     addSection(QStringLiteral("Найдены (%1): новый путь будет записан отмеченным записям")
                    .arg(request.found.size()),
                m_found);
-    addSection(QStringLiteral("Несколько подходящих файлов (%1): путь не меняется")
+    addSection(QStringLiteral("Несколько подходящих файлов (%1): выберите файл или оставьте путь")
                    .arg(request.ambiguous.size()),
                m_ambiguous);
     addSection(QStringLiteral("Не найдены (%1)").arg(request.unfound.size()), m_unfound);
@@ -105,15 +119,19 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     m_ok->setText(QStringLiteral("Изменить пути"));
-    const auto anyChecked = [this] {
+    const auto anyChange = [this] {
         for (int r = 0; r < m_found->topLevelItemCount(); ++r)
             if (m_found->topLevelItem(r)->checkState(0) == Qt::Checked)
                 return true;
-        return false;
+        return std::any_of(m_picks.cbegin(), m_picks.cend(),
+                           [](const QComboBox* pick) { return pick->currentIndex() > 0; });
     };
-    m_ok->setEnabled(anyChecked());
+    m_ok->setEnabled(anyChange());
     connect(m_found, &QTreeWidget::itemChanged, this,
-            [this, anyChecked] { m_ok->setEnabled(anyChecked()); });
+            [this, anyChange] { m_ok->setEnabled(anyChange()); });
+    for (QComboBox* pick : std::as_const(m_picks))
+        connect(pick, &QComboBox::currentIndexChanged, this,
+                [this, anyChange] { m_ok->setEnabled(anyChange()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
@@ -128,6 +146,9 @@ void CMovedImagesConfirm::store(MovedImagesConfirmRequest& request) const
     request.chosen.clear();
     for (int r = 0; r < m_found->topLevelItemCount(); ++r)
         request.chosen.append(m_found->topLevelItem(r)->checkState(0) == Qt::Checked);
+    request.picked.clear();
+    for (const QComboBox* pick : m_picks)
+        request.picked.append(pick->currentIndex() - 1);
 }
 
 } // namespace lmx

@@ -57,10 +57,10 @@ public:
     qsizetype filesSeen() const { return m_filesSeen; }
     // The proposals from what the walk saw.
     MovedImageSearch result(const KnownFileSize& knownSize = {}) const;
-
-private:
+    // Field 13 for a file found, in the set's path mode.
     QString storedPathFor(const QString& file) const;
 
+private:
     QString m_setFile;
     bool m_relative = false;
     QString m_prefix;

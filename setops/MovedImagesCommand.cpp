@@ -60,6 +60,7 @@ void FindMovedImages(CLumarexDoc& doc, const KnownFileSize& knownSize)
     for (qsizetype i : search.unfound)
         confirm.unfound.append({set.field(FieldName, i), set.field(FieldImageFile, i), {}});
     confirm.chosen = QList<bool>(confirm.found.size(), true);
+    confirm.picked = QList<int>(confirm.ambiguous.size(), -1);
     if (!doc.ui().runDialog(confirm))
         return;
 
@@ -67,6 +68,16 @@ void FindMovedImages(CLumarexDoc& doc, const KnownFileSize& knownSize)
     for (qsizetype k = 0; k < search.found.size() && k < confirm.chosen.size(); ++k) {
         if (confirm.chosen.at(k))
             chosen.append(search.found.at(k));
+    }
+    for (qsizetype k = 0; k < search.ambiguous.size() && k < confirm.picked.size(); ++k) {
+        const qsizetype record = search.ambiguous.at(k);
+        const QStringList files = search.candidates.value(record);
+        const int pick = confirm.picked.at(k);
+        if (pick < 0 || pick >= files.size())
+            continue;
+        const QString& file = files.at(pick);
+        chosen.append(
+            {record, set.field(FieldImageFile, record), file, finder.storedPathFor(file)});
     }
     applyMovedImages(doc, chosen);
 }

@@ -9,7 +9,8 @@
 namespace lmx {
 
 // What the search found, for the user to confirm: the new path of each record with exactly
-// one fitting file, and apart from them the records left as they are.
+// one fitting file; the records with several, for the user to pick one or none by hand; and
+// those with none, left as they are.
 class MovedImagesConfirmRequest : public DialogRequest
 {
 public:
@@ -34,6 +35,8 @@ public:
     QList<Left> unfound;
     // Out: one flag per found row, true for each the user keeps.
     QList<bool> chosen;
+    // Out: per ambiguous row, the candidate the user picked by hand, or -1 to keep the path.
+    QList<int> picked;
 };
 
 } // namespace lmx

@@ -11,6 +11,7 @@
 #include "support/WindowsLeft.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -99,7 +100,10 @@ private Q_SLOTS:
         CMovedImagesConfirm dialog(request);
         QCOMPARE(dialog.foundList()->topLevelItemCount(), 2);
         QCOMPARE(dialog.foundList()->topLevelItem(0)->text(2), request.found[0].newStored);
-        QVERIFY(dialog.ambiguousList()->topLevelItem(0)->text(2).contains(u"2020/IMG_0001.JPG"_s));
+        QComboBox* pick = dialog.pickOf(0);
+        QVERIFY(pick);
+        QCOMPARE(pick->currentIndex(), 0); // nothing is guessed
+        QCOMPARE(pick->itemText(2), u"/media/archive/Фото/2020/IMG_0001.JPG"_s);
         QCOMPARE(dialog.unfoundList()->topLevelItem(0)->text(1), request.unfound[0].stored);
         screenshot(dialog, u"dialog-moved-images.png"_s);
 
@@ -107,9 +111,17 @@ private Q_SLOTS:
         QVERIFY(dialog.okButton()->isEnabled());
         dialog.foundList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
         QVERIFY2(!dialog.okButton()->isEnabled(), "nothing to change, yet OK is on");
+        // A file picked by hand for an ambiguous record is a change of its own.
+        pick->setCurrentIndex(2);
+        QVERIFY(dialog.okButton()->isEnabled());
+        dialog.store(request);
+        QCOMPARE(request.chosen, (QList<bool>{false, false}));
+        QCOMPARE(request.picked, QList<int>{1});
+        pick->setCurrentIndex(0);
         dialog.foundList()->topLevelItem(1)->setCheckState(0, Qt::Checked);
         dialog.store(request);
         QCOMPARE(request.chosen, (QList<bool>{false, true}));
+        QCOMPARE(request.picked, QList<int>{-1});
     }
 
     void searchDialogScreenshot()

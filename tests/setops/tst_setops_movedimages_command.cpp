@@ -78,6 +78,7 @@ private Q_SLOTS:
     void stoppingAnywhereChangesNothing_data();
     void stoppingAnywhereChangesNothing();
     void onlyTheCheckedProposalsAreWritten();
+    void aFilePickedByHandIsWritten();
     void aFolderThatIsNoneIsAskedAgain();
     void nothingMissingIsSaid();
     void underAFilterTheShownRecordsAreSearched();
@@ -130,6 +131,7 @@ void TestMovedImagesCommand::confirmedProposalsAreWrittenWithOneUndoPoint()
 
     QCOMPARE(fieldOf(*doc), (QStringList{made[0], before[1], before[2], before[3]}));
     QVERIFY(doc->IsModified());
+    QCOMPARE(shown.picked, QList<int>{-1});
     QVERIFY(!ui.redraws.isEmpty());
     QVERIFY(doc->undoPrompt().contains(movedImagesUndoName()));
     ui.answer(Answer::Yes);
@@ -204,6 +206,40 @@ void TestMovedImagesCommand::onlyTheCheckedProposalsAreWritten()
     });
     FindMovedImages(*doc);
     QCOMPARE(fieldOf(*doc), (QStringList{u"/old/a.jpg"_s, b}));
+}
+
+// Of several fitting files the one the user picks is written, in the set's path mode, with
+// the proposals in one undo point; a record with nothing picked keeps its path.
+void TestMovedImagesCommand::aFilePickedByHandIsWritten()
+{
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
+    const QStringList made = makeMovedSet(*doc, u"t3b"_s);
+    const QStringList before = fieldOf(*doc);
+    ui.onDialog([&](DialogRequest& r) {
+        static_cast<MovedImagesSearchRequest&>(r).folder = made[1];
+        return true;
+    });
+    ui.onDialog([](DialogRequest& r) {
+        static_cast<SearchProgressRequest&>(r).run([](qsizetype) { return true; });
+        return true;
+    });
+    QString picked;
+    ui.onDialog([&](DialogRequest& r) {
+        auto& confirm = static_cast<MovedImagesConfirmRequest&>(r);
+        if (confirm.ambiguous.size() != 1 || confirm.picked != QList<int>{-1})
+            return false;
+        picked = confirm.ambiguous[0].candidates.value(1);
+        confirm.chosen = {false};
+        confirm.picked = {1};
+        return true;
+    });
+    FindMovedImages(*doc);
+    QVERIFY(picked.endsWith(u"dup.jpg"_s));
+    QCOMPARE(fieldOf(*doc), (QStringList{before[0], picked, before[2], before[3]}));
+    ui.answer(Answer::Yes);
+    doc->OnUndoLastAction();
+    QCOMPARE(fieldOf(*doc), before);
 }
 
 void TestMovedImagesCommand::aFolderThatIsNoneIsAskedAgain()
