@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -49,6 +50,29 @@ QString randomSuffix(const QString& targetName)
     return random + checkCharacters(targetName, random);
 }
 
+std::atomic<const AtomicFile::SystemCalls*> g_replacedCalls{nullptr};
+
+int openFile(const char* path, int flags, mode_t mode = 0)
+{
+    if (const AtomicFile::SystemCalls* calls = g_replacedCalls.load(std::memory_order_acquire))
+        return calls->open(path, flags, mode);
+    return ::open(path, flags, mode);
+}
+
+int syncFile(int fd)
+{
+    if (const AtomicFile::SystemCalls* calls = g_replacedCalls.load(std::memory_order_acquire))
+        return calls->fsync(fd);
+    return ::fsync(fd);
+}
+
+int renameFile(const char* from, const char* to)
+{
+    if (const AtomicFile::SystemCalls* calls = g_replacedCalls.load(std::memory_order_acquire))
+        return calls->rename(from, to);
+    return ::rename(from, to);
+}
+
 bool writeFully(int fd, const char* data, qsizetype size, int& error)
 {
     while (size > 0) {
@@ -72,7 +96,7 @@ bool writeFully(int fd, const char* data, qsizetype size, int& error)
 // File systems without sync support report EINVAL: nothing more can be done there.
 bool syncFd(int fd, int& error)
 {
-    while (::fsync(fd) != 0) {
+    while (syncFile(fd) != 0) {
         if (errno == EINTR)
             continue;
         if (errno == EINVAL)
@@ -160,8 +184,8 @@ bool AtomicFile::open()
     const QString targetName = QFileInfo(m_target).fileName();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = m_target + u'.' + randomSuffix(targetName);
-        const int fd = ::open(QFile::encodeName(candidate).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        const int fd = openFile(QFile::encodeName(candidate).constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -218,8 +242,8 @@ bool AtomicFile::commit()
     const FileVersion written = FileVersion::ofDescriptor(m_fd);
     // Renamed while still open and locked: closed first, the file could be swept as a
     // leftover before the rename.
-    if (::rename(QFile::encodeName(m_temporary).constData(),
-                 QFile::encodeName(m_target).constData()) != 0) {
+    if (renameFile(QFile::encodeName(m_temporary).constData(),
+                   QFile::encodeName(m_target).constData()) != 0) {
         fail(errno);
         return false;
     }
@@ -234,7 +258,7 @@ bool AtomicFile::commit()
     // The rename is durable only once the directory is: a failure here is still reported,
     // although the new contents are in place.
     const QByteArray dir = QFile::encodeName(QFileInfo(m_target).absolutePath());
-    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = openFile(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         fail(errno);
         return false;
@@ -247,6 +271,11 @@ bool AtomicFile::commit()
     }
     removeLeftovers();
     return true;
+}
+
+void AtomicFile::setSystemCallsForTests(const SystemCalls* calls)
+{
+    g_replacedCalls.store(calls, std::memory_order_release);
 }
 
 bool AtomicFile::isTemporaryNameFor(const QString& targetName, const QString& fileName)

@@ -60,6 +60,17 @@ public:
     // (both bare file names).
     static bool isTemporaryNameFor(const QString& targetName, const QString& fileName);
 
+    // The system calls of the steps that make a write durable and safe (creating the temporary
+    // file, syncing it and its directory, the rename). Tests replace them, process-wide, to see
+    // their order and what each acts on; nullptr restores the real ones.
+    struct SystemCalls
+    {
+        int (*open)(const char* path, int flags, unsigned mode);
+        int (*fsync)(int fd);
+        int (*rename)(const char* from, const char* to);
+    };
+    static void setSystemCallsForTests(const SystemCalls* calls);
+
     // open, write, commit in one.
     static bool writeWhole(const QString& path, QByteArrayView bytes, int* error = nullptr,
                            std::optional<unsigned> mode = std::nullopt,

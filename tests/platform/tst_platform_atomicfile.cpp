@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,6 +61,97 @@ bool killedWriter(const QString& target)
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
 }
+
+struct FileId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+FileId idOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino};
+}
+
+FileId idOfPath(const QString& path)
+{
+    struct stat st
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? idOf(st) : FileId{};
+}
+
+// Watches the system calls AtomicFile makes for durability, as the kernel sees them: what each
+// acts on and how many bytes the file holds at that moment. Optionally plants a link at the
+// first temporary name, as someone guessing the name would, just before it is created.
+struct SystemCallWatch
+{
+    struct Step
+    {
+        QString call;
+        FileId file;
+        qint64 size = -1;
+    };
+    QList<Step> steps;
+    QString plantLinkTo; // empty: nothing is planted
+    QStringList planted;
+
+    static SystemCallWatch*& current()
+    {
+        static SystemCallWatch* watch = nullptr;
+        return watch;
+    }
+    static int open(const char* path, int flags, unsigned mode)
+    {
+        SystemCallWatch& w = *current();
+        if (flags & O_CREAT) {
+            if (!w.plantLinkTo.isEmpty() && w.planted.isEmpty() &&
+                ::symlink(QFile::encodeName(w.plantLinkTo).constData(), path) == 0)
+                w.planted << QFile::decodeName(path);
+            w.steps.append({u"create"_s, {}, -1});
+        }
+        const int fd = ::open(path, flags, mode_t(mode));
+        if (fd >= 0 && (flags & O_CREAT))
+            w.steps.last().file = idOfPath(QFile::decodeName(path));
+        return fd;
+    }
+    static int fsync(int fd)
+    {
+        struct stat st
+        {};
+        ::fstat(fd, &st);
+        current()->steps.append({S_ISDIR(st.st_mode) ? u"sync directory"_s : u"sync file"_s,
+                                 idOf(st), S_ISDIR(st.st_mode) ? -1 : qint64(st.st_size)});
+        return ::fsync(fd);
+    }
+    static int rename(const char* from, const char* to)
+    {
+        struct stat st
+        {};
+        ::lstat(from, &st);
+        current()->steps.append({u"rename"_s, idOf(st), qint64(st.st_size)});
+        return ::rename(from, to);
+    }
+
+    SystemCallWatch()
+    {
+        current() = this;
+        static const AtomicFile::SystemCalls calls{&open, &fsync, &rename};
+        AtomicFile::setSystemCallsForTests(&calls);
+    }
+    ~SystemCallWatch()
+    {
+        AtomicFile::setSystemCallsForTests(nullptr);
+        current() = nullptr;
+    }
+    QStringList calls() const
+    {
+        QStringList out;
+        for (const Step& s : steps)
+            out << s.call;
+        return out;
+    }
+};
 
 } // namespace
 
@@ -214,6 +306,60 @@ private Q_SLOTS:
         QVERIFY(AtomicFile::writeWhole(dir.filePath(u"a.png"_s), "a"));
         QCOMPARE(entries(dir.path()),
                  (QStringList{u"a.png"_s, u"c.png.backup"_s, u"d.png"_s, u"e.png"_s}));
+    }
+
+    // The data reach the disk before the name points at them, and the new name reaches it
+    // after the rename: a crash at any moment leaves the old file or the whole new one.
+    void dataSyncedBeforeTheRenameAndTheDirectoryAfter()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"set.lmx"_s);
+        writePlain(target, "old");
+        const QByteArray bytes(70000, 'n');
+        SystemCallWatch watch;
+        QVERIFY(AtomicFile::writeWhole(target, bytes));
+        QCOMPARE(watch.calls(),
+                 (QStringList{u"create"_s, u"sync file"_s, u"rename"_s, u"sync directory"_s}));
+        const FileId written = idOfPath(target);
+        QVERIFY2(watch.steps[0].file == written, "the file created is the one now in place");
+        QVERIFY2(watch.steps[1].file == written, "the file synced is the one renamed");
+        QCOMPARE(watch.steps[1].size, bytes.size()); // synced after its last byte
+        QVERIFY(watch.steps[2].file == written);
+        QVERIFY2(watch.steps[3].file == idOfPath(dir.path()), "the target's own directory");
+        QCOMPARE(readAll(target), bytes);
+    }
+
+    // A name someone else made first (here a link, planted just before the temporary file is
+    // created) is neither followed nor taken over: the write goes on under another name, and
+    // the file the link names stays as it was, or is not made at all.
+    void aTemporaryNameTakenFirstIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("linkedFileExists");
+        QTest::newRow("a link to someone's file") << true;
+        QTest::newRow("a link to a name not yet taken") << false;
+    }
+
+    void aTemporaryNameTakenFirstIsLeftAlone()
+    {
+        QFETCH(bool, linkedFileExists);
+        QTemporaryDir dir;
+        const QString linked = dir.filePath(u"theirs.txt"_s);
+        if (linkedFileExists)
+            writePlain(linked, "not yours");
+        const QString target = dir.filePath(u"set.lmx"_s);
+        writePlain(target, "old");
+        SystemCallWatch watch;
+        watch.plantLinkTo = linked;
+        const bool written = AtomicFile::writeWhole(target, "new contents");
+        QCOMPARE(watch.planted.size(), 1);
+        QVERIFY(written);
+        QCOMPARE(watch.calls().count(u"create"_s), 2);
+        QCOMPARE(readAll(target), QByteArray("new contents"));
+        QCOMPARE(QFileInfo::exists(linked), linkedFileExists);
+        if (linkedFileExists)
+            QCOMPARE(readAll(linked), QByteArray("not yours"));
+        QVERIFY2(QFileInfo(watch.planted.first()).isSymLink(), "the link is not swept either");
+        QCOMPARE(QFileInfo(watch.planted.first()).symLinkTarget(), linked);
     }
 
     void temporaryNames_data()
