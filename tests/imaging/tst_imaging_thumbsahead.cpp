@@ -155,20 +155,41 @@ private Q_SLOTS:
         QCOMPARE(f.decoder.seen(), kFolder);
     }
 
+    // Newest first: the rows on screen now are the ones asked for last.
+    void theNewestScreenRequestIsDecodedFirst()
+    {
+        const QStringList rows = {u"v0.jpg"_s, u"v1.jpg"_s, u"v2.jpg"_s, u"v3.jpg"_s, u"v4.jpg"_s};
+        Fixture f(rows);
+        f.decoder.held = u"v0.jpg"_s;
+        for (const QString& path : f.paths(rows)) {
+            QCOMPARE(f.cache->request(path, 128).state, ThumbnailCache::State::Pending);
+            if (path.endsWith(u"v0.jpg"))
+                f.decoder.entered.acquire(); // the only worker is busy: the rest wait
+        }
+        f.decoder.release.release();
+        QVERIFY(f.cache->waitForIdle(kPatienceMs));
+        QCOMPARE(f.decoder.seen(),
+                 QStringList({u"v0.jpg"_s, u"v4.jpg"_s, u"v3.jpg"_s, u"v2.jpg"_s, u"v1.jpg"_s}));
+    }
+
+    // While a pane's request waits, nothing is started ahead, however long the wait: longer
+    // than the bounded pause of work already running ahead.
     void aVisibleRequestGoesFirst()
     {
-        Fixture f(kFolder + QStringList{u"v.jpg"_s});
-        // While a pane's request waits, nothing is started ahead.
-        f.decoder.held = u"v.jpg"_s;
-        QCOMPARE(f.cache->request(f.paths({u"v.jpg"_s}).front(), 128).state,
+        const QStringList rows = {u"v0.jpg"_s, u"v1.jpg"_s, u"v2.jpg"_s};
+        Fixture f(kFolder + rows);
+        f.decoder.held = u"v0.jpg"_s;
+        QCOMPARE(f.cache->request(f.paths({u"v0.jpg"_s}).front(), 128).state,
                  ThumbnailCache::State::Pending);
         f.decoder.entered.acquire();
         f.cache->prefetch(0, 1, f.paths(kFolder), 128);
-        QTest::qWait(50);
-        QCOMPARE(f.decoder.seen(), QStringList{u"v.jpg"_s});
+        for (const QString& path : f.paths(rows.mid(1)))
+            QCOMPARE(f.cache->request(path, 128).state, ThumbnailCache::State::Pending);
+        QTest::qWait(700);
+        QCOMPARE(f.decoder.seen(), QStringList{u"v0.jpg"_s});
         f.decoder.release.release();
         QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchDone() == 5, kPatienceMs);
-        QCOMPARE(f.decoder.seen(), QStringList{u"v.jpg"_s} + kFolder);
+        QCOMPARE(f.decoder.seen(), QStringList({u"v0.jpg"_s, u"v2.jpg"_s, u"v1.jpg"_s}) + kFolder);
     }
 
     // A picture already being made ahead stands still while a pane's decode runs.
