@@ -135,8 +135,8 @@ QString FreedesktopThumbnails::thumbnailPath(const QString& flavour,
 }
 
 FreedesktopThumbnails::Found FreedesktopThumbnails::find(const QString& absolutePath,
-                                                         const QDateTime& lastModified,
-                                                         int side) const
+                                                         const QDateTime& lastModified, int side,
+                                                         qint64 fileSize) const
 {
     const QString uri = uriOf(absolutePath);
     const QString mtime = QString::number(lastModified.toSecsSinceEpoch());
@@ -156,6 +156,13 @@ FreedesktopThumbnails::Found FreedesktopThumbnails::find(const QString& absolute
         if (found.image.isNull() || found.image.text(QStringLiteral("Thumb::URI")) != uri ||
             found.image.text(QStringLiteral("Thumb::MTime")) != mtime)
             continue;
+        if (fileSize >= 0) {
+            bool sizeOk = false;
+            const qint64 recorded =
+                found.image.text(QStringLiteral("Thumb::Size")).toLongLong(&sizeOk);
+            if (sizeOk && recorded != fileSize)
+                continue;
+        }
         bool wOk = false, hOk = false;
         const int w = found.image.text(QStringLiteral("Thumb::Image::Width")).toInt(&wOk);
         const int h = found.image.text(QStringLiteral("Thumb::Image::Height")).toInt(&hOk);

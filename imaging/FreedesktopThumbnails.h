@@ -34,8 +34,11 @@ public:
     QString root() const { return m_root; }
     QString thumbnailPath(const QString& flavour, const QString& absolutePath) const;
 
-    // A valid thumbnail at least `side` pixels on its longer side, or a null image.
-    Found find(const QString& absolutePath, const QDateTime& lastModified, int side) const;
+    // A valid thumbnail at least `side` pixels on its longer side, or a null image. With a
+    // file size (not -1), a thumbnail that recorded another size is of an earlier file of the
+    // same time (replaced by a copy that kept it, or within the same second) and is not valid.
+    Found find(const QString& absolutePath, const QDateTime& lastModified, int side,
+               qint64 fileSize = -1) const;
     // Writes `image` (already reduced to the flavour's size) atomically with its keys.
     // pausePoint, when given, is called between pieces of the encoded picture: work in the
     // background blocks in it to give way to the screen.

@@ -143,7 +143,7 @@ Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 si
     const QString flavour = shared ? FreedesktopThumbnails::flavourFor(side) : QString();
 
     if (!flavour.isEmpty()) {
-        const FreedesktopThumbnails::Found found = shared->find(absolute, mtime, side);
+        const FreedesktopThumbnails::Found found = shared->find(absolute, mtime, side, size);
         if (!found.image.isNull() && found.originalSize.isValid()) {
             ImageFormat format = ImageFormat::Unknown;
             const int depth = depthFromHeader(path, &format);
@@ -236,7 +236,7 @@ AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailu
     const QString absolute = info.absoluteFilePath();
     if (shared->isInside(absolute))
         return r;
-    if (!shared->find(absolute, mtime, flavourSide).image.isNull()) {
+    if (!shared->find(absolute, mtime, flavourSide, r.stamp.size).image.isNull()) {
         r.outcome = AheadOutcome::AlreadyMade;
         return r;
     }

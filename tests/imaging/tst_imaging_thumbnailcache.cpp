@@ -9,10 +9,12 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void requestIsPendingThenReady();
     void hitReturnsSameImage();
     void fileChangeMakesEntryStale();
+    void fileReplacedWhilePendingIsDecodedAgain();
     void failureRememberedUntilFileChanges();
     void invalidateAndClear();
     void memoryBudgetHolds();
@@ -133,6 +136,48 @@ void TestThumbnailCache::fileChangeMakesEntryStale()
     const ThumbnailCache::Thumbnail fresh = waitReady(cache, path, 160);
     QCOMPARE(fresh.fullSize, QSize(120, 160));
     QCOMPARE(fresh.depth, 4);
+}
+
+// The file is replaced while its first decode runs, keeping its modification time (a copy that
+// keeps it, or within the same second): asked again, it is another picture, decoded again; the
+// old one is neither shown nor kept, here or in the shared cache.
+void TestThumbnailCache::fileReplacedWhilePendingIsDecodedAgain()
+{
+    QTemporaryDir dir;
+    const QString path = copyTo(dir, u"bmp_24bit.bmp"_s, u"photo.bmp"_s);
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic_int decodes{0};
+    ThumbnailCache::Options options;
+    options.workers = 1;
+    options.freedesktopRoot = dir.filePath(u"thumbs"_s);
+    // The real decoder, of the bytes as they were when the decode began.
+    options.decoder = [&](const QString& file, int side) {
+        QFile f(file);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        if (decodes++ == 0) {
+            entered.release();
+            release.acquire();
+        }
+        return ImageDecoder::decodeData(bytes, side, ImageDecoder::kThumbnailBudgetBytes);
+    };
+    ThumbnailCache cache(options);
+    QSignalSpy ready(&cache, &ThumbnailCache::thumbnailReady);
+    QCOMPARE(cache.request(path, 128).state, ThumbnailCache::State::Pending);
+    entered.acquire();
+    copyTo(dir, u"bmp_4bit.bmp"_s, u"photo.bmp"_s);
+    setModified(path, stamp);
+    QVERIFY(QFileInfo(path).lastModified() == stamp);
+    QCOMPARE(cache.request(path, 128).state, ThumbnailCache::State::Pending);
+    release.release();
+    QVERIFY(cache.waitForIdle(20000));
+    QCOMPARE(decodes.load(), 2);
+    const ThumbnailCache::Thumbnail t = cache.request(path, 128);
+    QCOMPARE(t.state, ThumbnailCache::State::Ready);
+    QCOMPARE(t.fullSize, QSize(120, 160));
+    QCOMPARE(t.depth, 4);
+    QCOMPARE(ready.size(), 1);
 }
 
 void TestThumbnailCache::failureRememberedUntilFileChanges()
