@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -163,6 +164,7 @@ void TestThumbnailCache::fileReplacedWhilePendingIsDecodedAgain()
         return ImageDecoder::decodeData(bytes, side, ImageDecoder::kThumbnailBudgetBytes);
     };
     ThumbnailCache cache(options);
+    const auto releaseOnFailure = qScopeGuard([&release] { release.release(100); });
     QSignalSpy ready(&cache, &ThumbnailCache::thumbnailReady);
     QCOMPARE(cache.request(path, 128).state, ThumbnailCache::State::Pending);
     entered.acquire();

@@ -80,6 +80,15 @@ public:
         options.decoder = [this](const QString& p, int s) { return decoder.decode(p, s); };
         cache = std::make_unique<ThumbnailCache>(options);
     }
+    // A test that failed while a decode was held ends at once instead of at its timeout.
+    ~Fixture()
+    {
+        decoder.release.release(100);
+        decoder.release2.release(100);
+        cache.reset();
+    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
     QStringList paths(const QStringList& names) const
     {
         QStringList out;
