@@ -233,18 +233,21 @@ Separator detectSeparator(QByteArrayView bytes)
                                                   Separator::Tab};
     std::array<int, 3> counts{};
     bool quoted = false;
+    bool inRow = false;
     for (const char c : bytes) {
         if (c == '"') {
             quoted = !quoted;
+            inRow = true;
             continue;
         }
         if (quoted)
             continue;
         if (c == '\r' || c == '\n') {
-            if (counts != std::array<int, 3>{})
+            if (inRow)
                 break;
-            continue; // leading empty lines
+            continue; // leading empty lines carry no row
         }
+        inRow = true;
         for (size_t k = 0; k < candidates.size(); ++k)
             if (c == char(candidates[k]))
                 ++counts[k];

@@ -32,8 +32,10 @@ enum class Encoding { Utf8, Cp1251 };
 // saved twice by a careless writer has it.
 qsizetype byteOrderMarkLength(QByteArrayView bytes);
 
-// The candidate found most often outside quotes in the first row; a comma when none is.
-// Read from the bytes: the candidates and the quote are ASCII in both encodings.
+// The candidate found most often outside quotes in the first row that is not empty, the first
+// of comma, semicolon, tab on a tie; a comma when none is (a file of one column), whatever
+// later rows hold. Read from the bytes: the candidates and the quote are ASCII in both
+// encodings.
 Separator detectSeparator(QByteArrayView bytes);
 
 // Reads CSV bytes row by row and cell by cell, each cell decoded straight from the bytes into

@@ -51,18 +51,21 @@ Separator detect(QStringView text)
                                                   Separator::Tab};
     std::array<int, 3> counts{};
     bool quoted = false;
+    bool inRow = false;
     for (QChar c : text) {
         if (c == u'"') {
             quoted = !quoted;
+            inRow = true;
             continue;
         }
         if (quoted)
             continue;
         if (c == u'\r' || c == u'\n') {
-            if (counts != std::array<int, 3>{})
+            if (inRow)
                 break;
             continue;
         }
+        inRow = true;
         for (size_t k = 0; k < candidates.size(); ++k)
             if (c == QChar(char16_t(candidates[k])))
                 ++counts[k];

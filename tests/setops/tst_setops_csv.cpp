@@ -176,6 +176,37 @@ private Q_SLOTS:
         QCOMPARE(plan.records.at(1), recordOf({u"Пёс"_s, u"c"_s, u"d"_s}));
     }
 
+    // The separator is the one found most often outside quotes in the first row that is not
+    // empty; a tie goes to the first of comma, semicolon, tab; a row without any is comma, as
+    // is a file of one column, whatever later rows hold.
+    void separatorFromTheFirstRow_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("more semicolons than commas") << QByteArray("a,b;c;d\n") << u";"_s;
+        QTest::newRow("more tabs than semicolons") << QByteArray("a;b\tc\td\n") << u"tab"_s;
+        QTest::newRow("comma and semicolon tie") << QByteArray("a,b;c\nd;e;f;g\n") << u","_s;
+        QTest::newRow("semicolon and tab tie") << QByteArray("a\tb;c\n") << u";"_s;
+        QTest::newRow("all three tie") << QByteArray("a\tb;c,d\n") << u","_s;
+        QTest::newRow("first row without any, later ones with semicolons")
+            << u"Кот\nПёс;c;d\nЁж;e;f\n"_s.toUtf8() << u","_s;
+        QTest::newRow("first row one quoted cell") << QByteArray("\"a;b;c\"\r\nd;e\r\n") << u","_s;
+        QTest::newRow("separators in quotes do not count") << QByteArray("\"a;b;c\",d\n") << u","_s;
+        QTest::newRow("a quoted line break stays in the first row")
+            << QByteArray("\"a\nb,c\";d\n") << u";"_s;
+        QTest::newRow("empty lines before the first row") << QByteArray("\r\n\n;a;b\n") << u";"_s;
+        QTest::newRow("no row at all") << QByteArray("\r\n\r\n") << u","_s;
+        QTest::newRow("nothing") << QByteArray() << u","_s;
+    }
+
+    void separatorFromTheFirstRow()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, separator);
+        QCOMPARE(csv::separatorName(csv::detectSeparator(bytes)),
+                 csv::separatorName(*csv::separatorFromName(separator)));
+    }
+
     // Cells are decoded from the bytes one by one: what lies at their edges (the file's mark,
     // sequences of several bytes, line breaks in quotes, bytes that are not UTF-8) must read as
     // the whole file decoded at once reads.
