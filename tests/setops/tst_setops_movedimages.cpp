@@ -55,6 +55,7 @@ private Q_SLOTS:
     void knownSizesDecideBetweenNames();
     void oneFileClaimedByTwoRecordsIsProposedForNeither();
     void rewrittenInThePathModeWithOneUndoPoint();
+    void aRelativePathOnlyForThatVeryFile();
     void cancelledWalkProposesNothing();
 };
 
@@ -166,6 +167,36 @@ void TestMovedImages::rewrittenInThePathModeWithOneUndoPoint()
     doc->OnUndoLastAction();
     QCOMPARE(doc->finalSet().field(FieldImageFile, 0), u"Pictures\\a.jpg"_s);
     QCOMPARE(doc->finalSet().field(FieldImageFile, 1), u"Pictures\\b.jpg"_s);
+}
+
+// The prefix and the name are written only when they find the very file found, however the
+// set's folder is reached; a picture of the same name already at the prefix is another one.
+void TestMovedImages::aRelativePathOnlyForThatVeryFile()
+{
+    make(u"t6/real/Images/a.jpg"_s, 5); // someone else's picture of the same name
+    const QString movedA = make(u"t6/elsewhere/a.jpg"_s, 9);
+    make(u"t6/real/Images/b.jpg"_s, 7);
+    QVERIFY(QFile::link(m_root.filePath(u"t6/real"_s), m_root.filePath(u"t6/link"_s)));
+    BasicDocumentFixture<NullUserInterface> fixture;
+    auto& [program, ui, doc] = fixture;
+    // The set is opened through the link to its folder.
+    doc->setPathName(m_root.filePath(u"t6/link/set.lmx"_s));
+    doc->settings().set(IntSetting::giDop1, 1);
+    doc->settings().set(StrSetting::gsDop2, u"Images\\"_s);
+    addImages(*doc, {u"Old\\a.jpg"_s, u"Old\\b.jpg"_s});
+
+    MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t6/elsewhere"_s));
+    QCOMPARE(s.found.size(), 1);
+    QCOMPARE(s.found[0].file, movedA);
+    QCOMPARE(s.found[0].newStored, movedA);
+    QCOMPARE(movedImageStoredPath(*doc, movedA), movedA);
+
+    // Found in the set's own folder under its real name: the prefix finds it through the link.
+    s = findMovedImages(*doc, m_root.filePath(u"t6/real/Images"_s));
+    QCOMPARE(s.found.size(), 2);
+    QCOMPARE(s.found[1].record, 1);
+    QCOMPARE(s.found[1].file, m_root.filePath(u"t6/real/Images/b.jpg"_s));
+    QCOMPARE(s.found[1].newStored, u"Images\\b.jpg"_s);
 }
 
 void TestMovedImages::cancelledWalkProposesNothing()
