@@ -75,7 +75,8 @@ bool runProgress(ProgressRequest& request, QWidget* parent)
         },
         [&dialog, &done] { dialog.setValue(int(done.load())); });
     request.done = done.load();
-    return request.done == total;
+    // A Cancel while the last step ran is a cancel still: the caller keeps nothing of it.
+    return request.done == total && !cancelled.load();
 }
 
 // The same for a search of unknown length: a busy bar and the count seen so far.

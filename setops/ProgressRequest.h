@@ -8,7 +8,8 @@ namespace lmx {
 
 // A long run of steps shown with progress and a Cancel button. The user interface calls
 // step(0), step(1), ... in order, one at a time, from a thread of its choice, and stops after
-// the current step when the user cancels. True when every step ran.
+// the current step when the user cancels. True when every step ran and the user did not cancel,
+// not even while the last one ran.
 class ProgressRequest : public DialogRequest
 {
 public:

@@ -21,6 +21,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -282,6 +283,27 @@ private Q_SLOTS:
         QVERIFY2(request.done > 0 && request.done < 1000,
                  qPrintable(QString::number(request.done)));
         QCOMPARE(qsizetype(ran.load()), request.done);
+    }
+
+    // Cancel pressed while the last step runs: every step ran, and the run is cancelled.
+    void progressCancelDuringTheLastStep()
+    {
+        ProgressRequest request;
+        request.total = 3;
+        request.step = [&request](qsizetype i) {
+            if (i != request.total - 1)
+                return;
+            QSemaphore pressed;
+            QMetaObject::invokeMethod(qApp, [&pressed] {
+                if (auto* dialog =
+                        qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                pressed.release();
+            });
+            pressed.acquire();
+        };
+        QVERIFY(!(*DialogRegistry::instance().find(ProgressRequest::name()))(request, nullptr));
+        QCOMPARE(request.done, 3);
     }
 
     // The page: body colours, three rows of three small cells coloured on the diagonal, the

@@ -115,7 +115,8 @@ ScriptedUserInterface::DialogHandler choose(int field, MetadataSource source, bo
     };
 }
 
-// Runs the progress steps as the program does, or cancels after `cancelAfter` of them.
+// Runs the progress steps as the program does, or cancels after `cancelAfter` of them (the
+// user may press Cancel while the last one runs: every step ran, and it is cancelled still).
 ScriptedUserInterface::DialogHandler runSteps(qsizetype cancelAfter = -1)
 {
     return [=](DialogRequest& r) {
@@ -124,7 +125,7 @@ ScriptedUserInterface::DialogHandler runSteps(qsizetype cancelAfter = -1)
         for (qsizetype i = 0; i < n; ++i)
             request.step(i);
         request.done = n;
-        return n == request.total;
+        return cancelAfter < 0;
     };
 }
 
@@ -368,9 +369,26 @@ private Q_SLOTS:
         QVERIFY(doc->IsModified());
     }
 
-    // Cancel in the progress changes nothing; so does a run that finds nothing, which says so.
+    // Cancel in the progress changes nothing, wherever it comes, even once every picture was
+    // read; so does a run that finds nothing, which says so.
+    void cancelOrNothingFoundChangesNothing_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("cancelAfter"); // -1: not cancelled
+        QTest::addColumn<QStringList>("messages");
+        const int date = int(MetadataSource::DateTaken);
+        QTest::newRow("cancelled before the first picture") << date << 0 << QStringList();
+        QTest::newRow("cancelled after one") << date << 1 << QStringList();
+        QTest::newRow("cancelled while the last was read") << date << 2 << QStringList();
+        QTest::newRow("nothing found")
+            << int(MetadataSource::GpsPosition) << -1 << QStringList{noMetadataFoundText()};
+    }
+
     void cancelOrNothingFoundChangesNothing()
     {
+        QFETCH(int, source);
+        QFETCH(int, cancelAfter);
+        QFETCH(QStringList, messages);
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         FakePictures pictures;
@@ -378,22 +396,20 @@ private Q_SLOTS:
         pictures.files.insert(u"b.jpg"_s, withDate());
         addRecords(*doc, program.path(u"pics"_s), {u"a.jpg"_s, u"b.jpg"_s}, 3);
         const CRecordTable before = doc->finalSet();
+        int reads = 0;
+        const PictureMetadataReader reader = [&](const QString& path) {
+            ++reads;
+            return pictures.reader()(path);
+        };
 
-        ui.onDialog(choose(3, MetadataSource::DateTaken, true));
-        ui.onDialog(runSteps(1));
-        QVERIFY(!FillFieldFromMetadata(*doc, pictures.reader()));
+        ui.onDialog(choose(3, MetadataSource(source), false));
+        ui.onDialog(runSteps(cancelAfter));
+        QVERIFY(!FillFieldFromMetadata(*doc, reader));
+        QCOMPARE(reads, cancelAfter < 0 ? 2 : cancelAfter);
         QCOMPARE(doc->finalSet(), before);
         QVERIFY(!doc->IsModified());
         QVERIFY(!doc->isUndoAvailable());
-        QVERIFY(ui.messages.isEmpty());
-
-        ui.onDialog(choose(3, MetadataSource::GpsPosition, false));
-        ui.onDialog(runSteps());
-        QVERIFY(!FillFieldFromMetadata(*doc, pictures.reader()));
-        QCOMPARE(ui.messageTexts(), QStringList{noMetadataFoundText()});
-        QCOMPARE(doc->finalSet(), before);
-        QVERIFY(!doc->IsModified());
-        QVERIFY(!doc->isUndoAvailable());
+        QCOMPARE(ui.messageTexts(), messages);
     }
 
     void emptySetIsRefused()
