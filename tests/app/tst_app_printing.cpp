@@ -383,6 +383,26 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(f.services.texts().isEmpty());
     }
+
+    // A range the dialog gave past the sheets that exist prints those that do, no more.
+    void aRangePastTheLastSheetPrintsTheSheetsThatExist()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CLumarexDoc& doc = f.frame().activeChildFrame()->document();
+        fill(doc, 45); // 3 sheets
+        PrintController& printing = f.frame().printing();
+        const QString pdf = f.path(u"sheets.pdf"_s);
+        printing.runPrintDialog = [&](QPrinter& printer, int, QWidget*) {
+            printer.setOutputFileName(pdf);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 99);
+            return true;
+        };
+        QVERIFY(printing.OnFilePrint(doc, true));
+        QCOMPARE(pdfPages(pdf), 2);
+        QVERIFY(f.services.texts().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestPrinting)

@@ -3,6 +3,7 @@
 
 #include "document/SetSettings.h"
 #include "printing/ContactSheet.h"
+#include "printing/SheetPrinting.h"
 
 #include <QDir>
 #include <QPainter>
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void geometry();
     void pageCount_data();
     void pageCount();
+    void pagesToPrint_data();
+    void pagesToPrint();
     void headerAndFooterCentred();
     void splitLongField_data();
     void splitLongField();
@@ -271,6 +274,35 @@ void TestSheet::pageCount()
     QCOMPARE(sheet.hasSomethingToPrint(), printable);
     // Pages past the records draw no cells, whatever a caller asks for.
     QCOMPARE(sheet.pageRange(pages + 1).first, sheet.pageRange(pages + 1).second);
+}
+
+// A range chosen for a print keeps to the sheets that exist; 0 at either end is the first or
+// the last sheet.
+void TestSheet::pagesToPrint_data()
+{
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QList<int>>("pages");
+    QTest::newRow("all") << 3 << 0 << 0 << QList<int>{1, 2, 3};
+    QTest::newRow("inside") << 5 << 2 << 4 << QList<int>{2, 3, 4};
+    QTest::newRow("one sheet") << 3 << 2 << 2 << QList<int>{2};
+    QTest::newRow("up to a sheet") << 3 << 0 << 2 << QList<int>{1, 2};
+    QTest::newRow("from a sheet") << 3 << 2 << 0 << QList<int>{2, 3};
+    QTest::newRow("past the last sheet") << 3 << 2 << 99 << QList<int>{2, 3};
+    QTest::newRow("before the first sheet") << 3 << -4 << 1 << QList<int>{1};
+    QTest::newRow("wholly past the last sheet") << 3 << 4 << 9 << QList<int>{};
+    QTest::newRow("backwards") << 3 << 3 << 2 << QList<int>{};
+    QTest::newRow("no sheets") << 0 << 0 << 0 << QList<int>{};
+}
+
+void TestSheet::pagesToPrint()
+{
+    QFETCH(int, sheets);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QList<int>, pages);
+    QCOMPARE(sheetPageRange(sheets, from, to), pages);
 }
 
 void TestSheet::headerAndFooterCentred()
