@@ -19,6 +19,8 @@ namespace lmx {
 namespace {
 
 constexpr qint64 kEdge = 64 * 1024;
+// Files up to this size are compared by their bytes, larger ones by a hash of them.
+constexpr qint64 kMaxComparedBytes = 64 * 1024 * 1024;
 
 struct FileFacts
 {
@@ -37,26 +39,44 @@ std::optional<FileFacts> regularFile(const QString& path)
                      qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
 }
 
-std::optional<QByteArray> edgeHash(const QString& path, qint64 size)
+// A filter only: files that differ in their first or last 64 KiB need not be read whole.
+std::optional<QByteArray> edgeKey(const QString& path, qint64 size)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Blake2b_160);
-    const QByteArray head = file.read(std::min(size, kEdge));
-    if (head.size() != std::min(size, kEdge))
+    const QByteArray head = file.read(kEdge);
+    const qint64 tailAt = size - kEdge;
+    if (head.size() != kEdge || !file.seek(tailAt))
         return std::nullopt;
-    hash.addData(head);
-    if (size > kEdge) {
-        const qint64 tailAt = std::max(kEdge, size - kEdge);
-        if (!file.seek(tailAt))
+    const QByteArray tail = file.read(kEdge);
+    if (tail.size() != kEdge)
+        return std::nullopt;
+    const size_t keys[2] = {qHashBits(head.constData(), size_t(head.size()), 1),
+                            qHashBits(tail.constData(), size_t(tail.size()), 2)};
+    return QByteArray(reinterpret_cast<const char*>(keys), sizeof keys);
+}
+
+std::optional<QByteArray> readWhole(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    QByteArray bytes(qsizetype(size) + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got <= size) {
+        const qint64 n = file.read(bytes.data() + got, size + 1 - got);
+        if (n < 0)
             return std::nullopt;
-        const QByteArray tail = file.read(size - tailAt);
-        if (tail.size() != size - tailAt)
-            return std::nullopt;
-        hash.addData(tail);
+        if (n == 0)
+            break;
+        got += n;
     }
-    return hash.result();
+    // A file that changed its size while it was read is no evidence of anything.
+    if (got != size)
+        return std::nullopt;
+    bytes.truncate(qsizetype(size));
+    return bytes;
 }
 
 std::optional<QByteArray> wholeHash(const QString& path, qint64 size)
@@ -80,6 +100,31 @@ std::optional<QByteArray> wholeHash(const QString& path, qint64 size)
     if (total != size)
         return std::nullopt;
     return hash.result();
+}
+
+// Splits one group of files of one size into the classes of equal bytes: compared byte for
+// byte with each class's first file while they are small enough to hold, by BLAKE2b beyond.
+QList<QList<qsizetype>> classesOf(const QList<qsizetype>& group, qint64 size,
+                                  const std::function<QString(qsizetype)>& pathOf)
+{
+    QList<QList<qsizetype>> classes;
+    std::vector<QByteArray> keys; // of each class: its first file's bytes, or their hash
+    const bool compareBytes = size <= kMaxComparedBytes;
+    for (qsizetype i : group) {
+        const std::optional<QByteArray> key =
+            compareBytes ? readWhole(pathOf(i), size) : wholeHash(pathOf(i), size);
+        if (!key)
+            continue;
+        const auto same = std::find(keys.begin(), keys.end(), *key);
+        if (same == keys.end()) {
+            keys.push_back(*key);
+            classes.append(QList<qsizetype>{i});
+        } else {
+            classes[same - keys.begin()].append(i);
+        }
+    }
+    classes.removeIf([](const QList<qsizetype>& c) { return c.size() < 2; });
+    return classes;
 }
 
 // Splits each group by a key computed in parallel; keys that fail drop their file.
@@ -176,25 +221,32 @@ QList<QStringList> findIdenticalFiles(const QStringList& paths, const FileProgre
             count += g.size();
         return count;
     };
-    const qsizetype beforeEdges = members(groups);
-    groups = splitBy(
-        groups, [&](qsizetype i) { return edgeHash(paths[i], sizeOf(i)); }, stop);
+    // Only files larger than both edges are worth the look at their edges first.
+    QList<QList<qsizetype>> small, large;
+    for (QList<qsizetype>& g : groups)
+        (sizeOf(g.front()) > 2 * kEdge ? large : small).append(std::move(g));
+    const qsizetype beforeEdges = members(large);
+    large = splitBy(
+        large, [&](qsizetype i) { return edgeKey(paths[i], sizeOf(i)); }, stop);
     if (cancelled)
         return {};
-    step(beforeEdges - members(groups));
-    // Files no larger than both edges were read whole already.
-    groups = splitBy(
-        groups,
-        [&](qsizetype i) -> std::optional<QByteArray> {
-            const qint64 size = sizeOf(i);
-            std::optional<QByteArray> hash =
-                size <= 2 * kEdge ? edgeHash(paths[i], size) : wholeHash(paths[i], size);
-            step(1);
-            return hash;
+    step(beforeEdges - members(large));
+    small.append(std::move(large));
+
+    std::vector<QList<QList<qsizetype>>> classes(static_cast<size_t>(small.size()));
+    parallelFor(
+        small.size(),
+        [&](qsizetype g) {
+            classes[size_t(g)] = classesOf(small[g], sizeOf(small[g].front()),
+                                           [&](qsizetype i) { return paths[i]; });
+            step(small[g].size());
         },
         stop);
     if (cancelled)
         return {};
+    groups.clear();
+    for (QList<QList<qsizetype>>& c : classes)
+        groups.append(std::move(c));
 
     // Groups in the order of their earliest given path, each oldest file first.
     std::vector<std::pair<qsizetype, QStringList>> ordered;
