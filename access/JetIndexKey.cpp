@@ -33,7 +33,8 @@ struct CharCodes
         InternationalExtra // Z: main bytes, optional extra bytes, a two-bit flag
     };
     Kind kind = Kind::Ignored;
-    QByteArray main;
+    std::uint8_t mainLength = 0;
+    std::array<char, 4> main{}; // the longest in the tables
     QByteArray extra;
     QByteArray unprintable;
     std::uint8_t modifier = 0;
@@ -48,6 +49,14 @@ QByteArray hexCodes(const QByteArray& text)
     return QByteArray::fromHex(digits);
 }
 
+void setMain(CharCodes& c, const QByteArray& codes)
+{
+    if (codes.size() > qsizetype(c.main.size()))
+        qFatal("index code table: main codes longer than %d bytes", int(c.main.size()));
+    c.mainLength = std::uint8_t(codes.size());
+    std::copy(codes.cbegin(), codes.cend(), c.main.begin());
+}
+
 CharCodes parseLine(const QByteArray& line)
 {
     CharCodes c;
@@ -58,11 +67,11 @@ CharCodes parseLine(const QByteArray& line)
     switch (kind) {
     case 'S':
         c.kind = CharCodes::Kind::Simple;
-        c.main = hexCodes(parts.value(0));
+        setMain(c, hexCodes(parts.value(0)));
         break;
     case 'I':
         c.kind = CharCodes::Kind::International;
-        c.main = hexCodes(parts.value(0));
+        setMain(c, hexCodes(parts.value(0)));
         c.extra = hexCodes(parts.value(1));
         break;
     case 'U':
@@ -78,7 +87,7 @@ CharCodes parseLine(const QByteArray& line)
         break;
     case 'Z':
         c.kind = CharCodes::Kind::InternationalExtra;
-        c.main = hexCodes(parts.value(0));
+        setMain(c, hexCodes(parts.value(0)));
         c.extra = hexCodes(parts.value(1));
         c.flag = parts.value(2) == "1" ? 0x02 : 0x03;
         break;
@@ -181,25 +190,31 @@ QByteArray JetIndexKey::null(bool ascending)
     return QByteArray(1, ascending ? '\0' : char(0xFF));
 }
 
-bool JetIndexKey::encodable(const QString& value)
-{
-    for (QChar c : value)
-        if (isSurrogate(c.unicode()))
-            return false;
-    return true;
-}
-
 QByteArray JetIndexKey::text(const QString& value, bool ascending)
 {
-    QStringView str = QStringView(value).left(kMaxKeyedCharacters);
+    QByteArray out;
+    if (!appendText(out, value, ascending))
+        return {};
+    return out;
+}
+
+bool JetIndexKey::appendText(QByteArray& out, QStringView value, bool ascending)
+{
+    QStringView str = value.left(kMaxKeyedCharacters);
     while (!str.isEmpty() && str.back() == u' ')
         str.chop(1);
+    for (QChar qc : str)
+        if (isSurrogate(qc.unicode()))
+            return false; // the tables have no codes for them
     const std::vector<CharCodes>& table = codeTable();
 
-    QByteArray out;
-    out.reserve(str.size() * 2 + 8);
-    out.append(ascending ? kAscendingStart : kDescendingStart);
-    const qsizetype valueStart = out.size();
+    const qsizetype keyStart = out.size();
+    // The main codes are written in place; what follows them is rare and appended.
+    out.resize(keyStart + 1 + str.size() * qsizetype(sizeof(CharCodes::main)) + 2);
+    char* const mainStart = out.data() + keyStart;
+    char* at = mainStart;
+    *at++ = ascending ? kAscendingStart : kDescendingStart;
+    const qsizetype valueStart = keyStart + 1;
     ExtraCodes extra;
     bool hasExtra = false;
     QByteArray unprintable;
@@ -208,8 +223,9 @@ QByteArray JetIndexKey::text(const QString& value, bool ascending)
     for (QChar qc : str) {
         const CharCodes& c = table[qc.unicode()];
         const int here = position;
-        if (!c.main.isEmpty()) {
-            out.append(c.main);
+        if (c.mainLength != 0) {
+            std::memcpy(at, c.main.data(), sizeof(CharCodes::main));
+            at += c.mainLength;
             ++position;
         }
         if (c.kind == CharCodes::Kind::Simple || c.kind == CharCodes::Kind::Ignored)
@@ -232,10 +248,11 @@ QByteArray JetIndexKey::text(const QString& value, bool ascending)
         }
         if (!c.unprintable.isEmpty()) {
             // The position counts extra bytes, not characters, once there are extra bytes.
-            int at = here;
+            int slot = here;
             if (hasExtra)
-                at = int(extra.bytes.size()) + (here - extra.characters) - extra.unprintablePrefix;
-            const int offset = (kUnprintableStart + kUnprintableStep * at) | kUnprintableFlags;
+                slot =
+                    int(extra.bytes.size()) + (here - extra.characters) - extra.unprintablePrefix;
+            const int offset = (kUnprintableStart + kUnprintableStep * slot) | kUnprintableFlags;
             unprintable.append(char((offset >> 8) & 0xFF));
             unprintable.append(char(offset & 0xFF));
             unprintable.append(kUnprintableMidfix);
@@ -244,6 +261,14 @@ QByteArray JetIndexKey::text(const QString& value, bool ascending)
         if (c.flag != 0)
             flags.append(char(c.flag));
     }
+    if (ascending && !hasExtra && unprintable.isEmpty() && flags.isEmpty()) {
+        // Most keys: the main codes and their two terminators.
+        *at++ = kEndText;
+        *at++ = kEndExtraText;
+        out.resize(at - mainStart + keyStart);
+        return true;
+    }
+    out.resize(at - mainStart + keyStart);
     out.append(kEndText);
 
     while (!extra.bytes.isEmpty() && std::uint8_t(extra.bytes.back()) <= kExtraPlaceholder)
@@ -284,7 +309,7 @@ QByteArray JetIndexKey::text(const QString& value, bool ascending)
         flip(out, valueStart);
     }
     out.append(kEndExtraText);
-    return out;
+    return true;
 }
 
 QByteArray JetIndexKey::byteValue(std::uint8_t value, bool ascending)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -15,10 +16,12 @@ class JetIndexKey
 public:
     static QByteArray null(bool ascending);
     // Text in the "General" sort order, legacy version (Access 2000-2007): case-insensitive,
-    // trailing blanks ignored, at most 255 characters keyed. Call encodable() first.
+    // trailing blanks ignored, at most 255 characters keyed. Empty when the keyed characters
+    // include a UTF-16 surrogate (one of a character outside the basic plane): the sort order
+    // gives those no codes.
     static QByteArray text(const QString& value, bool ascending);
-    // False for text this encoder cannot key (surrogates: Jet 4 keys none).
-    static bool encodable(const QString& value);
+    // The same appended to out; false (out left with a partial key) for a surrogate.
+    static bool appendText(QByteArray& out, QStringView value, bool ascending);
 
     static QByteArray byteValue(std::uint8_t value, bool ascending);
     static QByteArray integer(std::int16_t value, bool ascending);

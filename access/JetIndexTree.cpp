@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace lmx {
@@ -33,21 +34,16 @@ std::uint32_t bigEndian24(const char* p)
            std::uint32_t(std::uint8_t(p[2]));
 }
 
-struct NodeEntry
-{
-    JetIndexEntry entry;
-    std::uint32_t child = 0;
-};
-
+// What a page holds: for a leaf, its entries appended to a store; for a node, its children.
 struct ParsedPage
 {
     bool leaf = false;
     std::uint32_t tail = 0;
-    std::vector<JetIndexEntry> leafEntries;
-    std::vector<NodeEntry> nodeEntries;
+    std::vector<std::uint32_t> children; // node entries' child pages, in order
 };
 
-ParsedPage parsePage(const QByteArray& b, std::uint32_t number, std::uint32_t tdefPage)
+ParsedPage parsePage(const QByteArray& b, std::uint32_t number, std::uint32_t tdefPage,
+                     JetIndexKeys& leafEntries)
 {
     if (b.size() != kPageSize)
         throw AccessError(QStringLiteral("index page %1 short").arg(number));
@@ -63,37 +59,44 @@ ParsedPage parsePage(const QByteArray& b, std::uint32_t number, std::uint32_t td
         throw AccessError(QStringLiteral("leaf page %1 with a child tail").arg(number));
     const int prefixLength = qFromLittleEndian<std::uint16_t>(b.constData() + kPrefixOffset);
     const int trailing = kRowPointer + (out.leaf ? 0 : kChildPointer);
-    QByteArray prefix;
+    const char* entries = b.constData() + kEntriesOffset;
+    // Each entry is assembled whole (the shared prefix, then its own bytes) at the end of the
+    // store's buffer; a leaf's becomes an entry, a node's is dropped once its child is read.
+    QByteArray& full = leafEntries.bytes();
     int last = 0;
+    bool first = true;
     for (int i = 0; i < kMaskSize; ++i) {
         const auto mask = std::uint8_t(b[kMaskOffset + i]);
-        for (int bit = 0; bit < 8; ++bit) {
+        for (int bit = 0; mask != 0 && bit < 8; ++bit) {
             if (!(mask & (1 << bit)))
                 continue;
             const int end = i * 8 + bit;
             if (end > kPageSize - kEntriesOffset || end <= last)
                 throw AccessError(QStringLiteral("index page %1: entry past the page").arg(number));
-            QByteArray full = b.mid(kEntriesOffset + last, end - last);
-            if (out.leafEntries.empty() && out.nodeEntries.empty()) {
-                if (prefixLength > full.size())
+            leafEntries.dropEncoded();
+            const qsizetype at = full.size();
+            if (first) {
+                if (prefixLength > end - last)
                     throw AccessError(QStringLiteral("index page %1: prefix too long").arg(number));
-                prefix = full.left(prefixLength);
+                first = false;
             } else {
-                full.prepend(prefix);
+                full.append(entries, prefixLength);
             }
-            if (full.size() < trailing + 1)
+            full.append(entries + last, end - last);
+            const qsizetype length = full.size() - at;
+            if (length < trailing + 1) {
+                leafEntries.dropEncoded();
                 throw AccessError(QStringLiteral("index page %1: entry too short").arg(number));
-            const qsizetype keyLength = full.size() - trailing;
-            JetIndexEntry e;
-            e.key = full.left(keyLength);
-            e.page = bigEndian24(full.constData() + keyLength);
-            e.row = std::uint8_t(full[keyLength + 3]);
+            }
+            const char* tailBytes = full.constData() + at + length - trailing;
             if (out.leaf) {
-                out.leafEntries.push_back(std::move(e));
+                const std::uint32_t rowPage = bigEndian24(tailBytes);
+                const auto row = std::uint8_t(tailBytes[3]);
+                full.chop(kRowPointer);
+                leafEntries.addEncoded(rowPage, row);
             } else {
-                const std::uint32_t child =
-                    qFromBigEndian<std::uint32_t>(full.constData() + keyLength + kRowPointer);
-                out.nodeEntries.push_back({std::move(e), child});
+                out.children.push_back(qFromBigEndian<std::uint32_t>(tailBytes + kRowPointer));
+                leafEntries.dropEncoded();
             }
             last = end;
         }
@@ -106,12 +109,15 @@ void put32(QByteArray& b, int at, std::uint32_t v)
     qToLittleEndian<std::uint32_t>(v, b.data() + at);
 }
 
+// A page of the tree: entries (store numbers) with their child pages when it is a node.
 QByteArray serialize(bool leaf, std::uint32_t tdefPage, std::uint32_t prev, std::uint32_t next,
-                     std::uint32_t tail, const std::vector<NodeEntry>& stored)
+                     std::uint32_t tail, const JetIndexKeys& keys, const std::uint32_t* stored,
+                     const std::uint32_t* children, size_t count)
 {
     QByteArray b(kPageSize, '\0');
-    b[0] = char(leaf ? kLeafPage : kNodePage);
-    b[1] = char(0x01);
+    char* const data = b.data();
+    data[0] = char(leaf ? kLeafPage : kNodePage);
+    data[1] = char(0x01);
     put32(b, 4, tdefPage);
     put32(b, kPrevOffset, prev);
     put32(b, kNextOffset, next);
@@ -119,22 +125,24 @@ QByteArray serialize(bool leaf, std::uint32_t tdefPage, std::uint32_t prev, std:
     // No shared prefix: every entry is written whole, as the readers of these files expect
     // of pages that have room.
     int total = 0;
-    for (const NodeEntry& n : stored) {
-        const JetIndexEntry& e = n.entry;
-        char* at = b.data() + kEntriesOffset + total;
-        std::copy(e.key.cbegin(), e.key.cend(), at);
-        at += e.key.size();
-        at[0] = char((e.page >> 16) & 0xFF);
-        at[1] = char((e.page >> 8) & 0xFF);
-        at[2] = char(e.page & 0xFF);
-        at[3] = char(e.row);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t e = stored[k];
+        const QByteArrayView key = keys.key(e);
+        char* at = data + kEntriesOffset + total;
+        std::memcpy(at, key.data(), size_t(key.size()));
+        at += key.size();
+        const std::uint32_t page = keys.page(e);
+        at[0] = char((page >> 16) & 0xFF);
+        at[1] = char((page >> 8) & 0xFF);
+        at[2] = char(page & 0xFF);
+        at[3] = char(keys.row(e));
         if (!leaf)
-            qToBigEndian<std::uint32_t>(n.child, at + kRowPointer);
-        total += int(e.key.size()) + kRowPointer + (leaf ? 0 : kChildPointer);
-        b[kMaskOffset + total / 8] =
-            char(std::uint8_t(b[kMaskOffset + total / 8]) | (1 << (total % 8)));
+            qToBigEndian<std::uint32_t>(children[k], at + kRowPointer);
+        total += int(key.size()) + kRowPointer + (leaf ? 0 : kChildPointer);
+        data[kMaskOffset + total / 8] =
+            char(std::uint8_t(data[kMaskOffset + total / 8]) | (1 << (total % 8)));
     }
-    qToLittleEndian<std::uint16_t>(std::uint16_t(kPageSize - kEntriesOffset - total), b.data() + 2);
+    qToLittleEndian<std::uint16_t>(std::uint16_t(kPageSize - kEntriesOffset - total), data + 2);
     return b;
 }
 
@@ -142,22 +150,14 @@ QByteArray serialize(bool leaf, std::uint32_t tdefPage, std::uint32_t prev, std:
 struct Planned
 {
     bool leaf = true;
-    std::vector<JetIndexEntry> entries; // leaf
-    std::vector<int> children;          // node: indexes into the level below
-    JetIndexEntry last;                 // last leaf entry under this page
+    size_t begin = 0; // leaf: its entries, positions in the order
+    size_t end = 0;
+    std::vector<int> children; // node: indexes into the level below
+    std::uint32_t last = 0;    // store number of the last leaf entry under this page
     std::uint32_t number = 0;
     std::uint32_t prev = 0;
     std::uint32_t next = 0;
 };
-
-int leafSize(const JetIndexEntry& e)
-{
-    return int(e.key.size()) + kRowPointer;
-}
-int nodeSize(const JetIndexEntry& e)
-{
-    return leafSize(e) + kChildPointer;
-}
 
 } // namespace
 
@@ -175,28 +175,26 @@ JetIndexTree::Read JetIndexTree::read(const PageReader& pageAt, std::uint32_t ro
         if (depth > kMaxDepth || p == 0 || !seen.insert(p).second)
             throw AccessError(QStringLiteral("index tree loops or is too deep"));
         out.pages.push_back(p);
-        const ParsedPage page = parsePage(pageAt(p), p, tdefPage);
-        if (page.leaf) {
-            out.entries.insert(out.entries.end(), page.leafEntries.begin(), page.leafEntries.end());
+        const ParsedPage page = parsePage(pageAt(p), p, tdefPage, out.entries);
+        if (page.leaf)
             return;
-        }
-        if (page.nodeEntries.empty() && page.tail == 0)
+        if (page.children.empty() && page.tail == 0)
             throw AccessError(QStringLiteral("index node page %1 without children").arg(p));
-        for (const NodeEntry& n : page.nodeEntries)
-            visit(n.child, depth + 1);
+        for (std::uint32_t child : page.children)
+            visit(child, depth + 1);
         if (page.tail != 0)
             visit(page.tail, depth + 1);
     };
     visit(root, 0);
     for (size_t i = 1; i < out.entries.size(); ++i)
-        if (!(out.entries[i - 1] < out.entries[i]))
+        if (!out.entries.less(i - 1, i))
             throw AccessError(QStringLiteral("index entries out of order"));
     return out;
 }
 
 std::map<std::uint32_t, QByteArray>
-JetIndexTree::write(const std::vector<JetIndexEntry>& entries, std::uint32_t root,
-                    std::uint32_t tdefPage, std::vector<std::uint32_t> reuse,
+JetIndexTree::write(const JetIndexKeys& keys, const std::vector<std::uint32_t>& order,
+                    std::uint32_t root, std::uint32_t tdefPage, std::vector<std::uint32_t> reuse,
                     const std::function<std::uint32_t()>& allocate,
                     std::vector<std::uint32_t>& unused)
 {
@@ -209,20 +207,24 @@ JetIndexTree::write(const std::vector<JetIndexEntry>& entries, std::uint32_t roo
             return reuse[nextReuse++];
         return allocate();
     };
+    const auto leafSize = [&](std::uint32_t e) { return int(keys.key(e).size()) + kRowPointer; };
+    const auto nodeSize = [&](std::uint32_t e) { return leafSize(e) + kChildPointer; };
 
     // Leaves, filled in key order.
     std::vector<std::vector<Planned>> levels(1);
     int used = 0;
-    for (const JetIndexEntry& e : entries) {
+    for (size_t k = 0; k < order.size(); ++k) {
+        const std::uint32_t e = order[k];
         // A node page must take at least one entry and its tail.
         if (nodeSize(e) > kEntryRoom)
             throw AccessError(QStringLiteral("index key too long for a page"));
         std::vector<Planned>& leaves = levels[0];
         if (leaves.empty() || used + leafSize(e) > kEntryRoom) {
             leaves.push_back({});
+            leaves.back().begin = k;
             used = 0;
         }
-        leaves.back().entries.push_back(e);
+        leaves.back().end = k + 1;
         leaves.back().last = e;
         used += leafSize(e);
     }
@@ -281,24 +283,28 @@ JetIndexTree::write(const std::vector<JetIndexEntry>& entries, std::uint32_t roo
         }
     }
 
+    std::vector<std::uint32_t> stored;
+    std::vector<std::uint32_t> children;
     for (size_t l = 0; l < levels.size(); ++l) {
         for (const Planned& p : levels[l]) {
-            std::vector<NodeEntry> stored;
-            std::uint32_t tail = 0;
             if (p.leaf) {
-                for (const JetIndexEntry& e : p.entries)
-                    stored.push_back({e, 0});
-            } else {
-                const std::vector<Planned>& below = levels[l - 1];
-                const size_t keep = p.children.size() > 1 ? p.children.size() - 1 : 1;
-                for (size_t k = 0; k < keep; ++k) {
-                    const Planned& child = below[size_t(p.children[k])];
-                    stored.push_back({child.last, child.number});
-                }
-                if (p.children.size() > 1)
-                    tail = below[size_t(p.children.back())].number;
+                pages[p.number] = serialize(true, tdefPage, p.prev, p.next, 0, keys,
+                                            order.data() + p.begin, nullptr, p.end - p.begin);
+                continue;
             }
-            pages[p.number] = serialize(p.leaf, tdefPage, p.prev, p.next, tail, stored);
+            const std::vector<Planned>& below = levels[l - 1];
+            const size_t keep = p.children.size() > 1 ? p.children.size() - 1 : 1;
+            stored.clear();
+            children.clear();
+            for (size_t k = 0; k < keep; ++k) {
+                const Planned& child = below[size_t(p.children[k])];
+                stored.push_back(child.last);
+                children.push_back(child.number);
+            }
+            const std::uint32_t tail =
+                p.children.size() > 1 ? below[size_t(p.children.back())].number : 0;
+            pages[p.number] = serialize(false, tdefPage, p.prev, p.next, tail, keys, stored.data(),
+                                        children.data(), stored.size());
         }
     }
     return pages;

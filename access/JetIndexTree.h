@@ -1,6 +1,6 @@
 #pragma once
 
-#include "access/JetIndexEntry.h"
+#include "access/JetIndexKeys.h"
 
 #include <QByteArray>
 
@@ -22,20 +22,20 @@ public:
 
     struct Read
     {
-        std::vector<JetIndexEntry> entries; // in key order
-        std::vector<std::uint32_t> pages;   // every page of the tree, root first
+        JetIndexKeys entries;             // in key order
+        std::vector<std::uint32_t> pages; // every page of the tree, root first
     };
     // The whole tree from its root. Throws AccessError for anything inconsistent: a page of
     // another type or owner, a loop, entries out of order, a bit mask past the page.
     static Read read(const PageReader& pageAt, std::uint32_t root, std::uint32_t tdefPage);
 
-    // The pages of a tree holding the sorted entries, rooted at root. Further pages are taken
-    // from reuse first, then from allocate(); pages of reuse left over are returned in unused.
-    static std::map<std::uint32_t, QByteArray> write(const std::vector<JetIndexEntry>& entries,
-                                                     std::uint32_t root, std::uint32_t tdefPage,
-                                                     std::vector<std::uint32_t> reuse,
-                                                     const std::function<std::uint32_t()>& allocate,
-                                                     std::vector<std::uint32_t>& unused);
+    // The pages of a tree holding the entries of keys in the given order (the key order),
+    // rooted at root. Further pages are taken from reuse first, then from allocate(); pages of
+    // reuse left over are returned in unused.
+    static std::map<std::uint32_t, QByteArray>
+    write(const JetIndexKeys& keys, const std::vector<std::uint32_t>& order, std::uint32_t root,
+          std::uint32_t tdefPage, std::vector<std::uint32_t> reuse,
+          const std::function<std::uint32_t()>& allocate, std::vector<std::uint32_t>& unused);
 
     // Largest entry a page can take (key, row pointer and a node's child pointer included).
     static int maxEntrySize();

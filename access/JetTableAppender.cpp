@@ -101,6 +101,45 @@ QByteArray encodeText(const QString& text, bool compressible)
     return out;
 }
 
+// The entries from first on in their order. Most comparisons are settled by eight key bytes
+// taken once, those after the prefix that all the keys share (a folder, a word).
+std::vector<std::uint32_t> sortedEntries(const JetIndexKeys& entries, size_t first)
+{
+    struct Item
+    {
+        std::uint64_t head;
+        std::uint32_t entry;
+    };
+    qsizetype shared = first < entries.size() ? entries.key(first).size() : 0;
+    for (size_t e = first + 1; e < entries.size() && shared > 0; ++e) {
+        const QByteArrayView a = entries.key(first);
+        const QByteArrayView b = entries.key(e);
+        const qsizetype n = std::min({shared, a.size(), b.size()});
+        shared = std::mismatch(a.data(), a.data() + n, b.data()).first - a.data();
+    }
+    std::vector<Item> items;
+    items.reserve(entries.size() - first);
+    for (size_t e = first; e < entries.size(); ++e) {
+        const QByteArrayView key = entries.key(e);
+        std::uint64_t head = 0;
+        for (qsizetype k = shared; k < shared + 8; ++k)
+            head = (head << 8) | (k < key.size() ? std::uint8_t(key[k]) : 0u);
+        items.push_back({head, std::uint32_t(e)});
+    }
+    const auto less = [&](const Item& a, const Item& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return entries.less(a.entry, b.entry);
+    };
+    // Rows come in page order, so keys that repeat or grow with the rows are in order already.
+    if (!std::is_sorted(items.begin(), items.end(), less))
+        std::stable_sort(items.begin(), items.end(), less);
+    std::vector<std::uint32_t> out(items.size());
+    for (size_t k = 0; k < items.size(); ++k)
+        out[k] = items[k].entry;
+    return out;
+}
+
 } // namespace
 
 JetTableAppender::JetTableAppender(const QString& databasePath, const QString& tableName)
@@ -345,10 +384,12 @@ void JetTableAppender::readIndexes(const QByteArray& def, int columnCount, int r
         for (std::uint32_t p : tree.pages)
             if (!mapContains(index.ownedMap, p))
                 throw AccessError(QStringLiteral("index page %1 not owned by its index").arg(p));
-        index.existing = std::move(tree.entries);
+        index.entries = std::move(tree.entries);
+        index.existingEntries = index.entries.size();
         index.pages = std::move(tree.pages);
-        for (const JetIndexEntry& e : index.existing)
-            index.keys.insert(e.key);
+        if (index.unique)
+            for (size_t e = 0; e < index.existingEntries; ++e)
+                index.uniqueKeySet.insert(index.entries, e);
         m_indexes.push_back(std::move(index));
     }
 }
@@ -688,26 +729,32 @@ bool JetTableAppender::append(const Values& values)
         return false;
     }
     // Every index takes the row, or none does: the checks come before anything is placed.
-    std::vector<QByteArray> keys(m_indexes.size());
-    std::vector<bool> entered(m_indexes.size(), false);
-    for (size_t i = 0; i < m_indexes.size(); ++i) {
-        const Index& index = m_indexes[i];
+    // Each key is encoded at the end of its index's entries, and becomes an entry only once
+    // the row has its place.
+    const auto refuse = [&](int& counter) {
+        for (Index& index : m_indexes)
+            index.entries.dropEncoded();
+        ++m_rowsRejected;
+        ++counter;
+        return false;
+    };
+    for (Index& index : m_indexes) {
+        index.entering = false;
         int nulls = 0;
-        keys[i] = indexKey(index, texts, m_autoNumber + 1, nulls);
+        // A key the sort order has no codes for is refused like a key the table holds.
+        if (!encodeKey(index, texts, m_autoNumber + 1, nulls))
+            return refuse(m_rowsRefusedDuplicate);
         const bool allNull = nulls == int(index.columns.size());
-        if (index.ignoreNulls && allNull)
+        if (index.ignoreNulls && allNull) {
+            index.entries.dropEncoded();
             continue;
-        if (nulls > 0 && index.required) {
-            ++m_rowsRejected;
-            ++m_rowsRefusedNull;
-            return false;
         }
-        if (index.unique && !allNull && index.keys.contains(keys[i])) {
-            ++m_rowsRejected;
-            ++m_rowsRefusedDuplicate;
-            return false;
-        }
-        entered[i] = true;
+        if (nulls > 0 && index.required)
+            return refuse(m_rowsRefusedNull);
+        if (index.unique && !allNull &&
+            index.uniqueKeySet.contains(index.entries, index.entries.encoded()))
+            return refuse(m_rowsRefusedDuplicate);
+        index.entering = true;
     }
     const int length = int(row.size());
     if (m_currentPage == 0 || pageFreeSpace(m_currentPage) < length + 2) {
@@ -725,15 +772,12 @@ bool JetTableAppender::append(const Values& values)
     put16(b, kDataHeader + 2 * rows, std::uint32_t(start));
     put16(b, 12, std::uint32_t(rows + 1));
     put16(b, 2, std::uint32_t(start - (kDataHeader + 2 * (rows + 1))));
-    for (size_t i = 0; i < m_indexes.size(); ++i) {
-        if (!entered[i])
+    for (Index& index : m_indexes) {
+        if (!index.entering)
             continue;
-        Index& index = m_indexes[i];
-        if (!index.keys.contains(keys[i])) {
-            index.keys.insert(keys[i]);
-            ++index.uniqueKeys;
-        }
-        index.added.push_back({keys[i], m_currentPage, std::uint8_t(rows)});
+        index.entries.addEncoded(m_currentPage, std::uint8_t(rows));
+        if (index.unique)
+            index.uniqueKeySet.insert(index.entries, index.entries.size() - 1);
     }
     ++m_rowsAppended;
     if (m_hasAutoNumber)
@@ -757,43 +801,49 @@ void JetTableAppender::commit()
     if (!out.open())
         throw AccessError(
             QStringLiteral("cannot write beside the database: %1").arg(out.errorString()));
-    const qint64 chunkPages = 256;
+    // Pages go out in runs of up to a megabyte, the untouched ones read from the original.
+    constexpr std::uint32_t chunkPages = 256;
     QByteArray chunk;
+    chunk.reserve(qsizetype(chunkPages) * kPageSize);
+    const auto flush = [&] {
+        if (!out.write(chunk))
+            throw AccessError(QStringLiteral("write failed: %1").arg(out.errorString()));
+        chunk.clear();
+    };
     for (std::uint32_t p = 0; p < m_pageCount;) {
+        if (chunk.size() >= qsizetype(chunkPages) * kPageSize)
+            flush();
         auto cached = m_pages.find(p);
         if (cached != m_pages.end()) {
-            if (!out.write(cached->second))
-                throw AccessError(QStringLiteral("write failed: %1").arg(out.errorString()));
+            chunk.append(cached->second);
             ++p;
             continue;
         }
-        // A run of untouched pages straight from the original.
         std::uint32_t end = p + 1;
         while (end < m_originalPages && end - p < chunkPages && m_pages.find(end) == m_pages.end())
             ++end;
-        chunk.resize(qsizetype(end - p) * kPageSize);
+        const qsizetype at = chunk.size();
+        chunk.resize(at + qsizetype(end - p) * kPageSize);
         if (!m_file.seek(qint64(p) * kPageSize) ||
-            m_file.read(chunk.data(), chunk.size()) != chunk.size())
+            m_file.read(chunk.data() + at, chunk.size() - at) != chunk.size() - at)
             throw AccessError(QStringLiteral("cannot read the original"));
-        if (!out.write(chunk))
-            throw AccessError(QStringLiteral("write failed: %1").arg(out.errorString()));
         p = end;
     }
+    flush();
     if (!out.commit())
         throw AccessError(QStringLiteral("cannot replace the database: %1").arg(out.errorString()));
 }
 
-QByteArray JetTableAppender::indexKey(const Index& index, const Values& texts,
-                                      std::uint32_t autoNumber, int& nullColumns) const
+bool JetTableAppender::encodeKey(Index& index, const Values& texts, std::uint32_t autoNumber,
+                                 int& nullColumns) const
 {
-    QByteArray key;
+    QByteArray& key = index.entries.bytes();
     nullColumns = 0;
     for (const IndexColumn& ic : index.columns) {
         const Column& col = m_columns[ic.column];
         if (ic.column < size_t(kTextColumns) && !texts[ic.column].isEmpty()) {
-            if (!JetIndexKey::encodable(texts[ic.column]))
-                throw AccessError(QStringLiteral("a key this writer cannot encode"));
-            key.append(JetIndexKey::text(texts[ic.column], ic.ascending));
+            if (!JetIndexKey::appendText(key, texts[ic.column], ic.ascending))
+                return false;
         } else if (col.autoNumber) {
             key.append(JetIndexKey::longInteger(std::int32_t(autoNumber), ic.ascending));
         } else if (col.type == kTypeBool) {
@@ -803,22 +853,41 @@ QByteArray JetTableAppender::indexKey(const Index& index, const Values& texts,
             ++nullColumns;
         }
     }
-    return key;
+    return true;
 }
 
 void JetTableAppender::writeIndexes()
 {
     for (Index& index : m_indexes) {
-        if (index.added.empty())
+        const JetIndexKeys& entries = index.entries;
+        if (entries.size() == index.existingEntries)
             continue;
-        std::sort(index.added.begin(), index.added.end());
-        std::vector<JetIndexEntry> all;
-        all.reserve(index.existing.size() + index.added.size());
-        std::merge(index.existing.begin(), index.existing.end(), index.added.begin(),
-                   index.added.end(), std::back_inserter(all));
+        // One sort of the new entries, one merge with those of the tree.
+        const std::vector<std::uint32_t> added = sortedEntries(entries, index.existingEntries);
+        std::vector<std::uint32_t> order;
+        order.reserve(entries.size());
+        size_t fromTree = 0;
+        for (std::uint32_t e : added) {
+            while (fromTree < index.existingEntries && entries.less(fromTree, e))
+                order.push_back(std::uint32_t(fromTree++));
+            order.push_back(e);
+        }
+        while (fromTree < index.existingEntries)
+            order.push_back(std::uint32_t(fromTree++));
+        // A key new to the index counts once: a run of equal keys without an entry of the tree.
+        for (size_t k = 0; k < order.size();) {
+            bool known = order[k] < index.existingEntries;
+            size_t end = k + 1;
+            for (; end < order.size() && entries.key(order[end]) == entries.key(order[k]); ++end)
+                known = known || order[end] < index.existingEntries;
+            if (!known)
+                ++index.uniqueKeys;
+            k = end;
+        }
+
         std::vector<std::uint32_t> unused;
         std::map<std::uint32_t, QByteArray> pages = JetIndexTree::write(
-            all, index.root, m_tdefPage, index.pages,
+            entries, order, index.root, m_tdefPage, index.pages,
             [&] {
                 const std::uint32_t p = allocatePage();
                 mapSet(index.ownedMap, p, MapKind::Owned);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "access/JetHeader.h"
-#include "access/JetIndexEntry.h"
+#include "access/JetIndexKeys.h"
+#include "access/JetKeySet.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSet>
 #include <QString>
 
 #include <array>
@@ -83,11 +83,13 @@ private:
         bool ignoreNulls = false;
         std::uint32_t root = 0;
         MapLocation ownedMap;
-        std::vector<JetIndexEntry> existing; // in key order
-        std::vector<std::uint32_t> pages;    // of the tree as read
-        std::vector<JetIndexEntry> added;
-        QSet<QByteArray> keys;
+        // The entries of the tree as read (in key order), then those of the new rows.
+        JetIndexKeys entries;
+        size_t existingEntries = 0;
+        std::vector<std::uint32_t> pages; // of the tree as read
+        JetKeySet uniqueKeySet;           // unique indexes: every key they hold
         std::uint32_t uniqueKeys = 0;
+        bool entering = false; // the row being appended gets an entry
     };
     QByteArray& page(std::uint32_t number);
     std::uint32_t allocatePage();
@@ -101,8 +103,9 @@ private:
     int pageFreeSpace(std::uint32_t p);
     Values storedTexts(const Values& values) const;
     QByteArray buildRow(const Values& texts, std::uint32_t autoNumber, bool& rejected) const;
-    QByteArray indexKey(const Index& index, const Values& texts, std::uint32_t autoNumber,
-                        int& nullColumns) const;
+    // The row's key, encoded at the end of the index's entries; false when it has none.
+    bool encodeKey(Index& index, const Values& texts, std::uint32_t autoNumber,
+                   int& nullColumns) const;
     void readDefinition(const QString& tableName);
     void readIndexes(const QByteArray& def, int columnCount, int realIndexes, int logicalIndexes);
     void writeIndexes();

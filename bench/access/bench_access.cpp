@@ -3,6 +3,7 @@
 // same file raw in the same run.
 #include "access/AccessCommands.h"
 #include "access/JetTableAppender.h"
+#include "access/ManyIndexTable.h"
 #include "document/CLumarexDoc.h"
 #include "platform/UserInterface.h"
 #include "support/DocumentFixture.h"
@@ -99,8 +100,8 @@ JetTableAppender::Values record(int i)
     return v;
 }
 
-// 30000 records into a table of the given fixture, from a fresh copy each time.
-void exportInto(benchmark::State& state, const char* file, const char* table)
+// 30000 records into a table of the given file, from a fresh copy each time.
+void exportInto(benchmark::State& state, const QString& source, const char* table)
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(u"export.mdb"_s);
@@ -110,21 +111,22 @@ void exportInto(benchmark::State& state, const char* file, const char* table)
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(db);
-        QFile::copy(fixture(file), db);
+        QFile::copy(source, db);
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         state.ResumeTiming();
         JetTableAppender appender(db, QString::fromLatin1(table));
         for (const auto& values : records)
             appender.append(values);
         appender.commit();
-        benchmark::DoNotOptimize(appender.rowsAppended());
+        if (appender.rowsAppended() != int(records.size()))
+            state.SkipWithError("rows refused");
     }
     state.counters["file_MiB"] = double(QFileInfo(db).size()) / (1 << 20);
 }
 
 void BM_Export30000Records(benchmark::State& state)
 {
-    exportInto(state, "export.mdb", "Images");
+    exportInto(state, fixture("export.mdb"), "Images");
 }
 BENCHMARK(BM_Export30000Records)->Unit(benchmark::kMillisecond);
 
@@ -132,9 +134,23 @@ BENCHMARK(BM_Export30000Records)->Unit(benchmark::kMillisecond);
 // the tree laid out anew. The unindexed export above is its anchor.
 void BM_Export30000RecordsIndexed(benchmark::State& state)
 {
-    exportInto(state, "export-indexed.mdb", "BigIndexed");
+    exportInto(state, fixture("export-indexed.mdb"), "BigIndexed");
 }
 BENCHMARK(BM_Export30000RecordsIndexed)->Unit(benchmark::kMillisecond);
+
+// The same 13 columns with five indexes, two of them unique, all empty before: the unindexed
+// export above is its anchor.
+void BM_Export30000RecordsFiveIndexes(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString source = test::copyManyIndexTable(dir, u"five.mdb"_s);
+    if (source.isEmpty()) {
+        state.SkipWithError("no table of five indexes");
+        return;
+    }
+    exportInto(state, source, "PkF1");
+}
+BENCHMARK(BM_Export30000RecordsFiveIndexes)->Unit(benchmark::kMillisecond);
 
 void BM_BaselineReadWriteExportedFileRaw(benchmark::State& state)
 {

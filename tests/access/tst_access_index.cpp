@@ -1,4 +1,5 @@
 #include "AccessFixtures.h"
+#include "ManyIndexTable.h"
 #include "access/AccessError.h"
 #include "access/AccessTableReader.h"
 #include "access/JetIndexKey.h"
@@ -480,8 +481,9 @@ private Q_SLOTS:
         const IndexWalk walk = f.walk(def.root, tdef, def.ownedMap);
         QCOMPARE(read.entries.size(), walk.leaves.size());
         for (size_t i = 0; i < walk.leaves.size(); ++i) {
-            QCOMPARE(read.entries[i].key, walk.leaves[i].key);
-            QCOMPARE(read.entries[i].page, walk.leaves[i].page);
+            QCOMPARE(read.entries.key(i).toByteArray(), walk.leaves[i].key);
+            QCOMPARE(read.entries.page(i), walk.leaves[i].page);
+            QCOMPARE(read.entries.row(i), walk.leaves[i].row);
         }
         QCOMPARE(int(read.pages.size()), walk.pageCount);
     }
@@ -495,18 +497,23 @@ private Q_SLOTS:
                 QTest::addRow("%s %d", t, count) << QString::fromLatin1(t) << count;
         QTest::newRow("PkF1 500") << u"PkF1"_s << 500;
         QTest::newRow("export.mdb Indexed 500") << u"@Indexed"_s << 500;
+        for (int count : {500, 30000})
+            QTest::addRow("five indexes %d", count) << u"+PkF1"_s << count;
     }
     void exportKeepsEveryIndex()
     {
         QFETCH(QString, table);
         QFETCH(int, count);
         QTemporaryDir dir;
-        // The one indexed table of the plain export fixture.
+        // The one indexed table of the plain export fixture, or PkF1 with five indexes.
         const bool plain = table.startsWith(u'@');
-        if (plain)
+        const bool five = table.startsWith(u'+');
+        if (plain || five)
             table.remove(0, 1);
         const QString path =
-            test::copyAccessFixture(dir, plain ? u"export.mdb"_s : u"export-indexed.mdb"_s);
+            five ? test::copyManyIndexTable(dir, u"five.mdb"_s)
+                 : test::copyAccessFixture(dir, plain ? u"export.mdb"_s : u"export-indexed.mdb"_s);
+        QVERIFY(!path.isEmpty());
         const bool unique = table == u"PkF1" || table == u"UniqueF13";
         {
             JetTableAppender appender(path, table);
@@ -523,6 +530,11 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         if (table == u"BigIndexed" && count == 30000)
             QCOMPARE(levels, 3); // the root's children are node pages now
+        if (five) {
+            quint32 tdef = 0;
+            readRows(path, table, &tdef);
+            QCOMPARE(indexesOf(FileIndexes(test::fileBytes(path)), tdef).size(), size_t(5));
+        }
 
         // A second export continues on the first one's tree.
         {
@@ -619,21 +631,42 @@ private Q_SLOTS:
         QVERIFY(checkIndexes(path, u"AutoId"_s).isEmpty());
     }
 
-    void refusalLeavesTheFileAlone()
+    // A character outside the basic plane is two surrogates, for which the sort order has no
+    // codes: the row whose key holds one is refused alone, counted with the duplicates.
+    void keyWithoutCodesRefusesItsRow_data()
     {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("column");
+        QTest::newRow("Cyrillic ByF2") << u"Cyrillic"_s << 1;
+        QTest::newRow("PkF1 primary key") << u"PkF1"_s << 0;
+        QTest::newRow("MultiCol second column of ByF12F1") << u"MultiCol"_s << 0;
+    }
+    void keyWithoutCodesRefusesItsRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, column);
         QTemporaryDir dir;
         const QString path = test::copyAccessFixture(dir, u"export-indexed.mdb"_s);
-        const QByteArray untouched = test::fileBytes(path);
-        try {
-            JetTableAppender appender(path, u"Cyrillic"_s);
-            QVERIFY(appender.append(record(u"c7.jpg"_s, u"ель"_s)));
-            // A character outside the basic plane has no key.
-            appender.append(record(u"c8.jpg"_s, QString::fromUtf16(u"\U0001F332")));
+        quint32 tdef = 0;
+        const size_t before = readRows(path, table, &tdef).size();
+        const QString tree = QString::fromUtf16(u"\U0001F332");
+        {
+            JetTableAppender appender(path, table);
+            JetTableAppender::Values v = record(u"c7.jpg"_s, u"ель"_s);
+            QVERIFY(appender.append(v));
+            v[size_t(column)] = u"c8 "_s + tree + u".jpg"_s;
+            QVERIFY(!appender.append(v));
+            v[size_t(column)] = u"c9.jpg"_s;
+            v[2] = tree; // F3 is in no index
+            QVERIFY(appender.append(v));
             appender.commit();
-            QFAIL("an unencodable key was written");
-        } catch (const AccessError&) {
+            QCOMPARE(appender.rowsRefusedDuplicateKey(), 1);
+            QCOMPARE(appender.rowsRefusedNullKey(), 0);
+            QCOMPARE(appender.rowsAppended(), 2);
         }
-        QCOMPARE(test::fileBytes(path), untouched);
+        QCOMPARE(readRows(path, table, &tdef).size(), before + 2);
+        const QString problem = checkIndexes(path, table);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "access/JetIndexKeys.h"
+
+#include <QByteArrayView>
+
+#include <cstdint>
+#include <vector>
+
+namespace lmx {
+
+// The distinct keys among the entries of one JetIndexKeys, for the test a unique index makes
+// of every new row: an open-addressing table of entry numbers, the keys' bytes staying in the
+// store, which every call names.
+class JetKeySet
+{
+public:
+    bool contains(const JetIndexKeys& keys, QByteArrayView key) const;
+    // Entry i of keys, unless its key is there already. Every call names the same store.
+    void insert(const JetIndexKeys& keys, size_t i);
+
+private:
+    static std::uint64_t hash(QByteArrayView key);
+    size_t findSlot(const JetIndexKeys& keys, QByteArrayView key, std::uint64_t h) const;
+    void grow();
+
+    struct Slot
+    {
+        std::uint32_t entry = 0; // entry number + 1, 0 empty
+        std::uint32_t hash = 0;  // its low half
+    };
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
+
+} // namespace lmx
