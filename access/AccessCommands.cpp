@@ -44,9 +44,9 @@ bool askForTable(CLumarexDoc& doc, AccessDialogRequest::Kind kind, QString& path
     return true;
 }
 
-void showConnectionFailure(CLumarexDoc& doc)
+void showFailure(CLumarexDoc& doc, const AccessError& error)
 {
-    doc.ui().notify(AccessError::connectionMessage(), MessageIcon::Warning);
+    doc.ui().notify(error.userMessage(), MessageIcon::Warning);
 }
 
 // A FIFO or a device never ends opening or reading: refused before anything opens it.
@@ -85,8 +85,8 @@ bool importFromAccess(CLumarexDoc& doc, const QString& databasePath, const QStri
                 fields[FieldDateEntered] = today;
                 records.push_back(std::move(fields));
             }
-        } catch (const AccessError&) {
-            showConnectionFailure(doc);
+        } catch (const AccessError& error) {
+            showFailure(doc, error);
             return false;
         }
     }
@@ -117,8 +117,8 @@ bool exportToAccess(CLumarexDoc& doc, const QString& databasePath, const QString
             appender.commit();
             duplicates = appender.rowsRefusedDuplicateKey();
             missingKeys = appender.rowsRefusedNullKey();
-        } catch (const AccessError&) {
-            showConnectionFailure(doc);
+        } catch (const AccessError& error) {
+            showFailure(doc, error);
             return false;
         }
     }

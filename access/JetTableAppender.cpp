@@ -798,16 +798,20 @@ void JetTableAppender::commit()
 
     // The copy replaces the database only once every page of it is on disk.
     AtomicFile out(m_path);
+    const auto failure = [&out](const QString& what) {
+        return AccessError(what.arg(out.errorString()), out.outOfSpace()
+                                                            ? AccessError::Kind::OutOfSpace
+                                                            : AccessError::Kind::Connection);
+    };
     if (!out.open())
-        throw AccessError(
-            QStringLiteral("cannot write beside the database: %1").arg(out.errorString()));
+        throw failure(QStringLiteral("cannot write beside the database: %1"));
     // Pages go out in runs of up to a megabyte, the untouched ones read from the original.
     constexpr std::uint32_t chunkPages = 256;
     QByteArray chunk;
     chunk.reserve(qsizetype(chunkPages) * kPageSize);
     const auto flush = [&] {
         if (!out.write(chunk))
-            throw AccessError(QStringLiteral("write failed: %1").arg(out.errorString()));
+            throw failure(QStringLiteral("write failed: %1"));
         chunk.clear();
     };
     for (std::uint32_t p = 0; p < m_pageCount;) {
@@ -831,7 +835,7 @@ void JetTableAppender::commit()
     }
     flush();
     if (!out.commit())
-        throw AccessError(QStringLiteral("cannot replace the database: %1").arg(out.errorString()));
+        throw failure(QStringLiteral("cannot replace the database: %1"));
 }
 
 bool JetTableAppender::encodeKey(Index& index, const Values& texts, std::uint32_t autoNumber,

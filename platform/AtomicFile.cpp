@@ -349,6 +349,13 @@ bool AtomicFile::permissionDenied() const
     return m_error == EACCES || m_error == EPERM || m_error == EROFS;
 }
 
+bool AtomicFile::outOfSpace() const
+{
+    // EFBIG: the file system's (or the process's) largest file, which to the user is no room
+    // for it either.
+    return m_error == ENOSPC || m_error == EDQUOT || m_error == EFBIG;
+}
+
 bool AtomicFile::writeWhole(const QString& path, QByteArrayView bytes, int* error,
                             std::optional<unsigned> mode, Sweep sweep)
 {

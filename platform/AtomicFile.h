@@ -50,6 +50,8 @@ public:
     QString errorString() const;
     // The failure was a refusal to create or replace the file (rights, read-only medium).
     bool permissionDenied() const;
+    // The failure was a full disk or quota, or a file larger than may be written.
+    bool outOfSpace() const;
 
     // The file actually replaced: the target, or the file it links to.
     const QString& targetPath() const { return m_target; }

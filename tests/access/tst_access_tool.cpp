@@ -141,7 +141,11 @@ private Q_SLOTS:
         const test::ToolRun r =
             test::runTool({u"export-access"_s, set, db, u"Images"_s}, test::fileSizeLimit(limit));
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(QString::fromUtf8(r.err).contains(u"Невозможно подключиться к базе данных!"_s));
+        // The user learns that the disk is full, not that the database cannot be reached.
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(u"Недостаточно места на диске: база данных не изменена."_s),
+                 qPrintable(err));
+        QVERIFY2(!err.contains(u"Невозможно подключиться"_s), qPrintable(err));
         QVERIFY2(test::fileBytes(db) == original,
                  "a failed write leaves the database byte for byte");
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);

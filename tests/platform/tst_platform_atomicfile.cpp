@@ -212,6 +212,7 @@ private Q_SLOTS:
         QVERIFY(!written);
         QVERIFY(!committed);
         QCOMPARE(file.errorNumber(), EFBIG);
+        QVERIFY(file.outOfSpace());
         QVERIFY(!file.permissionDenied());
         QVERIFY2(!file.commit(), "a failed file cannot be committed later");
         QCOMPARE(readAll(target), QByteArray("old contents"));
