@@ -1,16 +1,31 @@
 #include "document/CLumarexDoc.h"
 
 #include "document/ProgramContext.h"
+#include "platform/BackgroundRelease.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace lmx {
 
 CLumarexDoc::CLumarexDoc(ProgramContext& context, IUserInterface& ui)
     : m_context(context), m_ui(ui), m_settings(context.defaults.initialSettings())
 {}
+
+CLumarexDoc::~CLumarexDoc()
+{
+    // Hundreds of thousands of strings of a large set: the window closing it does not wait
+    // for them.
+    std::array<CRecordTable, 5> sets{std::move(m_preliminarySet), std::move(m_finalSet),
+                                     std::move(m_undoA), std::move(m_fullSet), std::move(m_undoB)};
+    const bool empty = std::all_of(sets.begin(), sets.end(),
+                                   [](const CRecordTable& set) { return set.isEmpty(); });
+    if (!empty)
+        BackgroundRelease::release(std::move(sets));
+}
 
 void CLumarexDoc::setPathName(const QString& path)
 {

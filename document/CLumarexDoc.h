@@ -84,6 +84,8 @@ class CLumarexDoc
 {
 public:
     CLumarexDoc(ProgramContext& context, IUserInterface& ui);
+    // The sets' strings are freed off the caller's thread (BackgroundRelease).
+    ~CLumarexDoc();
     CLumarexDoc(const CLumarexDoc&) = delete;
     CLumarexDoc& operator=(const CLumarexDoc&) = delete;
 

@@ -5,6 +5,7 @@
 #include "document/CLumarexDoc.h"
 #include "document/FinalSetChange.h"
 #include "document/SetFileArchive.h"
+#include "platform/BackgroundRelease.h"
 #include "platform/Cp1251.h"
 #include "platform/UserInterface.h"
 
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
+#include <numeric>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -342,6 +345,82 @@ void BM_SerializeStoreOnly(benchmark::State& state)
     }
 }
 
+// A document opened from its file with its undo snapshot; shuffled: the records no longer
+// lie in the order of their strings, as after a sort.
+std::unique_ptr<CLumarexDoc> openedDocument(int records, bool shuffled)
+{
+    Fixture& fx = fixture();
+    ensureFile(records);
+    auto doc = fx.program.newDocument(fx.ui);
+    doc->OnOpenDocument(fx.pathFor(records));
+    doc->RecordUndoPoint(u"удаление данных"_s);
+    if (shuffled) {
+        CRecordTable& set = doc->finalSet();
+        std::vector<qsizetype> order(size_t(set.recordCount()));
+        std::iota(order.begin(), order.end(), 0);
+        std::mt19937 random(7);
+        std::shuffle(order.begin(), order.end(), random);
+        for (int c = 0; c < kColumnCount; ++c) {
+            QStringList column;
+            column.reserve(set.recordCount());
+            for (qsizetype i : order)
+                column.append(set.column(c).at(i));
+            set.column(c) = std::move(column);
+        }
+        set.indexKeysChanged();
+        set.shareNullColumns();
+    }
+    return doc;
+}
+
+// Closing a document: what the window's thread waits for when the user closes it. Its
+// baseline in the same run: the same sets freed where they are let go of, as a close did
+// before, and freeing the plain parser's strings of the same file.
+void BM_Close(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    const bool shuffled = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = openedDocument(records, shuffled);
+        state.ResumeTiming();
+        doc.reset();
+        state.PauseTiming();
+        BackgroundRelease::waitIdle(); // the next round starts from a quiet heap
+        state.ResumeTiming();
+    }
+}
+
+void BM_Close_FreedInPlace(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    const bool shuffled = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = openedDocument(records, shuffled);
+        auto sets = std::make_unique<std::array<CRecordTable, 5>>(std::array<CRecordTable, 5>{
+            std::move(doc->preliminarySet()), std::move(doc->finalSet()),
+            CRecordTable(doc->undoSnapshotA()), std::move(doc->fullSet()),
+            CRecordTable(doc->undoSnapshotB())});
+        doc.reset();
+        BackgroundRelease::waitIdle();
+        state.ResumeTiming();
+        sets.reset();
+    }
+}
+
+void BM_Close_PlainStrings(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    ensureFile(records);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<PlainSet>(plainParse(rawRead(fixture().pathFor(records))));
+        state.ResumeTiming();
+        s.reset();
+    }
+}
+
 size_t heapInUse()
 {
     malloc_trim(0);
@@ -391,6 +470,21 @@ BENCHMARK(BM_Save_PlainWriter)
 BENCHMARK(BM_Save_RawWrite)->Arg(30000)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializeLoadOnly)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializeStoreOnly)->Arg(30000)->Unit(benchmark::kMillisecond);
+// Second argument 1: the records shuffled first, as a sort leaves them.
+// Each round opens a set first: a fixed number of rounds.
+BENCHMARK(BM_Close)
+    ->ArgsProduct({{30000, 70000}, {0, 1}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Close_FreedInPlace)
+    ->ArgsProduct({{30000, 70000}, {0, 1}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Close_PlainStrings)
+    ->Arg(30000)
+    ->Arg(70000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory)->Arg(30000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "document/CommandIds.h"
 #include "document/FinalSetChange.h"
+#include "platform/BackgroundRelease.h"
 #include "platform/CommandGuard.h"
 #include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
@@ -30,6 +31,25 @@ private Q_SLOTS:
         QCOMPARE(doc->reserved(), (std::array<int, 3>{0, 0, 0}));
         QCOMPARE(doc->wholeFieldChoice().copyDestination, 1);
         QCOMPARE(doc->wholeFieldChoice().fillField, 1);
+    }
+
+    // Closing a set lets go of every string of its sets, undo snapshots included, though
+    // not on the closing thread.
+    void closedDocumentFreesItsSets()
+    {
+        TestProgram program;
+        ScriptedUserInterface ui;
+        QString kept;
+        {
+            auto doc = program.newDocument(ui);
+            addRecords(*doc, {u"%1.jpg"_s.arg(1), u"%1.jpg"_s.arg(2), u"%1.jpg"_s.arg(3)});
+            doc->RecordUndoPoint(u"удаление данных"_s);
+            kept = doc->finalSet().field(FieldName, 1);
+            QVERIFY(!kept.isDetached()); // the set and its snapshot hold it too
+        }
+        BackgroundRelease::waitIdle();
+        QVERIFY(kept.isDetached());
+        QCOMPARE(kept, u"2.jpg"_s);
     }
 
     void reindex()
