@@ -108,6 +108,7 @@ bool exportToAccess(CLumarexDoc& doc, const QString& databasePath, const QString
         try {
             JetTableAppender appender(databasePath, tableName);
             const CRecordTable& set = doc.finalSet(); // under a filter: the records shown
+            appender.reserveRows(set.recordCount());
             for (qsizetype i = 0; i < set.recordCount(); ++i) {
                 JetTableAppender::Values values;
                 for (int f = 0; f < kFieldCount; ++f)

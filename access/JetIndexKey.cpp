@@ -130,6 +130,32 @@ const std::vector<CharCodes>& codeTable()
     return table;
 }
 
+// The same table for the characters that have main codes only (or nothing): most of those a
+// key holds, written without looking at anything else.
+struct SimpleCodes
+{
+    std::array<char, 4> main{};
+    std::uint8_t length = 0;
+    bool simple = false; // false: the whole table entry is needed (or it is a surrogate)
+};
+
+const std::vector<SimpleCodes>& simpleTable()
+{
+    static const std::vector<SimpleCodes> table = [] {
+        const std::vector<CharCodes>& codes = codeTable();
+        std::vector<SimpleCodes> out(codes.size());
+        for (size_t c = 0; c < codes.size(); ++c) {
+            const CharCodes& full = codes[c];
+            out[c].main = full.main;
+            out[c].length = full.mainLength;
+            out[c].simple = !isSurrogate(char16_t(c)) && (full.kind == CharCodes::Kind::Simple ||
+                                                          full.kind == CharCodes::Kind::Ignored);
+        }
+        return out;
+    }();
+    return table;
+}
+
 void flip(QByteArray& bytes, qsizetype from)
 {
     for (qsizetype i = from; i < bytes.size(); ++i)
@@ -203,6 +229,32 @@ bool JetIndexKey::appendText(QByteArray& out, QStringView value, bool ascending)
     QStringView str = value.left(kMaxKeyedCharacters);
     while (!str.isEmpty() && str.back() == u' ')
         str.chop(1);
+    if (ascending) {
+        // Most keys: main codes only, then the two terminators.
+        const std::vector<SimpleCodes>& simple = simpleTable();
+        const qsizetype keyStart = out.size();
+        out.resize(keyStart + 1 + str.size() * qsizetype(sizeof(SimpleCodes::main)) + 2);
+        char* const start = out.data() + keyStart;
+        char* at = start;
+        *at++ = kAscendingStart;
+        bool allSimple = true;
+        for (QChar qc : str) {
+            const SimpleCodes& c = simple[qc.unicode()];
+            if (!c.simple) {
+                allSimple = false;
+                break;
+            }
+            std::memcpy(at, c.main.data(), sizeof(SimpleCodes::main));
+            at += c.length;
+        }
+        if (allSimple) {
+            *at++ = kEndText;
+            *at++ = kEndExtraText;
+            out.resize(keyStart + (at - start));
+            return true;
+        }
+        out.resize(keyStart);
+    }
     for (QChar qc : str)
         if (isSurrogate(qc.unicode()))
             return false; // the tables have no codes for them
@@ -210,7 +262,7 @@ bool JetIndexKey::appendText(QByteArray& out, QStringView value, bool ascending)
 
     const qsizetype keyStart = out.size();
     // The main codes are written in place; what follows them is rare and appended.
-    out.resize(keyStart + 1 + str.size() * qsizetype(sizeof(CharCodes::main)) + 2);
+    out.resize(keyStart + 1 + str.size() * qsizetype(sizeof(CharCodes::main)));
     char* const mainStart = out.data() + keyStart;
     char* at = mainStart;
     *at++ = ascending ? kAscendingStart : kDescendingStart;
@@ -260,13 +312,6 @@ bool JetIndexKey::appendText(QByteArray& out, QStringView value, bool ascending)
         }
         if (c.flag != 0)
             flags.append(char(c.flag));
-    }
-    if (ascending && !hasExtra && unprintable.isEmpty() && flags.isEmpty()) {
-        // Most keys: the main codes and their two terminators.
-        *at++ = kEndText;
-        *at++ = kEndExtraText;
-        out.resize(at - mainStart + keyStart);
-        return true;
     }
     out.resize(at - mainStart + keyStart);
     out.append(kEndText);

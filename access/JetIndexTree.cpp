@@ -110,11 +110,12 @@ void put32(QByteArray& b, int at, std::uint32_t v)
 }
 
 // A page of the tree: entries (store numbers) with their child pages when it is a node.
-QByteArray serialize(bool leaf, std::uint32_t tdefPage, std::uint32_t prev, std::uint32_t next,
-                     std::uint32_t tail, const JetIndexKeys& keys, const std::uint32_t* stored,
-                     const std::uint32_t* children, size_t count)
+void serialize(QByteArray& b, bool leaf, std::uint32_t tdefPage, std::uint32_t prev,
+               std::uint32_t next, std::uint32_t tail, const JetIndexKeys& keys,
+               const std::uint32_t* stored, const std::uint32_t* children, size_t count)
 {
-    QByteArray b(kPageSize, '\0');
+    b.resize(kPageSize);
+    b.fill('\0');
     char* const data = b.data();
     data[0] = char(leaf ? kLeafPage : kNodePage);
     data[1] = char(0x01);
@@ -143,7 +144,6 @@ QByteArray serialize(bool leaf, std::uint32_t tdefPage, std::uint32_t prev, std:
             char(std::uint8_t(data[kMaskOffset + total / 8]) | (1 << (total % 8)));
     }
     qToLittleEndian<std::uint16_t>(std::uint16_t(kPageSize - kEntriesOffset - total), data + 2);
-    return b;
 }
 
 // One page of the new tree before it has a number.
@@ -192,13 +192,13 @@ JetIndexTree::Read JetIndexTree::read(const PageReader& pageAt, std::uint32_t ro
     return out;
 }
 
-std::map<std::uint32_t, QByteArray>
-JetIndexTree::write(const JetIndexKeys& keys, const std::vector<std::uint32_t>& order,
-                    std::uint32_t root, std::uint32_t tdefPage, std::vector<std::uint32_t> reuse,
-                    const std::function<std::uint32_t()>& allocate,
-                    std::vector<std::uint32_t>& unused)
+void JetIndexTree::write(const JetIndexKeys& keys, const std::vector<std::uint32_t>& order,
+                         std::uint32_t root, std::uint32_t tdefPage,
+                         std::vector<std::uint32_t> reuse,
+                         const std::function<std::uint32_t()>& allocate,
+                         const std::function<QByteArray&(std::uint32_t)>& pageAt,
+                         std::vector<std::uint32_t>& unused)
 {
-    std::map<std::uint32_t, QByteArray> pages;
     reuse.erase(std::remove(reuse.begin(), reuse.end(), root), reuse.end());
     std::sort(reuse.begin(), reuse.end());
     size_t nextReuse = 0;
@@ -288,8 +288,8 @@ JetIndexTree::write(const JetIndexKeys& keys, const std::vector<std::uint32_t>& 
     for (size_t l = 0; l < levels.size(); ++l) {
         for (const Planned& p : levels[l]) {
             if (p.leaf) {
-                pages[p.number] = serialize(true, tdefPage, p.prev, p.next, 0, keys,
-                                            order.data() + p.begin, nullptr, p.end - p.begin);
+                serialize(pageAt(p.number), true, tdefPage, p.prev, p.next, 0, keys,
+                          order.data() + p.begin, nullptr, p.end - p.begin);
                 continue;
             }
             const std::vector<Planned>& below = levels[l - 1];
@@ -303,11 +303,10 @@ JetIndexTree::write(const JetIndexKeys& keys, const std::vector<std::uint32_t>& 
             }
             const std::uint32_t tail =
                 p.children.size() > 1 ? below[size_t(p.children.back())].number : 0;
-            pages[p.number] = serialize(false, tdefPage, p.prev, p.next, tail, keys, stored.data(),
-                                        children.data(), stored.size());
+            serialize(pageAt(p.number), false, tdefPage, p.prev, p.next, tail, keys, stored.data(),
+                      children.data(), stored.size());
         }
     }
-    return pages;
 }
 
 } // namespace lmx

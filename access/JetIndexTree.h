@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace lmx {
@@ -29,13 +28,14 @@ public:
     // another type or owner, a loop, entries out of order, a bit mask past the page.
     static Read read(const PageReader& pageAt, std::uint32_t root, std::uint32_t tdefPage);
 
-    // The pages of a tree holding the entries of keys in the given order (the key order),
-    // rooted at root. Further pages are taken from reuse first, then from allocate(); pages of
-    // reuse left over are returned in unused.
-    static std::map<std::uint32_t, QByteArray>
-    write(const JetIndexKeys& keys, const std::vector<std::uint32_t>& order, std::uint32_t root,
-          std::uint32_t tdefPage, std::vector<std::uint32_t> reuse,
-          const std::function<std::uint32_t()>& allocate, std::vector<std::uint32_t>& unused);
+    // Writes the pages of a tree holding the entries of keys in the given order (the key
+    // order), rooted at root, into the buffers pageAt() gives. Further pages are taken from
+    // reuse first, then from allocate(); pages of reuse left over are returned in unused.
+    static void write(const JetIndexKeys& keys, const std::vector<std::uint32_t>& order,
+                      std::uint32_t root, std::uint32_t tdefPage, std::vector<std::uint32_t> reuse,
+                      const std::function<std::uint32_t()>& allocate,
+                      const std::function<QByteArray&(std::uint32_t)>& pageAt,
+                      std::vector<std::uint32_t>& unused);
 
     // Largest entry a page can take (key, row pointer and a node's child pointer included).
     static int maxEntrySize();

@@ -16,13 +16,17 @@ class JetKeySet
 {
 public:
     bool contains(const JetIndexKeys& keys, QByteArrayView key) const;
+    // Starts fetching the slot of a key that contains() will be asked about next.
+    void prefetch(QByteArrayView key) const;
     // Entry i of keys, unless its key is there already. Every call names the same store.
     void insert(const JetIndexKeys& keys, size_t i);
+    // Room for this many keys without growing.
+    void reserve(size_t keys);
 
 private:
     static std::uint64_t hash(QByteArrayView key);
     size_t findSlot(const JetIndexKeys& keys, QByteArrayView key, std::uint64_t h) const;
-    void grow();
+    void grow(size_t slots);
 
     struct Slot
     {
@@ -30,6 +34,16 @@ private:
         std::uint32_t hash = 0;  // its low half
     };
     std::vector<Slot> m_slots;
+    // The last key prefetch() or contains() was given, with its hash.
+    struct Probe
+    {
+        const char* data = nullptr;
+        qsizetype size = 0;
+        std::uint64_t hash = 0;
+        size_t slot = 0; // where contains() found it or would put it
+        bool slotKnown = false;
+    };
+    mutable Probe m_probe;
     size_t m_used = 0;
 };
 

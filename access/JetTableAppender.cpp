@@ -14,6 +14,8 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace lmx {
 namespace {
@@ -115,6 +117,8 @@ std::vector<std::uint32_t> sortedEntries(const JetIndexKeys& entries, size_t fir
         const QByteArrayView a = entries.key(first);
         const QByteArrayView b = entries.key(e);
         const qsizetype n = std::min({shared, a.size(), b.size()});
+        if (n == shared && std::memcmp(a.data(), b.data(), size_t(n)) == 0)
+            continue; // the usual case: the prefix holds
         shared = std::mismatch(a.data(), a.data() + n, b.data()).first - a.data();
     }
     std::vector<Item> items;
@@ -122,8 +126,12 @@ std::vector<std::uint32_t> sortedEntries(const JetIndexKeys& entries, size_t fir
     for (size_t e = first; e < entries.size(); ++e) {
         const QByteArrayView key = entries.key(e);
         std::uint64_t head = 0;
-        for (qsizetype k = shared; k < shared + 8; ++k)
-            head = (head << 8) | (k < key.size() ? std::uint8_t(key[k]) : 0u);
+        if (key.size() >= shared + 8) {
+            head = qFromBigEndian<std::uint64_t>(key.data() + shared);
+        } else {
+            for (qsizetype k = shared; k < shared + 8; ++k)
+                head = (head << 8) | (k < key.size() ? std::uint8_t(key[k]) : 0u);
+        }
         items.push_back({head, std::uint32_t(e)});
     }
     const auto less = [&](const Item& a, const Item& b) {
@@ -132,8 +140,33 @@ std::vector<std::uint32_t> sortedEntries(const JetIndexKeys& entries, size_t fir
         return entries.less(a.entry, b.entry);
     };
     // Rows come in page order, so keys that repeat or grow with the rows are in order already.
-    if (!std::is_sorted(items.begin(), items.end(), less))
-        std::stable_sort(items.begin(), items.end(), less);
+    if (!std::is_sorted(items.begin(), items.end(), less)) {
+        // By the eight bytes, a byte at a time from the last (stable, so equal ones keep the
+        // rows' order); then what they leave equal by the whole key.
+        std::vector<Item> spare(items.size());
+        for (int shift = 0; shift < 64; shift += 8) {
+            std::array<size_t, 257> start{};
+            for (const Item& item : items)
+                ++start[((item.head >> shift) & 0xFF) + 1];
+            if (std::find(start.begin(), start.end(), items.size()) != start.end())
+                continue; // the same byte everywhere
+            for (size_t b = 1; b < start.size(); ++b)
+                start[b] += start[b - 1];
+            for (const Item& item : items)
+                spare[start[(item.head >> shift) & 0xFF]++] = item;
+            items.swap(spare);
+        }
+        for (size_t k = 0; k < items.size();) {
+            size_t end = k + 1;
+            while (end < items.size() && items[end].head == items[k].head)
+                ++end;
+            const auto from = items.begin() + std::ptrdiff_t(k);
+            const auto to = items.begin() + std::ptrdiff_t(end);
+            if (end - k > 1 && !std::is_sorted(from, to, less))
+                std::sort(from, to, less);
+            k = end;
+        }
+    }
     std::vector<std::uint32_t> out(items.size());
     for (size_t k = 0; k < items.size(); ++k)
         out[k] = items[k].entry;
@@ -738,18 +771,23 @@ bool JetTableAppender::append(const Values& values)
         ++counter;
         return false;
     };
+    // All keys first: the slots of the unique ones are on their way from memory meanwhile.
     for (Index& index : m_indexes) {
         index.entering = false;
-        int nulls = 0;
+        index.encodable = encodeKey(index, texts, m_autoNumber + 1, index.nullColumns);
+        if (index.encodable && index.unique)
+            index.uniqueKeySet.prefetch(index.entries.encoded());
+    }
+    for (Index& index : m_indexes) {
         // A key the sort order has no codes for is refused like a key the table holds.
-        if (!encodeKey(index, texts, m_autoNumber + 1, nulls))
+        if (!index.encodable)
             return refuse(m_rowsRefusedDuplicate);
-        const bool allNull = nulls == int(index.columns.size());
+        const bool allNull = index.nullColumns == int(index.columns.size());
         if (index.ignoreNulls && allNull) {
             index.entries.dropEncoded();
             continue;
         }
-        if (nulls > 0 && index.required)
+        if (index.nullColumns > 0 && index.required)
             return refuse(m_rowsRefusedNull);
         if (index.unique && !allNull &&
             index.uniqueKeySet.contains(index.entries, index.entries.encoded()))
@@ -783,6 +821,19 @@ bool JetTableAppender::append(const Values& values)
     if (m_hasAutoNumber)
         ++m_autoNumber;
     return true;
+}
+
+void JetTableAppender::reserveRows(qsizetype rows)
+{
+    // A guess of the key bytes per row; a wrong one costs only a reallocation.
+    constexpr qsizetype kKeyBytes = 32;
+    const qsizetype limited = std::clamp<qsizetype>(rows, 0, 1 << 20);
+    for (Index& index : m_indexes) {
+        const qsizetype bytes = index.entries.bytes().size() + limited * kKeyBytes;
+        index.entries.reserve(index.entries.size() + size_t(limited), bytes);
+        if (index.unique)
+            index.uniqueKeySet.reserve(index.entries.size() + size_t(limited));
+    }
 }
 
 void JetTableAppender::commit()
@@ -890,16 +941,14 @@ void JetTableAppender::writeIndexes()
         }
 
         std::vector<std::uint32_t> unused;
-        std::map<std::uint32_t, QByteArray> pages = JetIndexTree::write(
+        JetIndexTree::write(
             entries, order, index.root, m_tdefPage, index.pages,
             [&] {
                 const std::uint32_t p = allocatePage();
                 mapSet(index.ownedMap, p, MapKind::Owned);
                 return p;
             },
-            unused);
-        for (auto& [number, bytes] : pages)
-            page(number) = std::move(bytes);
+            [&](std::uint32_t p) -> QByteArray& { return page(p); }, unused);
         // Pages the smaller tree no longer needs go back to the database.
         for (std::uint32_t p : unused) {
             page(p).fill('\0');

@@ -36,6 +36,8 @@ public:
     // page, a key a unique index already holds, a NULL in a primary key), which is then not
     // written.
     bool append(const Values& values);
+    // Room for the keys of this many more rows (the whole export: no step by step growth).
+    void reserveRows(qsizetype rows);
     // Writes the copy, flushes it and replaces the original.
     void commit();
 
@@ -89,7 +91,11 @@ private:
         std::vector<std::uint32_t> pages; // of the tree as read
         JetKeySet uniqueKeySet;           // unique indexes: every key they hold
         std::uint32_t uniqueKeys = 0;
-        bool entering = false; // the row being appended gets an entry
+        // The row being appended: its key could be encoded, its NULL columns, and whether it
+        // gets an entry.
+        bool encodable = true;
+        int nullColumns = 0;
+        bool entering = false;
     };
     QByteArray& page(std::uint32_t number);
     std::uint32_t allocatePage();

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -100,14 +102,43 @@ JetTableAppender::Values record(int i)
     return v;
 }
 
+std::vector<JetTableAppender::Values> records30000()
+{
+    std::vector<JetTableAppender::Values> records;
+    for (int i = 1; i <= 30000; ++i)
+        records.push_back(record(i));
+    return records;
+}
+
+// One export of the records into a fresh copy of source; the copy is made before the clock
+// starts. Returns the CPU seconds of this thread, or a negative number when a row was refused.
+double timedExport(const QString& source, const QString& db, const char* table,
+                   const std::vector<JetTableAppender::Values>& records)
+{
+    QFile::remove(db);
+    QFile::copy(source, db);
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double start = cpu();
+    JetTableAppender appender(db, QString::fromLatin1(table));
+    appender.reserveRows(qsizetype(records.size())); // as the export command does
+    for (const auto& values : records)
+        appender.append(values);
+    appender.commit();
+    const double seconds = cpu() - start;
+    return appender.rowsAppended() == int(records.size()) ? seconds : -1;
+}
+
 // 30000 records into a table of the given file, from a fresh copy each time.
 void exportInto(benchmark::State& state, const QString& source, const char* table)
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(u"export.mdb"_s);
-    std::vector<JetTableAppender::Values> records;
-    for (int i = 1; i <= 30000; ++i)
-        records.push_back(record(i));
+    const std::vector<JetTableAppender::Values> records = records30000();
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(db);
@@ -115,6 +146,7 @@ void exportInto(benchmark::State& state, const QString& source, const char* tabl
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         state.ResumeTiming();
         JetTableAppender appender(db, QString::fromLatin1(table));
+        appender.reserveRows(qsizetype(records.size())); // as the export command does
         for (const auto& values : records)
             appender.append(values);
         appender.commit();
@@ -151,6 +183,35 @@ void BM_Export30000RecordsFiveIndexes(benchmark::State& state)
     exportInto(state, source, "PkF1");
 }
 BENCHMARK(BM_Export30000RecordsFiveIndexes)->Unit(benchmark::kMillisecond);
+
+// The five-index export and the unindexed one taken in turns, so that both see the same
+// machine: the CPU time of each (this thread, the kernel's share of the writes included) and
+// their ratio, the cost of keeping five indexes.
+void BM_FiveIndexesAgainstUnindexed(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString five = test::copyManyIndexTable(dir, u"five.mdb"_s);
+    const QString plain = fixture("export.mdb");
+    const QString db = dir.filePath(u"export.mdb"_s);
+    const std::vector<JetTableAppender::Values> records = records30000();
+    std::vector<double> indexed;
+    std::vector<double> unindexed;
+    for (auto _ : state) {
+        indexed.push_back(timedExport(five, db, "PkF1", records));
+        unindexed.push_back(timedExport(plain, db, "Images", records));
+        if (indexed.back() < 0 || unindexed.back() < 0)
+            state.SkipWithError("rows refused");
+    }
+    // Medians: a round the machine took away from the thread says nothing of either.
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["five_indexes_ms"] = median(indexed) * 1e3;
+    state.counters["unindexed_ms"] = median(unindexed) * 1e3;
+    state.counters["ratio"] = median(indexed) / std::max(median(unindexed), 1e-9);
+}
+BENCHMARK(BM_FiveIndexesAgainstUnindexed)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void BM_BaselineReadWriteExportedFileRaw(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 #include "access/JetIndexTree.h"
 #include "access/JetTableAppender.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <QtEndian>
 
@@ -544,6 +545,41 @@ private Q_SLOTS:
         }
         const QString again = checkIndexes(path, table);
         QVERIFY2(again.isEmpty(), qPrintable(again));
+    }
+
+    // Keys that share long prefixes, differ only past their first eight bytes after them, are
+    // shorter than those, or repeat: the leaves must still come in key order, every row once.
+    void randomKeysComeInKeyOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = test::copyManyIndexTable(dir, u"random.mdb"_s);
+        QVERIFY(!path.isEmpty());
+        QRandomGenerator random(20270104);
+        const QString alphabet = u"aAбБёЁ 0._-z"_s;
+        const auto word = [&](int longest) {
+            QString w;
+            for (int n = int(random.bounded(longest + 1)); n > 0; --n)
+                w += alphabet.at(random.bounded(alphabet.size()));
+            return w;
+        };
+        int refused = 0;
+        {
+            JetTableAppender appender(path, u"PkF1"_s);
+            for (int i = 0; i < 3000; ++i) {
+                JetTableAppender::Values v = record(u"k%1.jpg"_s.arg(i));
+                v[1] = word(3);                                        // often empty or repeated
+                v[4] = u"/home/u/Фото/2019/"_s + word(14);             // one long shared prefix
+                v[11] = random.bounded(4) ? u"01.07.2019"_s : word(2); // mostly one value
+                v[12] = u"/pics/"_s + word(6);                         // unique: repeats refused
+                if (!appender.append(v))
+                    ++refused;
+            }
+            appender.commit();
+            QCOMPARE(appender.rowsRefusedDuplicateKey(), refused);
+            QVERIFY2(refused > 0 && refused < 3000, "some paths repeat, most do not");
+        }
+        const QString problem = checkIndexes(path, u"PkF1"_s);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // An engine looks values up through the index; a new row missing from it, or an entry
