@@ -6,6 +6,7 @@
 #include "access/JetIndexTree.h"
 #include "access/JetTableAppender.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QtEndian>
@@ -46,6 +47,7 @@ public:
     quint32 u32(qsizetype at) const { return qFromLittleEndian<quint32>(m_file.constData() + at); }
     quint8 u8(qsizetype at) const { return quint8(m_file.at(at)); }
     qsizetype pageAt(quint32 p) const { return qsizetype(p) * 4096; }
+    qsizetype pageCount() const { return m_file.size() / 4096; }
 
     // The pages a usage map row lists (inline or through bitmap pages).
     std::set<quint32> mapPages(quint32 reference) const
@@ -76,6 +78,8 @@ public:
         IndexWalk w;
         const std::set<quint32> owned = mapPages(ownedMap);
         std::vector<std::vector<quint32>> byLevel;
+        // Each page once: a tree whose pointers loop is reported, never walked for ever.
+        std::set<quint32> visited;
         struct Last
         {
             QByteArray bytes; // key and row pointer of the last leaf entry below
@@ -87,6 +91,11 @@ public:
                 (u8(b) != 3 && u8(b) != 4) || u32(b + 4) != tdef) {
                 ok = false;
                 w.problem = u"page %1 not a page of this index"_s.arg(p);
+                return {};
+            }
+            if (!visited.insert(p).second) {
+                ok = false;
+                w.problem = u"page %1 reached twice"_s.arg(p);
                 return {};
             }
             ++w.pageCount;
@@ -296,9 +305,11 @@ QStringList lookup(const QString& path, quint32 tdef, const QString& value)
         }
         return out;
     };
+    // No walk takes more steps than the file has pages: a looping tree ends the lookup.
+    qsizetype steps = f.pageCount();
     quint32 p = def.root;
     Parsed page = parse(p);
-    while (!page.leaf) {
+    while (!page.leaf && --steps > 0) {
         quint32 child = page.tail;
         for (const QByteArray& e : page.entries) {
             if (e.left(e.size() - 8) >= key) {
@@ -341,7 +352,7 @@ QStringList lookup(const QString& path, quint32 tdef, const QString& value)
                 found << QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()),
                                             bytes.size() / 2);
         }
-        if (more && page.next != 0)
+        if (more && page.next != 0 && --steps > 0)
             page = parse(page.next);
         else
             more = false;
@@ -608,6 +619,67 @@ private Q_SLOTS:
         QVERIFY(found.contains(existing.toUpper()));
         for (int i : {0, 1234, 2999})
             QCOMPARE(lookup(path, tdef, u"новый %1"_s.arg(i)), QStringList{u"Новый %1"_s.arg(i)});
+    }
+
+    // A node whose pointers lead back up the tree (to itself, or its tail to the root): every
+    // walk over it ends, in the program and in these tests alike; the export refuses the table
+    // and leaves the file as it was.
+    void aLoopingTreeEndsEveryWalk_data()
+    {
+        QTest::addColumn<bool>("everyChild");
+        QTest::newRow("the root's tail is the root") << false;
+        // A walk that does not keep the pages it saw takes as many steps as the root has
+        // children to the power of the depth it allows.
+        QTest::newRow("every child of the root is the root") << true;
+    }
+    void aLoopingTreeEndsEveryWalk()
+    {
+        QFETCH(bool, everyChild);
+        QTemporaryDir dir;
+        const QString path = test::copyAccessFixture(dir, u"export-indexed.mdb"_s);
+        quint32 tdef = 0;
+        const std::vector<AccessRow> rows = readRows(path, u"BigIndexed"_s, &tdef);
+        QByteArray bytes = test::fileBytes(path);
+        const IndexDefinition def = indexesOf(FileIndexes(bytes), tdef).front();
+        const qsizetype root = qsizetype(def.root) * 4096;
+        QCOMPARE(quint8(bytes[root]), quint8(3)); // a node: the tree has two levels
+        if (everyChild) {
+            // Each entry ends with its child's page, big-endian, before the next entry starts.
+            int changed = 0;
+            for (int bit = 1; bit < 453 * 8; ++bit) {
+                if (quint8(bytes[root + 27 + bit / 8]) & (1 << (bit % 8))) {
+                    qToBigEndian<quint32>(def.root, bytes.data() + root + 480 + bit - 4);
+                    ++changed;
+                }
+            }
+            QVERIFY(changed > 2);
+        } else {
+            qToLittleEndian<quint32>(def.root, bytes.data() + root + 20);
+        }
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        QVERIFY(!checkIndexes(path, u"BigIndexed"_s).isEmpty());
+        QVERIFY(lookup(path, tdef, *rows[0][0]).size() <= qsizetype(rows.size()));
+        QVERIFY_THROWS_EXCEPTION(AccessError, JetIndexTree::read(
+                                                  [&](quint32 p) -> const QByteArray& {
+                                                      static QByteArray page;
+                                                      page = bytes.mid(qsizetype(p) * 4096, 4096);
+                                                      return page;
+                                                  },
+                                                  def.root, tdef));
+        bool refused = false;
+        try {
+            JetTableAppender appender(path, u"BigIndexed"_s);
+            appender.append(record(u"x"_s, u"y"_s));
+            appender.commit();
+        } catch (const AccessError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(test::fileBytes(path), bytes);
     }
 
     void uniqueKeysRefuseRows()
