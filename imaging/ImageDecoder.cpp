@@ -7,6 +7,7 @@
 #include "imaging/JpegExif.h"
 #include "imaging/JpegFrame.h"
 #include "imaging/MetafileRenderer.h"
+#include "imaging/PngRowDecoder.h"
 #include "imaging/RawPreview.h"
 #include "imaging/WebpDecoder.h"
 #include "platform/ByteReader.h"
@@ -286,7 +287,23 @@ ImageDecoder::Result finished(ImageDecoder::Result result, int boundingSide)
 }
 
 ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint64 budgetBytes,
-                                 int forcedOrientation, const ImageDecoder::PausePoint& pausePoint);
+                                 int forcedOrientation, const ImageDecoder::PausePoint& pausePoint,
+                                 bool pngRowsTried = false);
+
+// A PNG to be shown reduced, read row by row from `device` (at its start): a null image when
+// that reader cannot make it (broken, or its reduced picture would pass the budget), and the
+// whole picture is then left to Qt's reader.
+ImageDecoder::Result decodePngByRows(QIODevice& device, QByteArrayView head, int boundingSide,
+                                     qint64 budgetBytes, const ImageDecoder::PausePoint& pausePoint)
+{
+    const int depth = storedDepth(head, ImageFormat::Png);
+    if (depth < 0)
+        return {};
+    ImageDecoder::Result result =
+        PngRowDecoder::decode(device, boundingSide, budgetBytes, pausePoint);
+    result.depth = depth;
+    return result;
+}
 
 // A plain device, not a QBuffer: the JPEG reader takes a QBuffer's bytes in one piece. Pauses
 // only once armed, for the decode itself: while the reader picks its plugin it holds a lock
@@ -349,7 +366,8 @@ ImageDecoder::Result decodeCameraRaw(const QByteArray& data, int boundingSide, q
 }
 
 ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint64 budgetBytes,
-                                 int forcedOrientation, const ImageDecoder::PausePoint& pausePoint)
+                                 int forcedOrientation, const ImageDecoder::PausePoint& pausePoint,
+                                 bool pngRowsTried)
 {
     const DecoderMessageFilter quiet;
     ImageDecoder::Result result;
@@ -357,6 +375,17 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
     switch (result.format) {
     case ImageFormat::Unknown:
         return result;
+    case ImageFormat::Png:
+        if (boundingSide > 0 && !pngRowsTried) {
+            QBuffer buffer;
+            buffer.setData(data);
+            buffer.open(QIODevice::ReadOnly);
+            ImageDecoder::Result rows =
+                decodePngByRows(buffer, data, boundingSide, budgetBytes, pausePoint);
+            if (rows.ok())
+                return rows;
+        }
+        break;
     case ImageFormat::Heif:
     case ImageFormat::Avif:
         return finished(HeifDecoder::decode(data, result.format, boundingSide, budgetBytes),
@@ -479,12 +508,25 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
 ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide,
                                               qint64 budgetBytes, const PausePoint& pausePoint)
 {
-    // Read, not mapped: a file cut short by another program while it is being read must give
-    // a failed decode, not a bus error. A FIFO would block the reading thread for good.
+    // A PNG shown reduced is read piece by piece, never whole into memory. Anything else is
+    // read whole, not mapped: a file cut short by another program while it is being read must
+    // give a failed decode, not a bus error. A FIFO would block the reading thread for good.
+    bool pngRowsTried = false;
+    QFile device;
+    if (boundingSide > 0 && openRegularFile(path, budget::kMaxPictureFileBytes, device)) {
+        const QByteArray head = device.peek(64);
+        if (sniffImageFormat(head) == ImageFormat::Png) {
+            Result rows = decodePngByRows(device, head, boundingSide, budgetBytes, pausePoint);
+            if (rows.ok())
+                return rows;
+            pngRowsTried = true;
+        }
+        device.close();
+    }
     const RegularFileRead file = readRegularFile(path, budget::kMaxPictureFileBytes);
     if (!file.ok() || file.bytes.isEmpty())
         return {};
-    return decodeData(file.bytes, boundingSide, budgetBytes, pausePoint);
+    return decodeBytes(file.bytes, boundingSide, budgetBytes, 0, pausePoint, pngRowsTried);
 }
 
 ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundingSide,

@@ -3,6 +3,7 @@
 #include "platform/FileVersion.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -36,6 +37,10 @@ std::optional<QString> notRegularFileMessage(const QString& path);
 // again while reading a file that grows. The file is opened without blocking even when it has
 // been replaced by a FIFO after it was looked at.
 RegularFileRead readRegularFile(const QString& path, qint64 maxBytes);
+
+// The same checks, the file opened for reading in pieces instead (`file` closed and false
+// when it is refused or cannot be opened).
+bool openRegularFile(const QString& path, qint64 maxBytes, QFile& file);
 
 QString notRegularFileText(const QString& path);
 QString fileTooLargeText(const QString& path, qint64 maxBytes);

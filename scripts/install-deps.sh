@@ -15,6 +15,10 @@ packages=(
   # Today's photo formats: HEIC/HEIF and AVIF through libheif (its package brings the HEVC and
   # AV1 decoders), WebP through libwebp, the previews of camera raw files through LibRaw.
   libheif-dev libwebp-dev libraw-dev
+  # PNG thumbnails are read row by row through libpng (Qt's reader decodes whole pictures).
+  libpng-dev
+  # The PNG benchmark's anchor: libspng's decode of the whole picture (the program does not use it).
+  libspng-dev
   # LibRaw's link flags carry -fopenmp: the clang-built fuzz targets then need LLVM's OpenMP.
   libomp-dev
   xvfb xauth fonts-liberation locales imagemagick

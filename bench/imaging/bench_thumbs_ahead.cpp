@@ -5,11 +5,12 @@
 //    on as many threads (plainly, and through the shared cache's own writer);
 //  - the first screen (5 visible thumbnails) of a new folder while the last folder is still
 //    being made ahead, against the same with work ahead switched off;
-//  - peak memory while making 3000 and 30000 pictures ahead, each in a child process of its
-//    own (the 30000 are hard links to a few files under different names).
+//  - peak memory while making 3000 and 30000 JPEGs ahead, and 500 PNGs, each in a child
+//    process of its own (the pictures are hard links to a few files under different names).
 // Environment: LMX_AHEAD_JPEGS (default 300), LMX_AHEAD_PNGS (50), LMX_AHEAD_ROUNDS (1: the
 // best of that many rounds of each folder figure), LMX_AHEAD_MEMORY
-// ("3000,30000"; "0" skips), LMX_AHEAD_CASES (letters of "jpsm": jpeg, png, screen, memory).
+// ("3000,30000"; "0" skips), LMX_AHEAD_PNG_MEMORY ("500"), LMX_AHEAD_CASES (letters of
+// "jpsmn": jpeg, png, screen, memory of JPEGs, memory of PNGs).
 // Run it pinned (taskset -c 0,1) for the figures of a 2-core machine.
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
@@ -299,13 +300,13 @@ qint64 statusKiB(const char* key)
 }
 
 // The child of the memory case: everything of one folder made ahead, memory sampled meanwhile.
-int memoryChild(const QString& dir, int count, const QString& root)
+int memoryChild(const QString& dir, int count, const QString& root, const QString& suffix)
 {
     const qint64 before = statusKiB("VmRSS:");
     QStringList paths;
     paths.reserve(count);
     for (int i = 0; i < count; ++i)
-        paths << u"%1/IMG_%2.jpg"_s.arg(dir).arg(i, 5, 10, QLatin1Char('0'));
+        paths << u"%1/IMG_%2.%3"_s.arg(dir).arg(i, 5, 10, QLatin1Char('0')).arg(suffix);
     ThumbnailCache::Options options;
     options.freedesktopRoot = root;
     ThumbnailCache cache(options);
@@ -337,13 +338,14 @@ int memoryChild(const QString& dir, int count, const QString& root)
     return made == count ? 0 : 1;
 }
 
-void memoryCase(const QList<int>& counts, const QString& dir, const QString& work)
+void memoryCase(const QList<int>& counts, const QString& dir, const QString& work,
+                const char* format, const char* suffix)
 {
     const int largest = *std::max_element(counts.begin(), counts.end());
-    makeFolder(dir, "jpeg", "jpg", 12, largest, 100);
+    makeFolder(dir, format, suffix, 12, largest, 100);
     std::printf("\npeak memory while making a folder ahead (%d workers, child process each; "
-                "12 distinct 4000x3000 JPEGs under many names)\n",
-                ThumbnailCache::defaultWorkers());
+                "12 distinct 4000x3000 %ss under many names)\n",
+                ThumbnailCache::defaultWorkers(), format);
     std::printf("%8s %12s %14s %12s %12s %9s %6s\n", "pictures", "VmHWM MiB", "peak RSS MiB",
                 "start MiB", "after MiB", "seconds", "load");
     qint64 firstPeak = 0;
@@ -351,8 +353,9 @@ void memoryCase(const QList<int>& counts, const QString& dir, const QString& wor
         const QString root = work + u"/memory-%1"_s.arg(count);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--memory-child"_s, dir, QString::number(count), root});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {u"--memory-child"_s, dir, QString::number(count), root, QLatin1String(suffix)});
         child.waitForFinished(-1);
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
         if (child.exitCode() != 0 || f.size() != 7)
@@ -378,17 +381,22 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 5 && args[1] == QLatin1String("--memory-child"))
-        return memoryChild(args[2], args[3].toInt(), args[4]);
+    if (args.size() == 6 && args[1] == QLatin1String("--memory-child"))
+        return memoryChild(args[2], args[3].toInt(), args[4], args[5]);
 
-    const QString cases = qEnvironmentVariable("LMX_AHEAD_CASES", u"jpsm"_s);
+    const QString cases = qEnvironmentVariable("LMX_AHEAD_CASES", u"jpsmn"_s);
     const int jpegs = envInt("LMX_AHEAD_JPEGS", 300);
     const int pngs = envInt("LMX_AHEAD_PNGS", 50);
     const int rounds = std::max(1, envInt("LMX_AHEAD_ROUNDS", 1));
-    QList<int> memoryCounts;
-    for (const QString& n : qEnvironmentVariable("LMX_AHEAD_MEMORY", u"3000,30000"_s).split(u','))
-        if (n.toInt() > 0)
-            memoryCounts << n.toInt();
+    auto counts = [](const char* name, const QString& fallback) {
+        QList<int> list;
+        for (const QString& n : qEnvironmentVariable(name, fallback).split(u','))
+            if (n.toInt() > 0)
+                list << n.toInt();
+        return list;
+    };
+    const QList<int> memoryCounts = counts("LMX_AHEAD_MEMORY", u"3000,30000"_s);
+    const QList<int> pngMemoryCounts = counts("LMX_AHEAD_PNG_MEMORY", u"500"_s);
 
     QTemporaryDir dir;
     const QString work = dir.filePath(u"thumbnails"_s);
@@ -409,6 +417,8 @@ int main(int argc, char** argv)
     if (cases.contains(u's'))
         screenCase(dir.filePath(u"jpeg"_s), work);
     if (cases.contains(u'm') && !memoryCounts.isEmpty())
-        memoryCase(memoryCounts, dir.filePath(u"memory"_s), work);
+        memoryCase(memoryCounts, dir.filePath(u"memory"_s), work, "jpeg", "jpg");
+    if (cases.contains(u'n') && !pngMemoryCounts.isEmpty())
+        memoryCase(pngMemoryCounts, dir.filePath(u"memory-png"_s), work, "png", "png");
     return 0;
 }

@@ -11,10 +11,11 @@
 namespace lmx::fuzz {
 
 // Bytes of one of the given formats decoded whole and reduced under a small budget: a picture
-// comes out within it with facts that agree, or nothing does. Other formats have targets of
-// their own.
+// comes out within it with facts that agree (a depth the formats can have), or nothing does.
+// Other formats have targets of their own.
 inline int decodeWithinBudget(const std::uint8_t* data, std::size_t size,
-                              std::initializer_list<ImageFormat> formats)
+                              std::initializer_list<ImageFormat> formats,
+                              std::initializer_list<int> depths = {24, 32})
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const ImageFormat format = detectImageFormat(bytes);
@@ -25,7 +26,8 @@ inline int decodeWithinBudget(const std::uint8_t* data, std::size_t size,
         const ImageDecoder::Result r = ImageDecoder::decodeData(bytes, side, kBudget);
         if (!r.ok())
             continue;
-        if (r.fullSize.isEmpty() || (r.depth != 24 && r.depth != 32))
+        if (r.fullSize.isEmpty() ||
+            std::find(depths.begin(), depths.end(), r.depth) == depths.end())
             std::abort();
         if (qint64(r.image.width()) * r.image.height() * 4 > kBudget)
             std::abort();

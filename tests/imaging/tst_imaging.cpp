@@ -449,7 +449,8 @@ void TestImaging::relativePathsResolveFromCurrentDirectory()
 void TestImaging::decodesWithinBudget_data()
 {
     // 2000 x 2000, 4:2:0: a whole-picture coefficient buffer of 12 MB, 16 MB of pixels, and
-    // 250 x 250 pixels (0.25 MB) at the eighth a side of 200 needs.
+    // 250 x 250 pixels (0.25 MB) at the eighth a side of 200 needs; a PNG reduced while it is
+    // read holds a few of its rows (6 KB each) and the 200 x 200 result.
     QImage picture(2000, 2000, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -479,8 +480,10 @@ void TestImaging::decodesWithinBudget_data()
     QTest::newRow("progressive, reduced, within") << progressive << 200 << 13 * MB << true;
     QTest::newRow("baseline, reduced: a band at a time") << baseline << 200 << 1 * MB << true;
     QTest::newRow("baseline, whole, over") << baseline << 0 << 15 * MB << false;
-    QTest::newRow("png, reduced: decoded whole") << png << 200 << 15 * MB << false;
-    QTest::newRow("png, reduced, within") << png << 200 << 17 * MB << true;
+    QTest::newRow("png, whole, over") << png << 0 << 15 * MB << false;
+    QTest::newRow("png, whole, within") << png << 0 << 17 * MB << true;
+    QTest::newRow("png, reduced: a few rows at a time") << png << 200 << 1 * MB << true;
+    QTest::newRow("png, reduced, over") << png << 200 << qint64(100 * 1000) << false;
 }
 
 void TestImaging::decodesWithinBudget()
