@@ -99,9 +99,24 @@ void AreaReducer::sumRow(int x0, int dx, const void* row, int count)
     for (size_t c = 0; c < m_spans.size(); ++c) {
         const Span& s = m_spans[c];
         std::uint64_t full[kChannels] = {};
-        const int end = indexAtOrAfter(s.fullEnd);
-        for (int i = indexAtOrAfter(s.fullBegin); i < end; ++i)
-            addPixel<Sample, Channels, Alpha>(p + qsizetype(i) * Channels, full);
+        const int begin = dx == 1 ? std::min(s.fullBegin, count) : indexAtOrAfter(s.fullBegin);
+        const int end = dx == 1 ? std::min(s.fullEnd, count) : indexAtOrAfter(s.fullEnd);
+        if constexpr (sizeof(Sample) == 1 && !Alpha) {
+            // Most of the work: 8-bit colours need no more than 32 bits for a target pixel's row.
+            std::uint32_t r = 0, g = 0, b = 0;
+            const Sample* q = p + qsizetype(begin) * Channels;
+            for (int i = begin; i < end; ++i, q += Channels) {
+                r += q[0];
+                g += q[1];
+                b += q[2];
+            }
+            full[0] = r;
+            full[1] = g;
+            full[2] = b;
+        } else {
+            for (int i = begin; i < end; ++i)
+                addPixel<Sample, Channels, Alpha>(p + qsizetype(i) * Channels, full);
+        }
         std::uint64_t* out = &m_rowSums[c * kChannels];
         for (int k = 0; k < kChannels; ++k)
             out[k] = full[k] * fullWeight;

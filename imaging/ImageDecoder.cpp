@@ -9,6 +9,7 @@
 #include "imaging/MetafileRenderer.h"
 #include "imaging/PngRowDecoder.h"
 #include "imaging/RawPreview.h"
+#include "imaging/TiffStripDecoder.h"
 #include "imaging/WebpDecoder.h"
 #include "platform/ByteReader.h"
 #include "platform/InputBudgets.h"
@@ -384,6 +385,17 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
                 decodePngByRows(buffer, data, boundingSide, budgetBytes, pausePoint);
             if (rows.ok())
                 return rows;
+        }
+        break;
+    case ImageFormat::Tiff:
+        if (boundingSide > 0) {
+            const int depth = storedDepth(data, ImageFormat::Tiff);
+            ImageDecoder::Result rows =
+                TiffStripDecoder::decode(data, boundingSide, budgetBytes, pausePoint);
+            if (depth >= 0 && rows.ok()) {
+                rows.depth = depth;
+                return rows;
+            }
         }
         break;
     case ImageFormat::Heif:

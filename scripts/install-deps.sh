@@ -17,6 +17,8 @@ packages=(
   libheif-dev libwebp-dev libraw-dev
   # PNG thumbnails are read row by row through libpng (Qt's reader decodes whole pictures).
   libpng-dev
+  # Strip-based TIFF thumbnails are read row by row through libtiff, for the same reason.
+  libtiff-dev
   # The PNG benchmark's anchor: libspng's decode of the whole picture (the program does not use it).
   libspng-dev
   # LibRaw's link flags carry -fopenmp: the clang-built fuzz targets then need LLVM's OpenMP.

@@ -1,5 +1,6 @@
 // PNG thumbnails read row by row: the same pictures as Qt's whole decode scaled smoothly, for
 // every colour type, bit depth, transparency and interlacing; broken files still refused.
+#include "ReducedReference.h"
 #include "imaging/AreaReducer.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/ImageDecoder.h"
@@ -109,50 +110,6 @@ QByteArray makePng(int width, int height, const PngKind& kind, quint32 seed)
     return out;
 }
 
-// Qt's whole decode in 32 bits, scaled smoothly to the fitted size. (Qt's smooth scaling of the
-// formats its reader gives palette, grey-with-transparency and 16-bit pictures in samples
-// instead of averaging, or loses alpha: thumbnails of those were aliased before.)
-QImage qtReference(const QByteArray& data, QSize target)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    QImage image = reader.read();
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                          : QImage::Format_RGB32);
-    if (image.size() != target)
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
-}
-
-// The largest difference of any channel of any pixel, and the mean over all of them.
-struct Difference
-{
-    int largest = 0;
-    double mean = 0;
-};
-
-Difference compare(const QImage& a, const QImage& b)
-{
-    Difference d;
-    qint64 total = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (int shift : {0, 8, 16, 24}) {
-                const int diff =
-                    std::abs(int((la[x] >> shift) & 0xFF) - int((lb[x] >> shift) & 0xFF));
-                d.largest = std::max(d.largest, diff);
-                total += diff;
-            }
-        }
-    }
-    d.mean = double(total) / (4.0 * a.width() * a.height());
-    return d;
-}
-
 ImageDecoder::Result decodeRows(const QByteArray& data, int side,
                                 qint64 budget = ImageDecoder::kThumbnailBudgetBytes)
 {
@@ -235,10 +192,10 @@ private Q_SLOTS:
         QCOMPARE(ours.fullSize, size);
         QCOMPARE(ours.format, ImageFormat::Png);
         QCOMPARE(ours.image.size(), fittedSize(size, side));
-        const QImage reference = qtReference(png, fittedSize(size, side));
+        const QImage reference = test::qtReference(png, "png", fittedSize(size, side));
         QVERIFY2(!reference.isNull(), "Qt could not read the file");
         QCOMPARE(ours.image.format(), reference.format());
-        const Difference d = compare(ours.image, reference);
+        const test::Difference d = test::compare(ours.image, reference);
         // Qt's smooth scaling is a box filter of fixed-point weights: a level or two apart on
         // grain, never a different picture.
         QVERIFY2(d.largest <= 6 && d.mean <= 1.0,

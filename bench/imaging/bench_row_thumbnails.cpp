@@ -1,6 +1,7 @@
-// Thumbnails of 12-megapixel PNGs (RGB, RGBA, palette, 16-bit, interlaced) read row by row
-// and reduced as they come, against Qt's whole decode scaled smoothly (what every PNG
-// thumbnail cost before) and against libspng decoding the whole picture, all in this run. Each
+// Thumbnails of 12-megapixel PNGs (RGB, RGBA, palette, 16-bit, interlaced) and strip-based
+// TIFFs (uncompressed, LZW) read row by row and reduced as they come, against Qt's whole decode
+// scaled smoothly (what every such thumbnail cost before) and, for PNG, against libspng decoding
+// the whole picture, all in this run. Each
 // figure: milliseconds per file, and the memory one decode adds at its peak (resident high-water
 // mark over the resident size before it, big allocations mapped so that they are counted).
 // LMX_PNG_ROUNDS (default 5): decodes per figure, the best counts.
@@ -38,6 +39,7 @@ struct Kind
 {
     const char* name;
     QString path;
+    const char* format = "png";
 };
 
 QImage withAlpha(const QImage& photo)
@@ -52,10 +54,12 @@ QImage withAlpha(const QImage& photo)
     return image;
 }
 
-void writeQt(const QImage& image, const QString& path)
+void writeQt(const QImage& image, const QString& path, const char* format = "png",
+             int compression = 0)
 {
-    QImageWriter writer(path, "png");
+    QImageWriter writer(path, format);
     writer.setQuality(80);
+    writer.setCompression(compression);
     if (!writer.write(image))
         qFatal("cannot write %s", qPrintable(path));
 }
@@ -91,12 +95,16 @@ std::vector<Kind> makeFiles(const QTemporaryDir& dir)
                             {"rgba8", dir.filePath(u"rgba8.png"_s)},
                             {"palette8", dir.filePath(u"palette8.png"_s)},
                             {"rgb16", dir.filePath(u"rgb16.png"_s)},
-                            {"interlaced", dir.filePath(u"interlaced.png"_s)}};
+                            {"interlaced", dir.filePath(u"interlaced.png"_s)},
+                            {"tiff", dir.filePath(u"plain.tif"_s), "tiff"},
+                            {"tiff lzw", dir.filePath(u"lzw.tif"_s), "tiff"}};
     writeQt(photo, kinds[0].path);
     writeQt(withAlpha(photo), kinds[1].path);
     writeQt(photo.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), kinds[2].path);
     writeQt(photo.convertToFormat(QImage::Format_RGBX64), kinds[3].path);
     writeInterlaced(photo, kinds[4].path);
+    writeQt(photo, kinds[5].path, "tiff", 0);
+    writeQt(photo, kinds[6].path, "tiff", 1);
     for (const Kind& k : kinds)
         std::fprintf(stderr, "%-11s %lld bytes\n", k.name, QFile(k.path).size());
     return kinds;
@@ -142,9 +150,9 @@ Figure measure(const std::function<bool()>& decode, int rounds)
 }
 
 // Before: the whole picture through Qt's reader, scaled smoothly, converted for drawing.
-bool qtWhole(const QString& path)
+bool qtWhole(const Kind& kind)
 {
-    QImageReader reader(path, "png");
+    QImageReader reader(kind.path, kind.format);
     const QImage image = reader.read();
     if (image.isNull())
         return false;
@@ -199,21 +207,24 @@ int main(int argc, char** argv)
     const std::vector<Kind> kinds = makeFiles(dir);
     QFile loadavg(u"/proc/loadavg"_s);
     loadavg.open(QIODevice::ReadOnly);
-    std::printf("%dx%d PNGs, thumbnails of %d, best of %d decodes, load average %s", kWidth,
+    std::printf("%dx%d pictures, thumbnails of %d, best of %d decodes, load average %s", kWidth,
                 kHeight, kSide, rounds, loadavg.readAll().constData());
     std::printf("%-11s %9s %9s %9s %8s | %9s %9s %9s\n", "kind", "ours ms", "Qt ms", "spng ms",
                 "ours/Qt", "ours MiB", "Qt MiB", "spng MiB");
     bool met = true;
     for (const Kind& k : kinds) {
         const Figure o = measure([&] { return ours(k.path); }, rounds);
-        const Figure q = measure([&] { return qtWhole(k.path); }, rounds);
-        const Figure s = measure([&] { return spngWhole(k.path); }, rounds);
+        const Figure q = measure([&] { return qtWhole(k); }, rounds);
+        const bool png = qstrcmp(k.format, "png") == 0;
+        const Figure s = png ? measure([&] { return spngWhole(k.path); }, rounds) : Figure{-1, -1};
         std::printf("%-11s %9.1f %9.1f %9.1f %7.2fx | %9.2f %9.1f %9.1f\n", k.name, o.ms, q.ms,
                     s.ms, o.ms / q.ms, o.peakMiB, q.peakMiB, s.peakMiB);
         std::fflush(stdout);
-        met = met && o.ms <= 0.7 * q.ms && o.peakMiB <= 4.0;
+        // A TIFF is read whole into memory before its strips are decoded.
+        met = met && o.ms <= 0.7 * q.ms && (!png || o.peakMiB <= 4.0);
     }
-    std::printf("goal: ours at most 0.7x of Qt's whole decode and at most 4 MiB a decode: %s\n",
+    std::printf("goal: ours at most 0.7x of Qt's whole decode, and for PNG at most 4 MiB a "
+                "decode: %s\n",
                 met ? "met" : "NOT met");
     return 0;
 }

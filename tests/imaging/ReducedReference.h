@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace lmx::test {
+
+// Qt's whole decode (turned upright) in 32 bits, scaled smoothly to the fitted size. (Qt's smooth
+// scaling of the formats its reader gives palette, grey-with-transparency and 16-bit pictures in
+// samples instead of averaging, or loses alpha: thumbnails of those were aliased before.)
+inline QImage qtReference(const QByteArray& data, const char* format, QSize target)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
+    if (image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// The largest difference of any channel of any pixel, and the mean over all of them.
+struct Difference
+{
+    int largest = 0;
+    double mean = 0;
+};
+
+inline Difference compare(const QImage& a, const QImage& b)
+{
+    Difference d;
+    qint64 total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift : {0, 8, 16, 24}) {
+                const int diff =
+                    std::abs(int((la[x] >> shift) & 0xFF) - int((lb[x] >> shift) & 0xFF));
+                d.largest = std::max(d.largest, diff);
+                total += diff;
+            }
+        }
+    }
+    d.mean = double(total) / (4.0 * a.width() * a.height());
+    return d;
+}
+
+} // namespace lmx::test
