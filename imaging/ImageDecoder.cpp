@@ -393,7 +393,7 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
             ImageDecoder::Result rows =
                 TiffStripDecoder::decode(data, boundingSide, budgetBytes, pausePoint);
             if (depth >= 0 && rows.ok()) {
-                rows.depth = depth;
+                rows.depth = depth; // the same rule, read by the walker every other path uses
                 return rows;
             }
         }
@@ -520,13 +520,20 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
 ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide,
                                               qint64 budgetBytes, const PausePoint& pausePoint)
 {
-    // A PNG shown reduced is read piece by piece, never whole into memory. Anything else is
-    // read whole, not mapped: a file cut short by another program while it is being read must
-    // give a failed decode, not a bus error. A FIFO would block the reading thread for good.
+    // A PNG or a plain strip-based TIFF shown reduced is read piece by piece, never whole into
+    // memory. Anything else is read whole, not mapped: a file cut short by another program while
+    // it is being read must give a failed decode, not a bus error. A FIFO would block the
+    // reading thread for good.
     bool pngRowsTried = false;
     QFile device;
     if (boundingSide > 0 && openRegularFile(path, budget::kMaxPictureFileBytes, device)) {
         const QByteArray head = device.peek(64);
+        if (sniffImageFormat(head) == ImageFormat::Tiff) {
+            Result rows =
+                TiffStripDecoder::decodeFile(device, boundingSide, budgetBytes, pausePoint);
+            if (rows.ok())
+                return rows;
+        }
         if (sniffImageFormat(head) == ImageFormat::Png) {
             Result rows = decodePngByRows(device, head, boundingSide, budgetBytes, pausePoint);
             if (rows.ok())
@@ -539,6 +546,50 @@ ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingS
     if (!file.ok() || file.bytes.isEmpty())
         return {};
     return decodeBytes(file.bytes, boundingSide, budgetBytes, 0, pausePoint, pngRowsTried);
+}
+
+qint64 ImageDecoder::estimatedPeakBytes(const QString& path, int boundingSide)
+{
+    QFile file;
+    if (!openRegularFile(path, budget::kMaxPictureFileBytes, file))
+        return 0;
+    const qint64 fileBytes = file.size();
+    // A JPEG's frame header follows its Exif block.
+    const QByteArray head = file.read(256 * 1024);
+    const ImageFormat format = sniffImageFormat(head.first(std::min<qsizetype>(head.size(), 64)));
+    const auto fitted = [&](QSize full) {
+        return boundingSide > 0 ? pictureBytes(fittedSize(full, boundingSide)) : 0;
+    };
+    if (format == ImageFormat::Png && head.size() >= 24) {
+        ByteReader r(head, true);
+        bool ok = true;
+        const QSize stored(int(r.u32(16, ok) & 0x7FFFFFFF), int(r.u32(20, ok) & 0x7FFFFFFF));
+        // Read piece by piece and reduced by rows: a few rows of 16-bit RGBA and the result.
+        if (ok && boundingSide > 0)
+            return 64 * 1024 + 4 * qint64(stored.width()) * 8 + 2 * fitted(stored);
+        if (ok)
+            return fileBytes + pictureBytes(stored, 8);
+    }
+    if (format == ImageFormat::Jpeg) {
+        if (const std::optional<JpegFrame> frame = JpegFrame::read(head)) {
+            const QSize need = boundingSide > 0 ? fittedSize(frame->size, boundingSide) : QSize();
+            return fileBytes + frame->coefficientBytes() +
+                   pictureBytes(jpegOutputSize(frame->size, need)) + fitted(frame->size);
+        }
+    }
+    if (format == ImageFormat::Tiff) {
+        bool fromFile = false;
+        const qint64 rows = TiffStripDecoder::workingBytes(file, boundingSide, &fromFile);
+        if (rows >= 0)
+            return fromFile ? rows : fileBytes + rows;
+    }
+    file.seek(0);
+    const DecoderMessageFilter quiet;
+    QImageReader reader(&file);
+    const QSize stored = reader.size();
+    if (stored.isValid() && !stored.isEmpty())
+        return fileBytes + pictureBytes(stored) + fitted(stored);
+    return fileBytes + pictureBytes(QSize(4096, 4096));
 }
 
 ImageDecoder::Result ImageDecoder::decodeData(const QByteArray& data, int boundingSide,

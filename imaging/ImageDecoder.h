@@ -44,6 +44,10 @@ public:
     static Result decodeFile(const QString& path, int boundingSide = 0,
                              qint64 budgetBytes = kPictureBudgetBytes,
                              const PausePoint& pausePoint = {});
+    // What decoding the file at boundingSide (0: whole) will hold at its peak, its bytes read
+    // into memory included, estimated from its header without decoding; 0 when the file cannot
+    // be read. A picture whose size the header does not give counts as 16 megapixels.
+    static qint64 estimatedPeakBytes(const QString& path, int boundingSide);
     static Result decodeData(const QByteArray& data, int boundingSide = 0,
                              qint64 budgetBytes = kPictureBudgetBytes,
                              const PausePoint& pausePoint = {});

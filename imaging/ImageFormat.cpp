@@ -216,23 +216,7 @@ int tiffDepth(QByteArrayView data)
     });
     if (!read)
         return -1;
-    if (photometric < 0 || bitsPerSample <= 0 || samples <= 0)
-        return -1;
-    if (alpha)
-        return 32;
-    switch (photometric) {
-    case 0: // grey, white or black is zero
-    case 1:
-    case 3: // palette
-        if (samples != 1)
-            return 32;
-        return bitsPerSample == 1 || bitsPerSample == 4 || bitsPerSample == 8 ? bitsPerSample : 32;
-    case 2: // RGB
-    case 6: // YCbCr
-        return samples == 3 && bitsPerSample == 8 ? 24 : 32;
-    default:
-        return 32;
-    }
+    return tiffStoredDepth(photometric, samples, bitsPerSample, alpha);
 }
 
 // An ISO base media file whose brands name a still-image codec libheif reads.
@@ -357,6 +341,27 @@ ImageFormat sniffImageFormat(QByteArrayView head)
     if (looksLikeInfoHeader(head))
         return ImageFormat::Dib;
     return ImageFormat::Unknown;
+}
+
+int tiffStoredDepth(int photometric, int samples, int bitsPerSample, bool alpha)
+{
+    if (photometric < 0 || bitsPerSample <= 0 || samples <= 0)
+        return -1;
+    if (alpha)
+        return 32;
+    switch (photometric) {
+    case 0: // grey, white or black is zero
+    case 1:
+    case 3: // palette
+        if (samples != 1)
+            return 32;
+        return bitsPerSample == 1 || bitsPerSample == 4 || bitsPerSample == 8 ? bitsPerSample : 32;
+    case 2: // RGB
+    case 6: // YCbCr
+        return samples == 3 && bitsPerSample == 8 ? 24 : 32;
+    default:
+        return 32;
+    }
 }
 
 int storedDepth(QByteArrayView data, ImageFormat format)

@@ -40,4 +40,8 @@ ImageFormat detectImageFormat(QByteArrayView data);
 // cursors, metafiles); 8 for GIF. -1 when the header cannot be read.
 int storedDepth(QByteArrayView data, ImageFormat format);
 
+// The depth rule for a TIFF's directory: its photometric interpretation, samples per pixel, bits
+// per sample and whether an extra sample is alpha.
+int tiffStoredDepth(int photometric, int samples, int bitsPerSample, bool alpha);
+
 } // namespace lmx

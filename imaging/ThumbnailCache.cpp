@@ -1,8 +1,10 @@
 #include "imaging/ThumbnailCache.h"
 
+#include "imaging/DecodeBudget.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
+#include "imaging/TiffStripDecoder.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QRunnable>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -68,7 +71,11 @@ int depthFromHeader(const QString& path, ImageFormat* format)
     QByteArray head = file.read(256 * 1024);
     *format = detectImageFormat(head);
     int depth = storedDepth(head, *format);
+    // A TIFF's directory may follow its pixels.
+    if (depth < 0 && *format == ImageFormat::Tiff)
+        depth = TiffStripDecoder::storedDepth(file);
     if (depth < 0 && head.size() == 256 * 1024) {
+        file.seek(head.size());
         head += file.readAll();
         *format = detectImageFormat(head);
         depth = storedDepth(head, *format);
@@ -221,7 +228,8 @@ struct AheadResult
 
 // One picture made ahead: only its freedesktop thumbnail, nothing kept.
 AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailure,
-                      const FreedesktopThumbnails* shared, const Decoder& decoder, Gate& gate)
+                      const FreedesktopThumbnails* shared, const Decoder& decoder, Gate& gate,
+                      DecodeBudget& budget)
 {
     AheadResult r;
     const QFileInfo info(path);
@@ -241,6 +249,11 @@ AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailu
         return r;
     }
     const ImageDecoder::PausePoint pause = [&gate] { gate.waitForTurn(); };
+    // Held from before the file is read until its thumbnail is written.
+    const qint64 reserved = ImageDecoder::estimatedPeakBytes(path, flavourSide);
+    if (!budget.reserve(reserved))
+        return r;
+    const auto releaseReserved = qScopeGuard([&] { budget.release(reserved); });
     const ImageDecoder::Result decoded = decodeWith(decoder, path, flavourSide, pause);
     if (!decoded.ok()) {
         r.outcome = AheadOutcome::Failed;
@@ -278,6 +291,7 @@ struct ThumbnailCache::Impl
     };
     std::array<AheadList, 2> ahead;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::shared_ptr<DecodeBudget> aheadBudget;
     QThreadPool aheadPool;
     int aheadInFlight = 0;
     quint64 frameHold = 0; // the frame holding work ahead, 0 when none
@@ -342,6 +356,7 @@ ThumbnailCache::ThumbnailCache(const Options& options, QObject* parent)
         m_impl->shared = std::make_unique<FreedesktopThumbnails>(options.freedesktopRoot);
     m_impl->pool.setMaxThreadCount(std::max(1, options.workers));
     m_impl->aheadPool.setMaxThreadCount(std::max(1, options.workers));
+    m_impl->aheadBudget = std::make_shared<DecodeBudget>(options.aheadDecodeBudgetBytes);
     m_impl->done.setMaxCost(int(std::clamp<qint64>(options.memoryBudgetBytes / 1024, 1, INT_MAX)));
 }
 
@@ -350,6 +365,7 @@ ThumbnailCache::~ThumbnailCache()
     m_impl->pool.clear();
     m_impl->aheadPool.clear();
     m_impl->gate->open();
+    m_impl->aheadBudget->close();
     m_impl->pool.waitForDone();
     m_impl->aheadPool.waitForDone();
 }
@@ -623,11 +639,12 @@ void ThumbnailCache::pumpAhead()
         const quint64 generation = list.generation;
         QPointer<ThumbnailCache> self(this);
         std::shared_ptr<Gate> gate = impl.gate;
+        std::shared_ptr<DecodeBudget> budget = impl.aheadBudget;
         impl.aheadPool.start([self, path, flavourSide, knownFailure, shared, decoder, group,
-                              generation, gate] {
+                              generation, gate, budget] {
             lowerThreadPriorityForBackground();
             const AheadResult r =
-                makeAhead(path, flavourSide, knownFailure, shared, decoder, *gate);
+                makeAhead(path, flavourSide, knownFailure, shared, decoder, *gate, *budget);
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, path, group, generation, r] {

@@ -59,6 +59,9 @@ public:
     {
         int workers = defaultWorkers();
         qint64 memoryBudgetBytes = 128LL * 1024 * 1024;
+        // What the pictures being made ahead may hold together while they are decoded, as their
+        // headers tell; the panes' requests are never held back by it.
+        qint64 aheadDecodeBudgetBytes = 160LL * 1024 * 1024;
         bool useFreedesktopCache = true;
         QString freedesktopRoot; // empty: $XDG_CACHE_HOME/thumbnails (or ~/.cache/thumbnails)
         // Tests: a stand-in for the picture decoder.

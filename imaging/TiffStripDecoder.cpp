@@ -67,6 +67,32 @@ int mapInput(thandle_t handle, void** base, toff_t* size)
 
 void unmapInput(thandle_t, void*, toff_t) {}
 
+tmsize_t readDevice(thandle_t handle, void* out, tmsize_t size)
+{
+    return tmsize_t(static_cast<QIODevice*>(handle)->read(static_cast<char*>(out), qint64(size)));
+}
+
+toff_t seekDevice(thandle_t handle, toff_t offset, int whence)
+{
+    auto* device = static_cast<QIODevice*>(handle);
+    const qint64 base = whence == SEEK_CUR   ? device->pos()
+                        : whence == SEEK_END ? device->size()
+                                             : 0;
+    if (offset > toff_t(INT64_MAX) - toff_t(base) || !device->seek(base + qint64(offset)))
+        return toff_t(-1);
+    return toff_t(device->pos());
+}
+
+toff_t deviceSize(thandle_t handle)
+{
+    return toff_t(static_cast<QIODevice*>(handle)->size());
+}
+
+int noMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
 int quiet(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1;
@@ -128,49 +154,77 @@ template <typename Sample> void greyToRgb(void* row, int width)
         p[3 * x] = p[3 * x + 1] = p[3 * x + 2] = p[x];
 }
 
-} // namespace
+using Options = std::unique_ptr<TIFFOpenOptions, OptionsFree>;
 
-ImageDecoder::Result TiffStripDecoder::decode(QByteArrayView data, int boundingSide,
-                                              qint64 budgetBytes,
-                                              const ImageDecoder::PausePoint& pausePoint)
+Options quietOptions(qint64 budgetBytes)
 {
-    ImageDecoder::Result result;
-    result.format = ImageFormat::Tiff;
-    if (boundingSide <= 0 || data.isEmpty())
-        return result;
-    Input input{data, 0};
-    const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    Options options(TIFFOpenOptionsAlloc());
     if (!options)
-        return result;
+        return options;
     // Every allocation of libtiff's, a strip's buffer among them, within the budget.
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(budgetBytes));
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quiet, nullptr);
-    const std::unique_ptr<TIFF, TiffCloser> tiff(
-        TIFFClientOpenExt("picture", "r", &input, readInput, writeNothing, seekInput, closeInput,
-                          inputSize, mapInput, unmapInput, options.get()));
-    if (!tiff)
-        return result;
-    const Layout layout = layoutOf(tiff.get());
+    return options;
+}
+
+// Rows and strips held while decoding and the reduced picture; -1 for a picture not taken.
+qint64 workingBytesOf(TIFF* tiff, const Layout& layout, int boundingSide)
+{
     if (layout.size.isEmpty())
-        return result;
-    const tmsize_t scanline = TIFFScanlineSize(tiff.get());
+        return -1;
+    const tmsize_t scanline = TIFFScanlineSize(tiff);
     const qint64 sampleBytes = layout.bits / 8;
     if (scanline != tmsize_t(qint64(layout.size.width()) * layout.samples * sampleBytes))
-        return result;
-    const bool alpha = layout.samples == 4;
-    const qint64 rowBytes = qint64(layout.size.width()) * (alpha ? 4 : 3) * sampleBytes;
+        return -1;
+    const qint64 rowBytes =
+        qint64(layout.size.width()) * (layout.samples == 4 ? 4 : 3) * sampleBytes;
     const QSize target = fittedSize(layout.size, boundingSide);
     // The largest strip is what libtiff may hold of a compressed file while it decodes.
     qint64 strip = 0;
-    const std::uint32_t strips = TIFFNumberOfStrips(tiff.get());
+    const std::uint32_t strips = TIFFNumberOfStrips(tiff);
     for (std::uint32_t i = 0; i < strips; ++i)
-        strip = std::max<qint64>(strip, qint64(TIFFGetStrileByteCount(tiff.get(), i)));
-    const qint64 needed = 2 * rowBytes + strip + scanline +
-                          AreaReducer::workingBytes(target, false) +
-                          qint64(target.width()) * target.height() * 4;
-    if (needed > budgetBytes)
+        strip = std::max<qint64>(strip, qint64(TIFFGetStrileByteCount(tiff, i)));
+    return 2 * rowBytes + strip + scanline + AreaReducer::workingBytes(target, false) +
+           qint64(target.width()) * target.height() * 4;
+}
+
+// A file that is one picture and nothing else: a second directory, SubIFDs or a DNG version may
+// be a camera's raw file, which is shown by its preview.
+bool plainTiff(TIFF* tiff)
+{
+    void* unused = nullptr;
+    std::uint16_t count = 0;
+    return !TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &unused) &&
+           !TIFFGetField(tiff, TIFFTAG_DNGVERSION, &unused) && TIFFLastDirectory(tiff);
+}
+
+std::unique_ptr<TIFF, TiffCloser> openDevice(QIODevice& file, const Options& options)
+{
+    if (!options || !file.seek(0))
+        return {};
+    // A Canon raw file is a TIFF with its own mark after the header.
+    if (file.peek(10).mid(8) == "CR")
+        return {};
+    // Not mapped: the file is read a strip at a time.
+    return std::unique_ptr<TIFF, TiffCloser>(
+        TIFFClientOpenExt("picture", "rm", &file, readDevice, writeNothing, seekDevice, closeInput,
+                          deviceSize, noMap, unmapInput, options.get()));
+}
+
+ImageDecoder::Result decodeOpened(TIFF* tiff, int boundingSide, qint64 budgetBytes,
+                                  const ImageDecoder::PausePoint& pausePoint)
+{
+    ImageDecoder::Result result;
+    result.format = ImageFormat::Tiff;
+    const Layout layout = layoutOf(tiff);
+    const qint64 needed = workingBytesOf(tiff, layout, boundingSide);
+    if (needed < 0 || needed > budgetBytes)
         return result;
+    const bool alpha = layout.samples == 4;
+    const qint64 rowBytes = qint64(layout.size.width()) * (alpha ? 4 : 3) * (layout.bits / 8);
+    const tmsize_t scanline = TIFFScanlineSize(tiff);
+    const QSize target = fittedSize(layout.size, boundingSide);
     const AreaReducer::Pixels pixels =
         layout.bits == 8 ? (alpha ? AreaReducer::Pixels::Rgba8 : AreaReducer::Pixels::Rgb8)
                          : (alpha ? AreaReducer::Pixels::Rgba16 : AreaReducer::Pixels::Rgb16);
@@ -179,7 +233,7 @@ ImageDecoder::Result TiffStripDecoder::decode(QByteArrayView data, int boundingS
     for (int y = 0; y < layout.size.height(); ++y) {
         if (pausePoint)
             pausePoint();
-        if (TIFFReadScanline(tiff.get(), row.data(), std::uint32_t(y), 0) < 0)
+        if (TIFFReadScanline(tiff, row.data(), std::uint32_t(y), 0) < 0)
             return result;
         if (layout.samples == 1) {
             if (layout.bits == 8)
@@ -190,9 +244,80 @@ ImageDecoder::Result TiffStripDecoder::decode(QByteArrayView data, int boundingS
         reducer.addRow(y, row.data());
     }
     result.image = reducer.result();
-    if (!result.image.isNull())
+    if (!result.image.isNull()) {
         result.fullSize = layout.size;
+        result.depth =
+            tiffStoredDepth(layout.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB,
+                            layout.samples, layout.bits, alpha);
+    }
     return result;
+}
+
+} // namespace
+
+qint64 TiffStripDecoder::workingBytes(QIODevice& file, int boundingSide, bool* fromFile)
+{
+    *fromFile = false;
+    if (boundingSide <= 0)
+        return -1;
+    const auto tiff = openDevice(file, quietOptions(64LL << 20));
+    if (!tiff)
+        return -1;
+    const qint64 bytes = workingBytesOf(tiff.get(), layoutOf(tiff.get()), boundingSide);
+    *fromFile = bytes >= 0 && plainTiff(tiff.get());
+    return bytes;
+}
+
+int TiffStripDecoder::storedDepth(QIODevice& file)
+{
+    const auto tiff = openDevice(file, quietOptions(64LL << 20));
+    if (!tiff)
+        return -1;
+    std::uint16_t samples = 0, bits = 0, photometric = 0, extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric))
+        return -1;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    bool alpha = false;
+    for (int i = 0; extra && i < extraCount && i < 8; ++i)
+        alpha = alpha || extra[i] == EXTRASAMPLE_ASSOCALPHA || extra[i] == EXTRASAMPLE_UNASSALPHA;
+    return tiffStoredDepth(photometric, samples, bits, alpha);
+}
+
+ImageDecoder::Result TiffStripDecoder::decodeFile(QIODevice& file, int boundingSide,
+                                                  qint64 budgetBytes,
+                                                  const ImageDecoder::PausePoint& pausePoint)
+{
+    ImageDecoder::Result result;
+    result.format = ImageFormat::Tiff;
+    if (boundingSide <= 0)
+        return result;
+    const auto tiff = openDevice(file, quietOptions(budgetBytes));
+    if (!tiff || !plainTiff(tiff.get()))
+        return result;
+    return decodeOpened(tiff.get(), boundingSide, budgetBytes, pausePoint);
+}
+
+ImageDecoder::Result TiffStripDecoder::decode(QByteArrayView data, int boundingSide,
+                                              qint64 budgetBytes,
+                                              const ImageDecoder::PausePoint& pausePoint)
+{
+    ImageDecoder::Result result;
+    result.format = ImageFormat::Tiff;
+    if (boundingSide <= 0 || data.isEmpty())
+        return result;
+    Input input{data, 0};
+    const Options options = quietOptions(budgetBytes);
+    if (!options)
+        return result;
+    const std::unique_ptr<TIFF, TiffCloser> tiff(
+        TIFFClientOpenExt("picture", "r", &input, readInput, writeNothing, seekInput, closeInput,
+                          inputSize, mapInput, unmapInput, options.get()));
+    if (!tiff)
+        return result;
+    return decodeOpened(tiff.get(), boundingSide, budgetBytes, pausePoint);
 }
 
 } // namespace lmx

@@ -3,6 +3,7 @@
 #include "imaging/ImageDecoder.h"
 
 #include <QByteArrayView>
+#include <QIODevice>
 
 namespace lmx {
 
@@ -13,11 +14,22 @@ namespace lmx {
 class TiffStripDecoder
 {
 public:
-    // The first page fitted into boundingSide (> 0), never enlarged; fullSize filled in, depth
-    // left to the caller. A null image also when the file is broken or the decode would pass
-    // the budget. pausePoint, when given, is called before each row.
+    // The first page fitted into boundingSide (> 0), never enlarged; fullSize and depth filled
+    // in. A null image also when the file is broken or the decode would pass the budget.
+    // pausePoint, when given, is called before each row.
     static ImageDecoder::Result decode(QByteArrayView data, int boundingSide, qint64 budgetBytes,
                                        const ImageDecoder::PausePoint& pausePoint = {});
+    // The same read from the file a strip at a time, for a file that holds one picture and
+    // nothing that could make it a camera's raw file; a null image for any other.
+    static ImageDecoder::Result decodeFile(QIODevice& file, int boundingSide, qint64 budgetBytes,
+                                           const ImageDecoder::PausePoint& pausePoint = {});
+    // What a decode will hold besides the bytes read whole, from the TIFF's first directory in
+    // `file`; -1 when this reader would not take the picture. fromFile: decodeFile() takes it,
+    // nothing is read whole.
+    static qint64 workingBytes(QIODevice& file, int boundingSide, bool* fromFile);
+    // storedDepth() of the TIFF in `file` from its first directory wherever it lies, without
+    // reading the file whole; -1 when it cannot be read.
+    static int storedDepth(QIODevice& file);
 };
 
 } // namespace lmx

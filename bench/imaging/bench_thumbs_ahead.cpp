@@ -5,12 +5,14 @@
 //    on as many threads (plainly, and through the shared cache's own writer);
 //  - the first screen (5 visible thumbnails) of a new folder while the last folder is still
 //    being made ahead, against the same with work ahead switched off;
-//  - peak memory while making 3000 and 30000 JPEGs ahead, and 500 PNGs, each in a child
-//    process of its own (the pictures are hard links to a few files under different names).
+//  - peak memory while making 3000 and 30000 JPEGs ahead, and 500 PNGs, TIFFs, JPEGs and BMPs
+//    (still decoded whole) with and without the bound on the bytes decoded at once, each in a
+//    child process of its own (the pictures are hard links to a few files under other names).
 // Environment: LMX_AHEAD_JPEGS (default 300), LMX_AHEAD_PNGS (50), LMX_AHEAD_ROUNDS (1: the
 // best of that many rounds of each folder figure), LMX_AHEAD_MEMORY
-// ("3000,30000"; "0" skips), LMX_AHEAD_PNG_MEMORY ("500"), LMX_AHEAD_CASES (letters of
-// "jpsmn": jpeg, png, screen, memory of JPEGs, memory of PNGs).
+// ("3000,30000"; "0" skips), LMX_AHEAD_PNG_MEMORY ("500", also the TIFFs and JPEGs),
+// LMX_AHEAD_CASES (letters of "jpsmn": jpeg, png, screen, memory of JPEGs, memory of PNGs,
+// TIFFs and JPEGs bounded and not).
 // Run it pinned (taskset -c 0,1) for the figures of a 2-core machine.
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
@@ -300,7 +302,8 @@ qint64 statusKiB(const char* key)
 }
 
 // The child of the memory case: everything of one folder made ahead, memory sampled meanwhile.
-int memoryChild(const QString& dir, int count, const QString& root, const QString& suffix)
+int memoryChild(const QString& dir, int count, const QString& root, const QString& suffix,
+                qint64 aheadBudget)
 {
     const qint64 before = statusKiB("VmRSS:");
     QStringList paths;
@@ -309,6 +312,8 @@ int memoryChild(const QString& dir, int count, const QString& root, const QStrin
         paths << u"%1/IMG_%2.%3"_s.arg(dir).arg(i, 5, 10, QLatin1Char('0')).arg(suffix);
     ThumbnailCache::Options options;
     options.freedesktopRoot = root;
+    if (aheadBudget > 0)
+        options.aheadDecodeBudgetBytes = aheadBudget;
     ThumbnailCache cache(options);
     qint64 peakSampled = 0;
     QTimer sampler;
@@ -325,52 +330,76 @@ int memoryChild(const QString& dir, int count, const QString& root, const QStrin
     cache.prefetch(0, 1, paths, kSide, 0);
     loop.exec();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    // The screen's requests afterwards are not held to the bound of the work ahead.
+    const qint64 aheadPeak = statusKiB("VmHWM:");
     // Asking for a screen afterwards: served from the shared cache, kept in the memory budget.
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < std::min(30, count); ++i)
         cache.request(paths[i], kSide);
     cache.waitForIdle(60000);
     const qint64 after = statusKiB("VmRSS:");
     // Before counting the files: listing 30000 names is itself tens of megabytes.
     const qint64 peak = statusKiB("VmHWM:");
     const qsizetype made = countFiles(root + u"/large"_s);
-    std::printf("%d %lld %lld %lld %lld %.2f %lld\n", count, peak, peakSampled, before, after,
-                seconds, qlonglong(made));
+    std::printf("%d %lld %lld %lld %lld %.2f %lld %lld\n", count, peak, peakSampled, before, after,
+                seconds, qlonglong(made), aheadPeak);
     return made == count ? 0 : 1;
 }
 
+// Unbounded: also each count with no bound on the bytes decoded at once, the way it was made
+// before there was one.
 void memoryCase(const QList<int>& counts, const QString& dir, const QString& work,
-                const char* format, const char* suffix)
+                const char* format, const char* suffix, bool unbounded)
 {
     const int largest = *std::max_element(counts.begin(), counts.end());
     makeFolder(dir, format, suffix, 12, largest, 100);
     std::printf("\npeak memory while making a folder ahead (%d workers, child process each; "
                 "12 distinct 4000x3000 %ss under many names)\n",
                 ThumbnailCache::defaultWorkers(), format);
-    std::printf("%8s %12s %14s %12s %12s %9s %6s\n", "pictures", "VmHWM MiB", "peak RSS MiB",
-                "start MiB", "after MiB", "seconds", "load");
+    std::printf("%8s %10s %12s %12s %14s %12s %12s %9s %6s\n", "pictures", "in flight", "ahead HWM",
+                "VmHWM MiB", "peak RSS MiB", "start MiB", "after MiB", "seconds", "load");
     qint64 firstPeak = 0;
     for (int count : counts) {
-        const QString root = work + u"/memory-%1"_s.arg(count);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {u"--memory-child"_s, dir, QString::number(count), root, QLatin1String(suffix)});
-        child.waitForFinished(-1);
-        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || f.size() != 7)
-            qFatal("the memory child for %d failed", count);
-        const qint64 hwm = f[1].toLongLong();
-        std::printf("%8d %12.1f %14.1f %12.1f %12.1f %9.1f %6s\n", count, double(hwm) / 1024,
-                    f[2].toDouble() / 1024, f[3].toDouble() / 1024, f[4].toDouble() / 1024,
-                    f[5].toDouble(), loadNow().constData());
-        std::fflush(stdout);
-        if (firstPeak == 0)
-            firstPeak = hwm;
-        else
-            std::printf("%d against %d: %.2fx of the peak (goal: within 1.2x)\n", count,
-                        counts.first(), double(hwm) / double(firstPeak));
-        QDir(root).removeRecursively();
+        double boundedSeconds = 0;
+        qint64 boundedHwm = 0;
+        for (const bool bounded : {true, false}) {
+            if (!bounded && !unbounded)
+                continue;
+            const QString root = work + u"/memory-%1"_s.arg(count);
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {u"--memory-child"_s, dir, QString::number(count), root,
+                         QLatin1String(suffix), QString::number(bounded ? 0 : 1LL << 50)});
+            child.waitForFinished(-1);
+            const QByteArray out = child.readAllStandardOutput().trimmed();
+            const QList<QByteArray> f = out.split(' ');
+            if (child.exitCode() != 0 || f.size() != 8)
+                qFatal("the memory child for %d failed (exit %d): %s", count, child.exitCode(),
+                       out.constData());
+            const qint64 hwm = f[1].toLongLong();
+            const qint64 aheadHwm = f[7].toLongLong();
+            std::printf("%8d %10s %12.1f %12.1f %14.1f %12.1f %12.1f %9.1f %6s\n", count,
+                        bounded ? "bounded" : "unbounded", double(aheadHwm) / 1024,
+                        double(hwm) / 1024, f[2].toDouble() / 1024, f[3].toDouble() / 1024,
+                        f[4].toDouble() / 1024, f[5].toDouble(), loadNow().constData());
+            std::fflush(stdout);
+            QDir(root).removeRecursively();
+            if (bounded) {
+                boundedSeconds = f[5].toDouble();
+                boundedHwm = aheadHwm;
+            } else
+                std::printf("bounded against unbounded: %.2fx the throughput (goal: >= 0.9x), "
+                            "bounded peak under 300 MiB: %s\n",
+                            f[5].toDouble() / boundedSeconds,
+                            boundedHwm < 300 * 1024 ? "yes" : "NO");
+            if (!bounded)
+                continue;
+            if (firstPeak == 0)
+                firstPeak = hwm;
+            else
+                std::printf("%d against %d: %.2fx of the peak (goal: within 1.2x)\n", count,
+                            counts.first(), double(hwm) / double(firstPeak));
+        }
     }
 }
 
@@ -381,8 +410,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 6 && args[1] == QLatin1String("--memory-child"))
-        return memoryChild(args[2], args[3].toInt(), args[4], args[5]);
+    if (args.size() == 7 && args[1] == QLatin1String("--memory-child"))
+        return memoryChild(args[2], args[3].toInt(), args[4], args[5], args[6].toLongLong());
 
     const QString cases = qEnvironmentVariable("LMX_AHEAD_CASES", u"jpsmn"_s);
     const int jpegs = envInt("LMX_AHEAD_JPEGS", 300);
@@ -417,8 +446,13 @@ int main(int argc, char** argv)
     if (cases.contains(u's'))
         screenCase(dir.filePath(u"jpeg"_s), work);
     if (cases.contains(u'm') && !memoryCounts.isEmpty())
-        memoryCase(memoryCounts, dir.filePath(u"memory"_s), work, "jpeg", "jpg");
-    if (cases.contains(u'n') && !pngMemoryCounts.isEmpty())
-        memoryCase(pngMemoryCounts, dir.filePath(u"memory-png"_s), work, "png", "png");
+        memoryCase(memoryCounts, dir.filePath(u"memory"_s), work, "jpeg", "jpg", false);
+    if (cases.contains(u'n') && !pngMemoryCounts.isEmpty()) {
+        memoryCase(pngMemoryCounts, dir.filePath(u"memory-png"_s), work, "png", "png", true);
+        memoryCase(pngMemoryCounts, dir.filePath(u"memory-tiff"_s), work, "tiff", "tif", true);
+        memoryCase(pngMemoryCounts, dir.filePath(u"memory-jpeg"_s), work, "jpeg", "jpg", true);
+        // Still decoded whole: held back by the bound.
+        memoryCase(pngMemoryCounts, dir.filePath(u"memory-bmp"_s), work, "bmp", "bmp", true);
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "ReducedReference.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/ImageDecoder.h"
+#include "imaging/ImageFormat.h"
 #include "imaging/TiffStripDecoder.h"
 
 #include <QRandomGenerator>
@@ -164,6 +165,33 @@ private Q_SLOTS:
         const test::Difference d = test::compare(ours.image, reference);
         QVERIFY2(d.largest <= 6 && d.mean <= 1.0,
                  qPrintable(u"largest %1, mean %2"_s.arg(d.largest).arg(d.mean)));
+    }
+
+    // Read from its file a strip at a time, the same picture and facts as from its bytes; the
+    // estimate of what it holds then leaves the file's bytes out.
+    void fileAndBytesAgree()
+    {
+        const QByteArray tiff = makeTiff(QSize(300, 200), {4, 8, COMPRESSION_LZW});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"a.tif"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(tiff);
+        file.close();
+        int pauses = 0;
+        const ImageDecoder::Result fromFile = ImageDecoder::decodeFile(
+            path, 48, ImageDecoder::kThumbnailBudgetBytes, [&pauses] { ++pauses; });
+        const ImageDecoder::Result fromBytes = ImageDecoder::decodeData(tiff, 48);
+        QVERIFY(fromFile.ok());
+        QCOMPARE(fromFile.image, fromBytes.image);
+        QCOMPARE(fromFile.fullSize, QSize(300, 200));
+        QCOMPARE(fromFile.depth, storedDepth(tiff, ImageFormat::Tiff));
+        QCOMPARE(fromFile.depth, 32);
+        QVERIFY2(pauses >= 200, qPrintable(u"%1 pauses"_s.arg(pauses)));
+        const qint64 estimate = ImageDecoder::estimatedPeakBytes(path, 48);
+        QVERIFY2(estimate > 0 && estimate < tiff.size(), qPrintable(QString::number(estimate)));
+        // Whole, it holds the file and the picture.
+        QVERIFY(ImageDecoder::estimatedPeakBytes(path, 0) >= tiff.size() + 300 * 200 * 4);
     }
 
     // Cut in its strips or with a strip pointing past the file: no picture.
