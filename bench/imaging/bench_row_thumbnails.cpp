@@ -7,6 +7,7 @@
 // LMX_PNG_ROUNDS (default 5): decodes per figure, the best counts.
 #include "imaging/FitIntoSquare.h"
 #include "imaging/ImageDecoder.h"
+#include "support/ProcessStatus.h"
 #include "support/SyntheticPhoto.h"
 
 #include <QElapsedTimer>
@@ -110,16 +111,7 @@ std::vector<Kind> makeFiles(const QTemporaryDir& dir)
     return kinds;
 }
 
-qint64 statusKiB(const char* key)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using lmx::test::processStatusKiB;
 
 struct Figure
 {
@@ -134,10 +126,10 @@ Figure measure(const std::function<bool()>& decode, int rounds)
     QFile clear(u"/proc/self/clear_refs"_s);
     const bool canReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
     clear.close();
-    const qint64 before = statusKiB("VmRSS:");
+    const qint64 before = processStatusKiB("VmRSS:");
     if (!decode())
         qFatal("a decode failed");
-    f.peakMiB = canReset ? double(statusKiB("VmHWM:") - before) / 1024.0 : -1;
+    f.peakMiB = canReset ? double(processStatusKiB("VmHWM:") - before) / 1024.0 : -1;
     f.ms = 1e30;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer timer;
@@ -220,11 +212,9 @@ int main(int argc, char** argv)
         std::printf("%-11s %9.1f %9.1f %9.1f %7.2fx | %9.2f %9.1f %9.1f\n", k.name, o.ms, q.ms,
                     s.ms, o.ms / q.ms, o.peakMiB, q.peakMiB, s.peakMiB);
         std::fflush(stdout);
-        // A TIFF is read whole into memory before its strips are decoded.
-        met = met && o.ms <= 0.7 * q.ms && (!png || o.peakMiB <= 4.0);
+        met = met && o.ms <= 0.7 * q.ms && o.peakMiB <= 4.0;
     }
-    std::printf("goal: ours at most 0.7x of Qt's whole decode, and for PNG at most 4 MiB a "
-                "decode: %s\n",
+    std::printf("goal: ours at most 0.7x of Qt's whole decode and at most 4 MiB a decode: %s\n",
                 met ? "met" : "NOT met");
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/ThumbnailCache.h"
+#include "support/ProcessStatus.h"
 #include "support/SyntheticPhoto.h"
 
 #include <QBuffer>
@@ -290,22 +291,13 @@ void screenCase(const QString& dir, const QString& work)
                 mOn, mOn / mOff, loadNow().constData());
 }
 
-qint64 statusKiB(const char* key)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using lmx::test::processStatusKiB;
 
 // The child of the memory case: everything of one folder made ahead, memory sampled meanwhile.
 int memoryChild(const QString& dir, int count, const QString& root, const QString& suffix,
                 qint64 aheadBudget)
 {
-    const qint64 before = statusKiB("VmRSS:");
+    const qint64 before = processStatusKiB("VmRSS:");
     QStringList paths;
     paths.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -318,7 +310,7 @@ int memoryChild(const QString& dir, int count, const QString& root, const QStrin
     qint64 peakSampled = 0;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout,
-                     [&] { peakSampled = std::max(peakSampled, statusKiB("VmRSS:")); });
+                     [&] { peakSampled = std::max(peakSampled, processStatusKiB("VmRSS:")); });
     sampler.start(20);
     QEventLoop loop;
     QObject::connect(&cache, &ThumbnailCache::prefetchProgress, &loop, [&](int done, int total) {
@@ -331,14 +323,14 @@ int memoryChild(const QString& dir, int count, const QString& root, const QStrin
     loop.exec();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     // The screen's requests afterwards are not held to the bound of the work ahead.
-    const qint64 aheadPeak = statusKiB("VmHWM:");
+    const qint64 aheadPeak = processStatusKiB("VmHWM:");
     // Asking for a screen afterwards: served from the shared cache, kept in the memory budget.
     for (int i = 0; i < std::min(30, count); ++i)
         cache.request(paths[i], kSide);
     cache.waitForIdle(60000);
-    const qint64 after = statusKiB("VmRSS:");
+    const qint64 after = processStatusKiB("VmRSS:");
     // Before counting the files: listing 30000 names is itself tens of megabytes.
-    const qint64 peak = statusKiB("VmHWM:");
+    const qint64 peak = processStatusKiB("VmHWM:");
     const qsizetype made = countFiles(root + u"/large"_s);
     std::printf("%d %lld %lld %lld %lld %.2f %lld %lld\n", count, peak, peakSampled, before, after,
                 seconds, qlonglong(made), aheadPeak);

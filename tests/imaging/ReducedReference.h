@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -52,6 +53,16 @@ inline Difference compare(const QImage& a, const QImage& b)
     }
     d.mean = double(total) / (4.0 * a.width() * a.height());
     return d;
+}
+
+// `bytes` written to `name` in `dir`; the path, empty when it could not be written.
+inline QString writtenFile(const QString& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
 }
 
 } // namespace lmx::test

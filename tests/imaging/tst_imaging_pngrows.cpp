@@ -209,11 +209,8 @@ private Q_SLOTS:
     {
         const QByteArray png = makePng(300, 200, {PNG_COLOR_TYPE_RGBA, 8, false, true}, 3);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"a.png"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(png);
-        file.close();
+        const QString path = test::writtenFile(dir.path(), u"a.png"_s, png);
+        QVERIFY(!path.isEmpty());
         int pauses = 0;
         const ImageDecoder::Result fromFile = ImageDecoder::decodeFile(
             path, 48, ImageDecoder::kThumbnailBudgetBytes, [&pauses] { ++pauses; });

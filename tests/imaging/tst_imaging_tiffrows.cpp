@@ -173,11 +173,8 @@ private Q_SLOTS:
     {
         const QByteArray tiff = makeTiff(QSize(300, 200), {4, 8, COMPRESSION_LZW});
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"a.tif"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(tiff);
-        file.close();
+        const QString path = test::writtenFile(dir.path(), u"a.tif"_s, tiff);
+        QVERIFY(!path.isEmpty());
         int pauses = 0;
         const ImageDecoder::Result fromFile = ImageDecoder::decodeFile(
             path, 48, ImageDecoder::kThumbnailBudgetBytes, [&pauses] { ++pauses; });
