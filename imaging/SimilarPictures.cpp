@@ -1,6 +1,7 @@
 #include "imaging/SimilarPictures.h"
 
 #include "imaging/PerceptualHash.h"
+#include "imaging/PictureHashCache.h"
 #include "platform/ParallelFor.h"
 
 #include <QFileInfo>
@@ -34,7 +35,8 @@ qsizetype rootOf(std::vector<qsizetype>& parent, qsizetype i)
 
 } // namespace
 
-QList<QStringList> findSimilarPictures(const QStringList& paths, const FileProgress& progress)
+QList<QStringList> findSimilarPictures(const QStringList& paths, const FileProgress& progress,
+                                       PictureHashCache* cache)
 {
     const qsizetype n = paths.size();
     std::vector<std::optional<Seen>> seen(static_cast<size_t>(n));
@@ -47,7 +49,8 @@ QList<QStringList> findSimilarPictures(const QStringList& paths, const FileProgr
             const QFileInfo info(paths[i]);
             // Looked at first: a FIFO or device is no picture and must not block a decoder.
             if (info.isFile()) {
-                if (const std::optional<PictureSignature> s = pictureSignatureOfFile(paths[i]))
+                if (const std::optional<PictureSignature> s =
+                        cache ? cache->signatureOf(paths[i]) : pictureSignatureOfFile(paths[i]))
                     seen[size_t(i)] = Seen{*s, info.size(), info.lastModified()};
             }
             const qsizetype now = ++done;

@@ -12,6 +12,9 @@ namespace lmx {
 // Each group holds two or more paths, the largest picture first (by pixels, then bytes), then
 // the oldest file; groups in the order of their first path in `paths`. Files that cannot be
 // decoded are in no group. `progress` as for findIdenticalFiles.
-QList<QStringList> findSimilarPictures(const QStringList& paths, const FileProgress& progress = {});
+// With a cache, the pictures it knows unchanged are not decoded again.
+class PictureHashCache;
+QList<QStringList> findSimilarPictures(const QStringList& paths, const FileProgress& progress = {},
+                                       PictureHashCache* cache = nullptr);
 
 } // namespace lmx

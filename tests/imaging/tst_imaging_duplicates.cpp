@@ -1,3 +1,4 @@
+#include "imaging/PictureHashCache.h"
 #include "setops/IdenticalFiles.h"
 #include "support/SyntheticPhoto.h"
 #include "support/ToolRunner.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -96,6 +98,42 @@ private Q_SLOTS:
         QVERIFY(findIdenticalFiles(given, [](qsizetype, qsizetype) { return false; }).isEmpty());
     }
 
+    // A picture unchanged since it was looked at is not decoded again: its likeness comes from
+    // the cache while its size and time hold; a changed or unreadable entry is made anew, and
+    // a damaged cache file is taken for an empty one.
+    void likenessCacheKeepsWhatHolds()
+    {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(u"a.jpg"_s);
+        QVERIFY(test::syntheticPhoto(400, 300, 3).save(picture, "JPEG", 90));
+        const QString cacheFile = dir.filePath(u"cache/likeness.bin"_s);
+        std::uint64_t real = 0;
+        {
+            PictureHashCache cache(cacheFile);
+            const auto s = cache.signatureOf(picture);
+            QVERIFY(s);
+            real = s->hash;
+            QCOMPARE(s->size, QSize(400, 300));
+            QVERIFY(!cache.signatureOf(dir.filePath(u"none.jpg"_s)));
+            QVERIFY(cache.save());
+        }
+        // A planted likeness for the same size and time stands for the picture.
+        QByteArray bytes = bytesOf(cacheFile);
+        const qsizetype at = bytes.indexOf(picture.toUtf8()) + picture.toUtf8().size() + 16;
+        qToLittleEndian<quint64>(~real, bytes.data() + at);
+        write(cacheFile, bytes);
+        QCOMPARE(PictureHashCache(cacheFile).signatureOf(picture)->hash, ~real);
+        setAge(picture, 3);
+        QCOMPARE(PictureHashCache(cacheFile).signatureOf(picture)->hash, real);
+        // Damaged: cut inside an entry, or claiming more entries than it holds.
+        write(cacheFile, bytes.left(bytes.size() - 5));
+        QCOMPARE(PictureHashCache(cacheFile).size(), 0);
+        QByteArray claims = bytes;
+        qToLittleEndian<quint32>(1000000, claims.data() + 8);
+        write(cacheFile, claims);
+        QCOMPARE(PictureHashCache(cacheFile).size(), 0);
+    }
+
     // The tool: the pictures of a folder or of a set's records, groups apart by an empty line;
     // --near adds the resized and converted copies, the largest picture first.
     void toolListsTheGroups()
@@ -122,6 +160,11 @@ private Q_SLOTS:
         // c.png is the largest file of the full-size three; the two JPEG files oldest first.
         QCOMPARE(lines, (QStringList{at(u"c.png"_s), at(u"b.jpg"_s), at(u"a.jpg"_s), at(u"d.jpg"_s),
                                      QString()}));
+
+        // The second search takes the pictures' likeness from the cache beside the thumbnails.
+        const QString cacheFile =
+            qEnvironmentVariable("XDG_CACHE_HOME") + u"/thumbnails/lumarex-likeness.bin"_s;
+        QCOMPARE(PictureHashCache(cacheFile).size(), 5);
 
         const ToolRun usage = runTool({u"duplicates"_s});
         QCOMPARE(usage.exitCode, 2);

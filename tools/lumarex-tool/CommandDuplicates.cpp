@@ -3,6 +3,7 @@
 #include "ToolCommand.h"
 #include "ToolProgram.h"
 #include "document/CLumarexDoc.h"
+#include "imaging/PictureHashCache.h"
 #include "imaging/SimilarPictures.h"
 #include "platform/ImagePath.h"
 #include "setops/IdenticalFiles.h"
@@ -53,7 +54,14 @@ int runDuplicates(const QStringList& args)
                 paths.append(resolveImagePath(stored, setFile));
     }
 
-    const QList<QStringList> groups = near ? findSimilarPictures(paths) : findIdenticalFiles(paths);
+    QList<QStringList> groups;
+    if (near) {
+        PictureHashCache cache;
+        groups = findSimilarPictures(paths, {}, &cache);
+        cache.save();
+    } else {
+        groups = findIdenticalFiles(paths);
+    }
     QByteArray out;
     for (const QStringList& group : groups) {
         if (!out.isEmpty())
