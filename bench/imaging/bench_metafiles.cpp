@@ -71,7 +71,7 @@ void BM_Helper(benchmark::State& state, const char* set)
     const MetafileHelper helper = MetafileHelper::standard();
     for (auto _ : state)
         for (const File& file : files) {
-            const QImage image = renderMetafile(file.format, file.data, helper);
+            const QImage image = renderMetafile(file.format, file.data, helper).image;
             if (image.isNull())
                 state.SkipWithError("the helper failed");
             benchmark::DoNotOptimize(image.constBits());
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     int differing = 0;
     for (const auto& [set, files] : g_sets)
         for (const File& file : files)
-            if (inProcess(file) != renderMetafile(file.format, file.data)) {
+            if (inProcess(file) != renderMetafile(file.format, file.data).image) {
                 std::fprintf(stderr, "%s: the pictures differ\n", qPrintable(file.name));
                 ++differing;
             }
