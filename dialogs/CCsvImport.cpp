@@ -55,6 +55,7 @@ CCsvImport::CCsvImport(const CsvDialogRequest& request, QWidget* parent)
     m_summary->setWordWrap(true);
     m_preview = new QTableWidget(this);
     m_preview->setObjectName(QStringLiteral("csvPreview"));
+    m_preview->setAccessibleName(QStringLiteral("Первые строки файла"));
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setMinimumSize(640, 240);
     m_preview->verticalHeader()->setVisible(false);

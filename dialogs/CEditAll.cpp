@@ -26,6 +26,7 @@ CEditAll::CEditAll(const EditAllRequest& request, QWidget* parent)
     m_lines = new QStringListModel(m_values.records.column(0), this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("1001"));
+    m_list->setAccessibleName(QStringLiteral("Изображения"));
     m_list->setModel(m_lines);
     m_list->setUniformItemSizes(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);

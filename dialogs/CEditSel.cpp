@@ -37,8 +37,10 @@ CEditSel::CEditSel(const EditSelRequest& request, QWidget* parent)
                                    QStringLiteral("Дата последнего изменения"),
                                    QStringLiteral("Дата последнего открытия")};
     for (int i = 0; i < 6; ++i) {
-        left->addWidget(new QLabel(factLabels[i], this));
+        auto* label = new QLabel(factLabels[i], this);
+        left->addWidget(label);
         m_facts[i] = new QLineEdit(this);
+        label->setBuddy(m_facts[i]);
         m_facts[i]->setObjectName(QString::number(1014 + i));
         m_facts[i]->setReadOnly(true);
         auto* indented = new QHBoxLayout;
@@ -53,7 +55,9 @@ CEditSel::CEditSel(const EditSelRequest& request, QWidget* parent)
     key->setAlignment(Qt::AlignRight);
     key->setFixedWidth(key->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 10);
     auto* keyRow = new QHBoxLayout;
-    keyRow->addWidget(new QLabel(QStringLiteral("Индекс в наборе"), this));
+    auto* keyLabel = new QLabel(QStringLiteral("Индекс в наборе"), this);
+    keyLabel->setBuddy(key);
+    keyRow->addWidget(keyLabel);
     keyRow->addWidget(key);
     keyRow->addStretch();
     left->addSpacing(6);

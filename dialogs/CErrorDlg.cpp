@@ -23,6 +23,7 @@ CErrorDlg::CErrorDlg(const ErrorListRequest& request, QWidget* parent) : QDialog
     auto* text = new QLabel(QStringLiteral("Следующие файлы не удалось скопировать:"), this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("1001"));
+    m_list->setAccessibleName(text->text());
     m_list->setMinimumSize(420, 180);
     // A sorted list box: case folded, in the order of the code page the program's other
     // text orderings use (Latin before Cyrillic, as the original list box had it).

@@ -35,16 +35,18 @@ CFilter::CFilter(const FilterRequest& request, QWidget* parent) : QDialog(parent
     m_caseSensitive->setChecked(request.condition.caseSensitive != 0);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Фильтровать по полю"), this), 0, 0);
-    grid->addWidget(m_field, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Рассматривать поле как"), this), 1, 0);
-    grid->addWidget(m_kind, 1, 1);
+    auto labelled = [this, grid](int row, const QString& text, QWidget* box) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(box);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row, 1);
+    };
+    labelled(0, QStringLiteral("Фильтровать по полю"), m_field);
+    labelled(1, QStringLiteral("Рассматривать поле как"), m_kind);
     grid->addWidget(new QLabel(QStringLiteral("В фильтр попадут изображения, у которых"), this), 2,
                     0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Выбранное поле"), this), 3, 0);
-    grid->addWidget(m_operator, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("(на, чем)  следующее:"), this), 4, 0);
-    grid->addWidget(m_value, 4, 1);
+    labelled(3, QStringLiteral("Выбранное поле"), m_operator);
+    labelled(4, QStringLiteral("(на, чем)  следующее:"), m_value);
     grid->addWidget(m_caseSensitive, 5, 0, 1, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -43,6 +43,7 @@ CFromDir::CFromDir(const FromDirRequest& request, QWidget* parent)
     m_directoryEdit = new QLineEdit(this);
     m_directoryEdit->setObjectName(QStringLiteral("1000"));
     m_directoryEdit->setGeometry(10, 28, 340, 24);
+    caption->setBuddy(m_directoryEdit);
     m_browseButton = new QPushButton(QStringLiteral("..."), this);
     m_browseButton->setObjectName(QStringLiteral("1002"));
     m_browseButton->setGeometry(356, 28, 34, 24);
@@ -52,6 +53,7 @@ CFromDir::CFromDir(const FromDirRequest& request, QWidget* parent)
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("1001"));
     m_list->setGeometry(10, kPreviewTop, 170, kPreviewSide);
+    m_list->setAccessibleName(QStringLiteral("Найденные файлы"));
     m_noImage = new QLabel(this);
     m_noImage->setObjectName(QStringLiteral("1047"));
     m_noImage->setPixmap(noImagePicture());

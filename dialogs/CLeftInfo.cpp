@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace lmx {
@@ -20,7 +21,8 @@ CLeftInfo::CLeftInfo(const LeftInfoRequest& request, QWidget* parent) : QDialog(
                    request.count);
     addReadOnlyRow(this, grid, 2, QStringLiteral("Занимаемый изображениями объём:"),
                    QStringLiteral("1006"), request.size);
-    addReadOnlyRow(this, grid, 3, QString(), QStringLiteral("1005"), request.bytes);
+    addReadOnlyRow(this, grid, 3, QString(), QStringLiteral("1005"), request.bytes)
+        ->setAccessibleName(QStringLiteral("Занимаемый изображениями объём в байтах"));
     addReadOnlyRow(this, grid, 4,
                    QStringLiteral("Изображения, о которых не удалось получить информацию:"),
                    QStringLiteral("1007"), request.failures);

@@ -96,6 +96,8 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
     const auto addSection = [this, lists](const QString& heading, QTreeWidget* list) {
         auto* label = new QLabel(heading, this);
         label->setBuddy(list);
+        // An item view takes its accessible name from itself, not from a buddy.
+        list->setAccessibleName(heading);
         lists->addWidget(label);
         lists->addWidget(list, 1);
         if (list->topLevelItemCount() == 0) {

@@ -33,6 +33,7 @@ CMovedImagesSearch::CMovedImagesSearch(const MovedImagesSearchRequest& request, 
                              this);
     m_missing = new QTreeWidget(this);
     m_missing->setObjectName(QStringLiteral("missingImages"));
+    m_missing->setAccessibleName(intro->text());
     m_missing->setRootIsDecorated(false);
     m_missing->setUniformRowHeights(true);
     m_missing->setHeaderLabels({QStringLiteral("Запись"), QStringLiteral("Путь к изображению")});

@@ -25,6 +25,7 @@ CMyRename::CMyRename(const RenameRequest& request, QWidget* parent) : QDialog(pa
     extension->setObjectName(QStringLiteral("1006"));
     extension->setReadOnly(true);
     extension->setMaximumWidth(80);
+    extension->setAccessibleName(QStringLiteral("Расширение"));
     auto* copy = new QCheckBox(
         QStringLiteral("Не переименовывать файл, а сделать копию с новым именем"), this);
     copy->setObjectName(QStringLiteral("1013"));
@@ -40,9 +41,13 @@ CMyRename::CMyRename(const RenameRequest& request, QWidget* parent) : QDialog(pa
     m_exchange->load();
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Из:"), this), 0, 0);
+    auto* fromLabel = new QLabel(QStringLiteral("Из:"), this);
+    fromLabel->setBuddy(from);
+    grid->addWidget(fromLabel, 0, 0);
     grid->addWidget(from, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("В:"), this), 1, 0);
+    auto* toLabel = new QLabel(QStringLiteral("В:"), this);
+    toLabel->setBuddy(newName);
+    grid->addWidget(toLabel, 1, 0);
     grid->addWidget(newName, 1, 1);
     grid->addWidget(extension, 1, 2);
     grid->setColumnMinimumWidth(1, 280);

@@ -83,6 +83,7 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     prefix->setObjectName(QStringLiteral("1004"));
     auto* formats = new QTreeWidget(this);
     formats->setObjectName(QStringLiteral("1001"));
+    formats->setAccessibleName(QStringLiteral("Поддерживаемые форматы"));
     auto* extension = new QLineEdit(this);
     extension->setObjectName(QStringLiteral("1000"));
     extension->setFixedWidth(extension->fontMetrics().horizontalAdvance(u'W') * 6 + 12);
@@ -92,10 +93,13 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     auto* pathLayout = new QGridLayout(pathGroup);
     pathLayout->addWidget(absolute, 0, 0, 1, 2, Qt::AlignBottom);
     pathLayout->addWidget(relative, 0, 2);
-    pathLayout->addWidget(new QLabel(QStringLiteral("Текущая директория"), this), 1, 0);
+    auto* directoryLabel = new QLabel(QStringLiteral("Текущая директория"), this);
+    directoryLabel->setBuddy(m_directory);
+    pathLayout->addWidget(directoryLabel, 1, 0);
     pathLayout->addWidget(choose, 1, 1);
-    pathLayout->addWidget(new QLabel(QStringLiteral("Префикс для относительного пути"), this), 1,
-                          2);
+    auto* prefixLabel = new QLabel(QStringLiteral("Префикс для относительного пути"), this);
+    prefixLabel->setBuddy(prefix);
+    pathLayout->addWidget(prefixLabel, 1, 2);
     pathLayout->addWidget(m_directory, 2, 0, 1, 2);
     pathLayout->addWidget(prefix, 2, 2);
     auto* explanation = new QLabel(
@@ -116,7 +120,9 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     formatLayout->addWidget(formats);
     auto* extensionRow = new QHBoxLayout;
     extensionRow->addStretch();
-    extensionRow->addWidget(new QLabel(QStringLiteral("Дополнительное расширение"), this));
+    auto* extensionLabel = new QLabel(QStringLiteral("Дополнительное расширение"), this);
+    extensionLabel->setBuddy(extension);
+    extensionRow->addWidget(extensionLabel);
     extensionRow->addWidget(extension);
     extensionRow->addStretch();
     formatLayout->addLayout(extensionRow);

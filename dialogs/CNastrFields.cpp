@@ -77,6 +77,7 @@ CNastrFields::CNastrFields(const FieldSettingsRequest& request, QWidget* parent)
         const int row = 3 + f;
         auto* name = new QLineEdit(this);
         name->setObjectName(QString::number(1000 + f));
+        name->setAccessibleName(QStringLiteral("Название поля %1").arg(f + 1));
         name->setMinimumWidth(name->fontMetrics().averageCharWidth() * 22);
         grid->addWidget(name, row, columns[0]);
         // Fields 2 and 4 carry no limits: their length is only a recommendation.
@@ -95,6 +96,7 @@ CNastrFields::CNastrFields(const FieldSettingsRequest& request, QWidget* parent)
 
         auto* show = new QCheckBox(this);
         show->setObjectName(QString::number(1013 + f));
+        show->setAccessibleName(QStringLiteral("Отображать название поля %1").arg(f + 1));
         grid->addWidget(show, row, columns[2], Qt::AlignCenter);
         checks.append(show);
 

@@ -91,7 +91,9 @@ CNastrView::CNastrView(const ViewSettingsRequest& request, QWidget* parent)
     auto* cropLayout = new QGridLayout(cropGroup);
     auto labelled = [this](const QString& text, QLineEdit* box, const QString& unit) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(text, this));
+        auto* label = new QLabel(text, this);
+        label->setBuddy(box);
+        row->addWidget(label);
         row->addWidget(box);
         row->addWidget(new QLabel(unit, this));
         return row;
@@ -110,14 +112,19 @@ CNastrView::CNastrView(const ViewSettingsRequest& request, QWidget* parent)
     const QString pixels = QStringLiteral("пикселей");
     auto* marginGroup = new QGroupBox(QStringLiteral("Величина отступа от края"), this);
     auto* marginLayout = new QGridLayout(marginGroup);
-    marginLayout->addWidget(new QLabel(QStringLiteral("Сверху"), this), 0, 0);
+    auto buddyLabel = [this](const QString& text, QWidget* box) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(box);
+        return label;
+    };
+    marginLayout->addWidget(buddyLabel(QStringLiteral("Сверху"), marginTop), 0, 0);
     marginLayout->addWidget(marginTop, 0, 1);
     marginLayout->addWidget(new QLabel(pixels, this), 0, 2);
-    marginLayout->addWidget(new QLabel(QStringLiteral("Слева"), this), 1, 0);
+    marginLayout->addWidget(buddyLabel(QStringLiteral("Слева"), marginLeft), 1, 0);
     marginLayout->addWidget(marginLeft, 1, 1);
     marginLayout->addWidget(new QLabel(pixels, this), 1, 2);
     auto* fontColumn = new QVBoxLayout;
-    fontColumn->addWidget(new QLabel(QStringLiteral("Размер шрифта:"), this));
+    fontColumn->addWidget(buddyLabel(QStringLiteral("Размер шрифта:"), fontSize));
     fontColumn->addWidget(fontSize);
     fontColumn->addStretch();
     auto* middle = new QHBoxLayout;
@@ -127,7 +134,7 @@ CNastrView::CNastrView(const ViewSettingsRequest& request, QWidget* parent)
 
     auto* distanceGroup = new QGroupBox(QStringLiteral("Расстояния"), this);
     auto* distanceLayout = new QGridLayout(distanceGroup);
-    distanceLayout->addWidget(new QLabel(QStringLiteral("По вертикали"), this), 0, 0);
+    distanceLayout->addWidget(buddyLabel(QStringLiteral("По вертикали"), distance), 0, 0);
     distanceLayout->addWidget(distance, 1, 0);
     distanceLayout->addWidget(new QLabel(pixels, this), 2, 0);
     QLabel* distancePicture = pictureLabel(QStringLiteral("distance"), QSize(50, 68), this);

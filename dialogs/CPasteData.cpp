@@ -20,10 +20,14 @@ CPasteData::CPasteData(const PasteDataRequest& request, QWidget* parent) : QDial
     m_value = new QLineEdit(request.value, this);
     m_value->setObjectName(QStringLiteral("1000"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Заполнить поле"), this));
-    layout->addWidget(m_field);
-    layout->addWidget(new QLabel(QStringLiteral("у всех изображений следующим значением:"), this));
-    layout->addWidget(m_value);
+    for (const auto& [text, box] :
+         {std::pair<QString, QWidget*>{QStringLiteral("Заполнить поле"), m_field},
+          {QStringLiteral("у всех изображений следующим значением:"), m_value}}) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(box);
+        layout->addWidget(label);
+        layout->addWidget(box);
+    }
     auto* warning = new QLabel(
         QStringLiteral("ВНИМАНИЕ!  Если в выбранном поле уже были какие-либо данные, то все "
                        "они будут заменены."),

@@ -26,7 +26,8 @@ CRightInfo::CRightInfo(const RightInfoRequest& request, QWidget* parent) : QDial
                    request.count);
     addReadOnlyRow(this, grid, 3, QStringLiteral("Занимаемый изображениями объём:"),
                    QStringLiteral("1006"), request.size);
-    addReadOnlyRow(this, grid, 4, QString(), QStringLiteral("1005"), request.bytes);
+    addReadOnlyRow(this, grid, 4, QString(), QStringLiteral("1005"), request.bytes)
+        ->setAccessibleName(QStringLiteral("Занимаемый изображениями объём в байтах"));
     addReadOnlyRow(this, grid, 5,
                    QStringLiteral("Изображения, о которых не удалось получить информацию:"),
                    QStringLiteral("1007"), request.failures);
@@ -51,7 +52,9 @@ CRightInfo::CRightInfo(const RightInfoRequest& request, QWidget* parent) : QDial
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addWidget(new QLabel(QStringLiteral("Комментарий к набору:"), this));
+    auto* commentLabel = new QLabel(QStringLiteral("Комментарий к набору:"), this);
+    commentLabel->setBuddy(comment);
+    layout->addWidget(commentLabel);
     layout->addWidget(comment);
     layout->addWidget(addOkWithHiddenCancel(this));
 }

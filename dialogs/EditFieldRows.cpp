@@ -40,7 +40,9 @@ void EditFieldRows::build(QWidget* dialog, QGridLayout* grid, int firstRow,
         }
         boxes[f]->setObjectName(QString::number(kBoxIds[f]));
         boxes[f]->setMinimumWidth(boxes[f]->fontMetrics().averageCharWidth() * 34);
+        // A field's name may hold '&': a buddy would take it for a mnemonic.
         label->setBuddy(nullptr);
+        boxes[f]->setAccessibleName(fieldNames.value(f));
         grid->addWidget(boxes[f], firstRow + f, 1, 1, f == kFieldCount - 1 ? 1 : 2);
     }
 }

@@ -18,8 +18,11 @@ QLineEdit* addReadOnlyRow(QDialog* dialog, QGridLayout* grid, int row, const QSt
     edit->setObjectName(objectName);
     edit->setReadOnly(true);
     edit->setCursorPosition(0);
-    if (!label.isEmpty())
-        grid->addWidget(new QLabel(label, dialog), row, 0);
+    if (!label.isEmpty()) {
+        auto* caption = new QLabel(label, dialog);
+        caption->setBuddy(edit);
+        grid->addWidget(caption, row, 0);
+    }
     grid->addWidget(edit, row, 1);
     return edit;
 }

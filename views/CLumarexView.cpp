@@ -28,7 +28,9 @@ namespace lmx {
 
 CLumarexView::CLumarexView(CLumarexDoc& doc, ViewServices& services, QWidget* parent)
     : CPaneView(doc, services, Side::Final, parent)
-{}
+{
+    setAccessibleName(QStringLiteral("Итоговый набор"));
+}
 
 QList<CPaneView::TextLine> CLumarexView::finalEmptyLines()
 {
@@ -159,6 +161,22 @@ QList<CPaneView::TextLine> CLumarexView::recordLines(qsizetype index, int top) c
         y += s.get(IntSetting::giView9);
     }
     return lines;
+}
+
+QStringList CLumarexView::recordTexts(qsizetype index) const
+{
+    const SetSettings& s = document().settings();
+    const CRecordTable& set = document().finalSet();
+    if (index < 0 || index >= set.recordCount())
+        return {};
+    QStringList texts{
+        pane::shownName(set.field(FieldName, index), s.get(IntSetting::giView11) != 0).toString()};
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (f == FieldName || s.get(viewField(f)) == 0 || set.field(f, index).isEmpty())
+            continue;
+        texts.append(s.fieldName(f) + QStringLiteral(": ") + set.field(f, index));
+    }
+    return texts;
 }
 
 QColor CLumarexView::rowTextColour() const

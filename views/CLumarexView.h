@@ -43,6 +43,9 @@ public:
     static QList<TextLine> finalEmptyLines();
     // The fields of record index that the view settings show, from top down.
     QList<TextLine> recordLines(qsizetype index, int top) const;
+    // The name, then "field name: value" for every other field the view settings show that
+    // holds a value, each whole.
+    QStringList recordTexts(qsizetype index) const override;
 
 protected:
     void drawRowTexts(QPainter& painter, const Row& row) override;

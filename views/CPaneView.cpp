@@ -7,9 +7,11 @@
 #include "platform/ImagePath.h"
 #include "setops/FileOperations.h"
 #include "views/CAnimPictureWnd.h"
+#include "views/PaneAccessible.h"
 #include "views/StripedScrollBarStyle.h"
 #include "views/ViewServices.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -59,6 +61,7 @@ void drawSelectionFrame(QPainter& painter, const pane::FrameCorners& f, const QC
 CPaneView::CPaneView(CLumarexDoc& doc, ViewServices& services, Side side, QWidget* parent)
     : CSetView(doc, parent), m_side(side), m_services(services)
 {
+    PaneAccessible::installFactory();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
@@ -91,6 +94,7 @@ CPaneView::CPaneView(CLumarexDoc& doc, ViewServices& services, Side side, QWidge
         connect(m_services.thumbnails, &ThumbnailSource::thumbnailReady, this,
                 [this] { viewport()->update(); });
     }
+    connect(this, &CSetView::commandStatesChanged, this, &CPaneView::announceCurrent);
 }
 
 CPaneView::~CPaneView()
@@ -143,6 +147,52 @@ void CPaneView::setCurrentIndex(qsizetype index)
     clampCurrent();
     viewport()->update();
     Q_EMIT commandStatesChanged();
+}
+
+qsizetype CPaneView::recordCount() const
+{
+    return ownSet().recordCount();
+}
+
+QStringList CPaneView::emptySetTexts() const
+{
+    QStringList texts;
+    const auto lines = emptyLines();
+    for (const TextLine& line : lines)
+        texts.append(line.text);
+    return texts;
+}
+
+pane::VisibleRange CPaneView::visibleRecords() const
+{
+    const qsizetype n = ownSet().recordCount();
+    if (n == 0)
+        return {};
+    return pane::visibleRange(verticalScrollBar()->value(), m_units, m_rows, n);
+}
+
+QRect CPaneView::recordRect(qsizetype index) const
+{
+    const pane::VisibleRange range = visibleRecords();
+    if (index < range.first || index >= range.end)
+        return {};
+    const int top = pane::rowTop(m_geometry, int(index - range.first));
+    const pane::FrameCorners f = pane::selectionFrame(m_geometry, top, viewport()->width());
+    return QRect(QPoint(f.left, f.top), QPoint(f.right, f.bottom))
+        .translated(-horizontalScrollBar()->value(), 0);
+}
+
+void CPaneView::announceCurrent()
+{
+    if (!hasFocus() || ownSet().isEmpty() || m_current == m_announced)
+        return;
+    m_announced = m_current;
+    const pane::VisibleRange range = visibleRecords();
+    if (m_current < range.first || m_current >= range.end)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(int(m_current - range.first));
+    QAccessible::updateAccessibility(&event);
 }
 
 void CPaneView::setModalOperation(bool on)
@@ -563,6 +613,8 @@ void CPaneView::focusInEvent(QFocusEvent* event)
     if (CPaneView* other = otherPane())
         other->viewport()->update();
     document().UpdateStatusText();
+    m_announced = -1;
+    announceCurrent();
     Q_EMIT focusReceived(this);
 }
 

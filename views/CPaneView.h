@@ -51,6 +51,15 @@ public:
     void OnUpdate() override;
     void repaintPane() override;
 
+    // What assistive technologies read of the pane: the records on screen, the rectangle of
+    // each (its selection frame, in viewport coordinates) and its texts, the name first.
+    pane::VisibleRange visibleRecords() const;
+    QRect recordRect(qsizetype index) const;
+    virtual QStringList recordTexts(qsizetype index) const = 0;
+    qsizetype recordCount() const;
+    // The texts the pane shows while its set is empty, line by line.
+    QStringList emptySetTexts() const;
+
     // Draws picture `index` of the other pane's set in this pane (its own set being empty).
     void showPreview(qsizetype index);
     bool isPreviewShown() const { return m_preview.active; }
@@ -166,6 +175,8 @@ private:
     void clearPreview();
     void stopAnimation();
     void previewDecoded(quint64 generation, const QImage& image, const QRect& rect);
+    // Tells assistive technologies which record became current while the pane has the focus.
+    void announceCurrent();
 
     Side m_side;
     // The set's pictures last handed to be made ahead, and what they were made from.
@@ -193,6 +204,7 @@ private:
     qsizetype m_first = 0;
     bool m_frameHidden = false;
     bool m_frameChanged = false;
+    qsizetype m_announced = -1;
 
     Preview m_preview;
     // A resized pane lays its preview out again once the resizing pauses.

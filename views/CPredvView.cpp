@@ -2,6 +2,7 @@
 
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "platform/ImagePath.h"
 #include "setops/Adding.h"
 #include "setops/Reform.h"
 #include "setops/Scan.h"
@@ -44,7 +45,9 @@ int shownDepth(const QString& name, int depth)
 
 CPredvView::CPredvView(CLumarexDoc& doc, ViewServices& services, QWidget* parent)
     : CPaneView(doc, services, Side::Preliminary, parent)
-{}
+{
+    setAccessibleName(QStringLiteral("Предварительный набор"));
+}
 
 QList<CPaneView::TextLine> CPredvView::preliminaryEmptyLines()
 {
@@ -141,6 +144,25 @@ QList<CPaneView::TextLine> CPredvView::entryLines(const QString& name, const QSt
     lines.append({top + 3 * f + 5,
                   info.lastModified().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
     return lines;
+}
+
+QStringList CPredvView::recordTexts(qsizetype index) const
+{
+    const CLumarexDoc& doc = document();
+    const CRecordTable& set = doc.preliminarySet();
+    if (index < 0 || index >= set.recordCount())
+        return {};
+    const QString path = resolveImagePath(set.field(FieldImageFile, index), doc.pathName());
+    ThumbnailSource::Thumbnail thumbnail;
+    thumbnail.state = ThumbnailSource::State::Failed;
+    if (services().thumbnails)
+        thumbnail = services().thumbnails->request(path, m_deviceSide);
+    QStringList texts;
+    const auto lines = entryLines(set.field(FieldName, index), path, thumbnail, 0, 0,
+                                  doc.settings().get(IntSetting::giView11) != 0);
+    for (const TextLine& line : lines)
+        texts.append(line.text);
+    return texts;
 }
 
 void CPredvView::drawRowTexts(QPainter& painter, const Row& row)

@@ -34,6 +34,8 @@ public:
     static QList<TextLine> entryLines(const QString& name, const QString& path,
                                       const ThumbnailSource::Thumbnail& thumbnail, int top,
                                       int textHeight, bool withExtension);
+    // The texts of entryLines for record index, from the thumbnail the pane shows.
+    QStringList recordTexts(qsizetype index) const override;
 
 protected:
     void drawRowTexts(QPainter& painter, const Row& row) override;
