@@ -30,6 +30,7 @@
 #include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <array>
@@ -161,6 +162,11 @@ void CMainFrame::createToolBars()
     m_directoryBar = new DirectoryBar(m_directoryToolBar);
     m_directoryToolBar->addWidget(m_directoryBar);
     addToolBar(Qt::TopToolBarArea, m_directoryToolBar);
+    // Qt's arrow for the buttons that do not fit has no text of its own.
+    for (QToolBar* bar : {m_toolBar, m_directoryToolBar}) {
+        if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setAccessibleName(QStringLiteral("Другие кнопки панели"));
+    }
     connect(m_directoryBar, &DirectoryBar::itemChosen, this, &CMainFrame::onDirectoryItemChosen);
     connect(m_directoryBar, &DirectoryBar::enterPressed, this, &CMainFrame::onDirectoryEnter);
     connect(m_directoryBar, &DirectoryBar::browseClicked, this, &CMainFrame::onDirectoryBrowse);

@@ -27,6 +27,10 @@ DirectoryBar::DirectoryBar(QWidget* parent)
     m_combo->lineEdit()->installEventFilter(this);
     m_browse->setObjectName(QStringLiteral("button1050"));
     m_browse->setText(QStringLiteral("..."));
+    // What a screen reader says: "..." tells nothing, and the field has no label.
+    m_browse->setAccessibleName(QStringLiteral("Выбрать директорию"));
+    m_combo->setAccessibleName(QStringLiteral("Директория с изображениями"));
+    m_combo->lineEdit()->setAccessibleName(m_combo->accessibleName());
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionFocusRect>
 #include <QTimer>
 
 #include <algorithm>
@@ -168,7 +169,9 @@ pane::VisibleRange CPaneView::visibleRecords() const
     const qsizetype n = ownSet().recordCount();
     if (n == 0)
         return {};
-    return pane::visibleRange(verticalScrollBar()->value(), m_units, m_rows, n);
+    // From the pane's size now: a reader may ask before the pane was painted at that size.
+    return pane::visibleRange(verticalScrollBar()->value(), pane::unitsPerImage(n),
+                              pane::rowsThatFit(viewport()->height(), m_geometry), n);
 }
 
 QRect CPaneView::recordRect(qsizetype index) const
@@ -316,6 +319,17 @@ void CPaneView::paintEvent(QPaintEvent*)
             }
         } else {
             paintEmptySet(painter);
+        }
+        // Without a record there is no selection frame to show where the focus is.
+        if (hasFocus()) {
+            painter.resetTransform();
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            // Shown after a click too: nothing else in an empty pane tells it has the focus.
+            option.state |= QStyle::State_KeyboardFocusChange;
+            option.rect = viewport()->rect().adjusted(2, 2, -2, -2);
+            option.backgroundColor = backgroundColour();
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
         }
         return;
     }
