@@ -19,7 +19,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # (TIFF, the SVG icons), Qt's own translations, the faces the panes and libwmf draw with, and
 # xdg-open / xdg-email.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6gui6, libqt6svg6, qt6-image-formats-plugins, qt6-translations-l10n, fonts-liberation, fonts-urw-base35, xdg-utils")
+  "libqt6gui6, libqt6svg6, qt6-wayland, qt6-image-formats-plugins, qt6-translations-l10n, fonts-liberation, fonts-urw-base35, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
 set(CPACK_GENERATOR DEB)
 include(CPack)

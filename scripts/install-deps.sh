@@ -26,6 +26,10 @@ packages=(
   xvfb xauth fonts-liberation locales imagemagick
   # A window manager under Xvfb, so that screenshots of dialogs show their title bars.
   openbox
+  # Qt's Wayland platform plugin: the program runs natively in GNOME's and KDE's Wayland sessions.
+  qt6-wayland
+  # weston's headless compositor: scripts/test.d/70-desktops.sh runs the program under Wayland.
+  weston
   # The desktop's side: xdg-open and xdg-email for opening pictures and sending sets, and the
   # checkers of the installed desktop entry, AppStream file and set-file type.
   xdg-utils desktop-file-utils appstream shared-mime-info
