@@ -30,6 +30,11 @@ packages=(
   qt6-wayland
   # weston's headless compositor: scripts/test.d/70-desktops.sh runs the program under Wayland.
   weston
+  # The desktop's accessibility bus, a session bus to carry it and its Python client:
+  # scripts/test.d/75-screen-reader.sh reads the running program as a screen reader does.
+  at-spi2-core
+  dbus-daemon
+  python3-pyatspi
   # The desktop's side: xdg-open and xdg-email for opening pictures and sending sets, and the
   # checkers of the installed desktop entry, AppStream file and set-file type.
   xdg-utils desktop-file-utils appstream shared-mime-info
