@@ -16,14 +16,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -57,6 +60,7 @@ CMainFrame::CMainFrame(CLumarexApp& app) : m_app(app)
     m_rightPaneMenu = buildMenu(commands::rightPaneMenu(), this);
     createToolBars();
     createStatusBar();
+    createKeyboardAccess();
     updateMenuBar();
     refreshRecentFiles();
 
@@ -191,6 +195,30 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         m_ready->setText(tip.isEmpty() ? QStringLiteral("Ready") : tip);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The keys the desktop gives for what else only the pointer reaches: F10 opens the menus and
+// Ctrl+L goes to the directory field (Tab in a pane only moves to the other pane).
+void CMainFrame::createKeyboardAccess()
+{
+    auto* menus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menus, &QShortcut::activated, this, [this] {
+        const QList<QAction*> titles = menuBar()->actions();
+        for (QAction* title : titles) {
+            if (title->isVisible() && title->isEnabled()) {
+                menuBar()->setActiveAction(title);
+                return;
+            }
+        }
+    });
+    auto* directory = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(directory, &QShortcut::activated, this, [this] {
+        QComboBox* field = m_directoryBar->combo();
+        if (!field->isVisibleTo(this) || !field->isEnabled())
+            return;
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->lineEdit()->selectAll();
+    });
 }
 
 void CMainFrame::createStatusBar()

@@ -105,6 +105,7 @@ private:
     void fillMenu(QMenu* menu, const QList<MenuNode>& nodes);
     void createToolBars();
     void createStatusBar();
+    void createKeyboardAccess();
     void rebuildWindowList();
     void onSubWindowActivated();
 

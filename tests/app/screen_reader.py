@@ -15,6 +15,7 @@ CONTROLS = {
     pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE,
 }
 KEY_TAB, KEY_RETURN, KEY_ESCAPE, KEY_INSERT = 0xFF09, 0xFF0D, 0xFF1B, 0xFF63
+KEY_DOWN, KEY_F10 = 0xFF54, 0xFFC7
 
 
 def fail(message):
@@ -102,8 +103,8 @@ def main(pictures):
     if problems:
         fail("in the main window: " + ", ".join(sorted(set(problems))))
 
-    # The keyboard alone: focus the left pane, add its first picture, go over to the right
-    # pane and edit the record there.
+    # The keyboard alone: focus the left pane, add its first picture, move on to the next,
+    # open the menus and come back, go over to the right pane and edit the record there.
     left.queryComponent().grabFocus()
     until("the left pane's focus", lambda: states(left).contains(pyatspi.STATE_FOCUSED))
     first = children(left)[0]
@@ -114,6 +115,21 @@ def main(pictures):
     added = until("the picture in the right pane", lambda: items(right))
     if not added[0].startswith(pictures[0] + "; "):
         fail("the right pane reads %r" % added[0])
+    press(KEY_DOWN)
+    second = children(left)[1]
+    until("the next picture read as current", lambda: states(second).contains(
+        pyatspi.STATE_SELECTED) and states(second).contains(pyatspi.STATE_FOCUSED))
+    press(KEY_F10)
+    until("a menu opened by F10", lambda: any(
+        m.getRole() in (pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU) and
+        states(m).contains(pyatspi.STATE_SHOWING)
+        for m in descendants(frame) + children(app)))
+    press(KEY_ESCAPE)
+    until("the menu to close", lambda: not any(
+        m.getRole() == pyatspi.ROLE_POPUP_MENU and states(m).contains(pyatspi.STATE_SHOWING)
+        for m in descendants(frame)))
+    press(KEY_ESCAPE)
+    until("the left pane's focus again", lambda: states(left).contains(pyatspi.STATE_FOCUSED))
     press(KEY_TAB)
     until("the right pane's focus", lambda: states(right).contains(pyatspi.STATE_FOCUSED))
     press(KEY_RETURN)
@@ -126,7 +142,8 @@ def main(pictures):
     press(KEY_ESCAPE)
     until("the dialog to close", lambda: not any(
         w.getRole() == pyatspi.ROLE_DIALOG for w in children(app)))
-    print("screen reader: the main window, both panes and the record's dialog read by name")
+    print("screen reader: the main window, both panes, the menus and the record's dialog, by name and "
+          "from the keyboard")
 
 
 if __name__ == "__main__":

@@ -1,13 +1,16 @@
 #include "AppFixture.h"
 
 #include "app/CChildFrame.h"
+#include "app/DirectoryBar.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "support/WindowsLeft.h"
 #include "views/CSetView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusTipEvent>
@@ -484,6 +487,37 @@ private Q_SLOTS:
         f.frame().routeCommand(cmd::ToggleDirectoryBar);
         QVERIFY(!f.frame().directoryToolBar()->isHidden());
         QVERIFY(toggle->isChecked());
+    }
+
+    // From a pane, with the keyboard alone: F10 opens the first menu, Escape goes back, Ctrl+L
+    // puts the focus into the directory field with its text selected, Tab goes on to a pane.
+    void keysReachTheMenusAndTheDirectoryField()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CMainFrame& frame = f.frame();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        auto* pane = frame.activeChildFrame()->findChild<CSetView*>();
+        pane->setFocus();
+        QTRY_VERIFY(pane->hasFocus());
+
+        QTest::keyClick(pane, Qt::Key_F10);
+        QAction* first = frame.menuBar()->actions().value(0);
+        QTRY_COMPARE(frame.menuBar()->activeAction(), first);
+        QTRY_VERIFY(first->menu()->isVisible());
+        QTest::keyClick(first->menu(), Qt::Key_Escape);
+        QTRY_VERIFY(!first->menu()->isVisible());
+        QTest::keyClick(frame.menuBar(), Qt::Key_Escape);
+        QTRY_VERIFY(pane->hasFocus());
+
+        QComboBox* field = frame.directoryBar()->combo();
+        field->setEditText(u"/home/u/Фото/"_s);
+        QTest::keyClick(pane, Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(field->lineEdit()->selectedText(), u"/home/u/Фото/"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(qobject_cast<CSetView*>(QApplication::focusWidget()));
     }
 };
 
