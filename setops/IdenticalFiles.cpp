@@ -4,8 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -26,6 +26,8 @@ struct FileFacts
 {
     qint64 size = -1;
     qint64 modified = 0; // nanoseconds since the epoch
+    quint64 device = 0;
+    quint64 inode = 0;
 };
 
 // Looked at without opening: a FIFO or device never blocks the search.
@@ -36,7 +38,8 @@ std::optional<FileFacts> regularFile(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return FileFacts{qint64(st.st_size),
-                     qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec),
+                     quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 // A filter only: files that differ in their first or last 64 KiB need not be read whole.
@@ -190,14 +193,18 @@ QList<QStringList> findIdenticalFiles(const QStringList& paths, const FileProgre
     if (cancelled)
         return {};
 
-    // By size, in the order of each size's first file; a path given twice counts once.
+    // By size, in the order of each size's first file. A file given twice, by any of its
+    // names, counts once: hard links are one file, not two of one content.
     QHash<qint64, QList<qsizetype>> bySize;
     QList<qint64> sizes;
-    QHash<QString, bool> seen;
+    QSet<std::pair<quint64, quint64>> seen;
     for (qsizetype i = 0; i < n; ++i) {
-        if (!facts[size_t(i)] || seen.contains(QFileInfo(paths[i]).absoluteFilePath()))
+        if (!facts[size_t(i)])
             continue;
-        seen.insert(QFileInfo(paths[i]).absoluteFilePath(), true);
+        const std::pair<quint64, quint64> id{facts[size_t(i)]->device, facts[size_t(i)]->inode};
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
         const qint64 size = facts[size_t(i)]->size;
         auto& group = bySize[size];
         if (group.isEmpty())

@@ -51,7 +51,7 @@ class TestDuplicates : public QObject
 private Q_SLOTS:
     // Only equal bytes are one content: equal sizes with other bytes at the start, the middle
     // or the end are not; the oldest file comes first; what is no regular file, or is given
-    // twice, is in no group.
+    // twice or by a hard link, is in no group.
     void identicalFilesAreEqualBytes()
     {
         QTemporaryDir dir;
@@ -78,11 +78,13 @@ private Q_SLOTS:
         setAge(at(u"b.jpg"_s), 30);
         setAge(at(u"c.jpg"_s), 5);
         QVERIFY(::mkfifo(QFile::encodeName(at(u"fifo.jpg"_s)).constData(), 0600) == 0);
+        QVERIFY(::link(QFile::encodeName(at(u"small3.gif"_s)).constData(),
+                       QFile::encodeName(at(u"link3.gif"_s)).constData()) == 0);
         const QStringList given{at(u"a.jpg"_s),      at(u"small1.gif"_s), at(u"fifo.jpg"_s),
                                 at(u"b.jpg"_s),      at(u"middle.jpg"_s), at(u"tail.jpg"_s),
                                 at(u"head.jpg"_s),   at(u"c.jpg"_s),      at(u"small2.gif"_s),
                                 at(u"small3.gif"_s), at(u"empty1.bmp"_s), at(u"empty2.bmp"_s),
-                                at(u"a.jpg"_s),      at(u"gone.jpg"_s)};
+                                at(u"a.jpg"_s),      at(u"gone.jpg"_s),   at(u"link3.gif"_s)};
         qsizetype lastDone = 0;
         const QList<QStringList> groups = findIdenticalFiles(given, [&](qsizetype d, qsizetype t) {
             if (t != given.size() || d < lastDone)
