@@ -1,38 +1,18 @@
 #include "imaging/MetafileRenderer.h"
 
 #include "imaging/MetafileProtocol.h"
+#include "platform/HelperProcess.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstring>
-
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMAREX_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMAREX_ASAN 1
-#endif
-#endif
 
 namespace lmx {
 namespace {
 
 const QString kHelperName = QStringLiteral("lumarex-metafile");
-
-bool isExecutableFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
 
 // Collects the helper's answer: the header, then the pixels straight into the picture.
 class AnswerReader
@@ -95,56 +75,12 @@ private:
     qint64 m_pixelBytes = 0;
 };
 
-void limitChild(QProcess& process, const MetafileHelper& helper)
-{
-    const auto cpuSeconds = rlim_t(helper.timeLimitMs / 1000 + 2);
-    rlim_t memory = RLIM_INFINITY;
-#ifdef LUMAREX_ASAN
-    // The sanitizer reserves terabytes of address space, so an address-space limit would stop
-    // it from starting; its own resident-memory limit stands in.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       options + QStringLiteral(":hard_rss_limit_mb=%1")
-                                     .arg(std::max<qint64>(1, helper.memoryLimitBytes >> 20)));
-    process.setProcessEnvironment(environment);
-#else
-    memory = rlim_t(helper.memoryLimitBytes);
-#endif
-    // Runs between fork and exec: system calls only.
-    process.setChildProcessModifier([cpuSeconds, memory] {
-        const rlimit none{0, 0};
-        setrlimit(RLIMIT_CORE, &none);
-        const rlimit cpu{cpuSeconds, cpuSeconds + 1};
-        setrlimit(RLIMIT_CPU, &cpu);
-        if (memory != RLIM_INFINITY) {
-            const rlimit address{memory, memory};
-            setrlimit(RLIMIT_AS, &address);
-        }
-        // Gone with the thread that waits for it, should this process die first.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-    });
-}
-
-void stop(QProcess& process)
-{
-    process.kill();
-    process.waitForFinished(-1);
-}
-
 } // namespace
 
 MetafileHelper MetafileHelper::standard()
 {
     MetafileHelper helper;
-    helper.program = qEnvironmentVariable("LUMAREX_METAFILE_HELPER");
-    if (helper.program.isEmpty() && QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + u'/' + kHelperName;
-        if (isExecutableFile(beside))
-            helper.program = beside;
-    }
-    if (helper.program.isEmpty())
-        helper.program = QStandardPaths::findExecutable(kHelperName);
+    helper.program = findHelperProgram(kHelperName, "LUMAREX_METAFILE_HELPER");
     return helper;
 }
 
@@ -160,15 +96,11 @@ RenderedMetafile renderMetafile(ImageFormat format, const QByteArray& data,
         {format == ImageFormat::Wmf ? QStringLiteral("wmf") : QStringLiteral("emf"),
          QString::number(std::max<qint64>(1, helper.pictureBudgetBytes)),
          QString::number(std::max(0, boundingSide))});
-    // What the libraries print about a broken file is no news to the user.
-    if (qEnvironmentVariableIsSet("LUMAREX_METAFILE_STDERR"))
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    else
-        process.setStandardErrorFile(QProcess::nullDevice());
-    limitChild(process, helper);
+    prepareHelperProcess(process, {helper.timeLimitMs, helper.memoryLimitBytes},
+                         "LUMAREX_METAFILE_STDERR");
     process.start();
     if (!process.waitForStarted(int(deadline.remainingTime()))) {
-        stop(process);
+        stopHelperProcess(process);
         return {};
     }
     process.write(data);
@@ -190,7 +122,7 @@ RenderedMetafile renderMetafile(ImageFormat format, const QByteArray& data,
         process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
     }
     if (!ok || process.state() != QProcess::NotRunning) {
-        stop(process);
+        stopHelperProcess(process);
         return {};
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||

@@ -17,8 +17,7 @@ struct MetafileHelper
     qint64 memoryLimitBytes = qint64(2) << 30;
     qint64 pictureBudgetBytes = qint64(1) << 30; // a larger picture is refused from its header
 
-    // LUMAREX_METAFILE_HELPER when set, else lumarex-metafile beside the running program,
-    // else the one on PATH.
+    // lumarex-metafile where findHelperProgram() finds it (LUMAREX_METAFILE_HELPER first).
     static MetafileHelper standard();
 };
 
