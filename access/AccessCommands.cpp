@@ -62,7 +62,18 @@ bool refusedAsNotRegular(CLumarexDoc& doc, const QString& databasePath)
 
 bool importFromAccess(CLumarexDoc& doc, const QString& databasePath, const QString& tableName)
 {
-    if (doc.isFilterActive() || refusedAsNotRegular(doc, databasePath))
+    if (refusedAsNotRegular(doc, databasePath))
+        return false;
+    return importFromAccess(doc, [&](qsizetype rows) {
+        return std::make_unique<AccessTableReader>(
+            databasePath, tableName, QLocale::system(), AccessTableReader::Source::TableOrQuery,
+            AccessReadLimits{kImportedColumns, qint64(rows)});
+    });
+}
+
+bool importFromAccess(CLumarexDoc& doc, const AccessReaderFactory& openReader)
+{
+    if (doc.isFilterActive())
         return false;
     using Fields = std::array<QString, kFieldCount>;
     std::vector<Fields> records;
@@ -70,14 +81,14 @@ bool importFromAccess(CLumarexDoc& doc, const QString& databasePath, const QStri
     {
         WaitCursor wait(doc.ui());
         try {
-            AccessTableReader reader(databasePath, tableName);
-            if (reader.columnCount() < kImportedColumns)
-                throw AccessError(QStringLiteral("fewer than 10 columns"));
             const qsizetype room = qMax<qsizetype>(0, kRecordLimit - doc.finalSet().recordCount());
+            const std::unique_ptr<AccessTableReader> reader = openReader(room);
+            if (reader->columnCount() < kImportedColumns)
+                throw AccessError(QStringLiteral("fewer than 10 columns"));
             // Every row is read before the set changes: a read that fails half-way imports
             // nothing.
             AccessRow row;
-            while (qsizetype(records.size()) < room && reader.next(row, kImportedColumns)) {
+            while (qsizetype(records.size()) < room && reader->next(row)) {
                 Fields fields;
                 fields[FieldName] = QStringLiteral("Импорт %1").arg(records.size() + 1);
                 for (int c = 0; c < kImportedColumns; ++c)

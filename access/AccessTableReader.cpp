@@ -2,369 +2,114 @@
 
 #include "access/AccessError.h"
 #include "access/JetHeader.h"
-#include "access/MdbPageCheck.h"
-#include "access/MdbQuery.h"
+#include "access/MdbHelperRun.h"
 #include "access/VariantText.h"
-#include "platform/ByteReader.h"
-
-#include <QRegularExpression>
-
-#include <mdbsql.h>
-#include <mdbtools.h>
-
-#include <array>
-#include <cstring>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace lmx {
 
-struct AccessTableReader::State
-{
-    JetHeader header;
-    QLocale locale;
-    MdbHandle* mdb = nullptr;
-    MdbSQL* sql = nullptr; // set when a saved query is read
-    MdbTableDef* table = nullptr;
-    bool ownsTable = false;
-    // Positions in table->columns of the columns read, in their order.
-    std::vector<int> columns;
-    QStringList names;
-    std::array<MdbField, MDB_MAX_COLS> fields{};
-    long rowLimit = -1; // TOP n of a query
-    long rowsRead = 0;
-
-    ~State()
-    {
-        if (ownsTable && table)
-            mdb_free_tabledef(table);
-        if (sql) {
-            // The engine hands its condition tree to the table and frees neither.
-            if (table && table->sarg_tree) {
-                MdbSargNode* tree = table->sarg_tree;
-                table->sarg_tree = nullptr;
-                if (sql->sarg_tree == tree)
-                    sql->sarg_tree = nullptr;
-                mdb_sql_free_tree(tree);
-            }
-            mdb_sql_reset(sql);
-            mdb_sql_exit(sql); // closes the handle as well
-        } else if (mdb) {
-            mdb_close(mdb);
-        }
-    }
-
-    QString text(const unsigned char* data, size_t length) const;
-    QString memo(const unsigned char* data, size_t length) const;
-    AccessValue value(const MdbColumn& column, const MdbField& field) const;
-};
-
-namespace {
-
-QString utf8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
-
-QString AccessTableReader::State::text(const unsigned char* data, size_t length) const
-{
-    if (length == 0)
-        return QStringLiteral("");
-    if (header.isJet3()) {
-        QByteArray out(int(length * 3 + 16), '\0');
-        const int n = mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(data), length,
-                                        out.data(), size_t(out.size()));
-        return QString::fromUtf8(out.constData(),
-                                 qMax(0, qMin(n, int(qstrnlen(out.constData(), out.size())))));
-    }
-    QString s;
-    if (length >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        // Compressed: one byte per character; a zero byte toggles two-byte characters.
-        s.reserve(qsizetype(length));
-        bool wide = false;
-        size_t i = 2;
-        while (i < length) {
-            if (data[i] == 0) {
-                wide = !wide;
-                ++i;
-            } else if (!wide) {
-                s += QChar(char16_t(data[i]));
-                ++i;
-            } else if (i + 1 < length) {
-                s += QChar(char16_t(data[i] | data[i + 1] << 8));
-                i += 2;
-            } else {
-                break;
-            }
-        }
-        return s;
-    }
-    s.resize(qsizetype(length / 2));
-    for (size_t i = 0; i < length / 2; ++i)
-        s[qsizetype(i)] = QChar(char16_t(data[2 * i] | data[2 * i + 1] << 8));
-    return s;
-}
-
-QString AccessTableReader::State::memo(const unsigned char* data, size_t length) const
-{
-    if (length < MDB_MEMO_OVERHEAD)
-        throw AccessError(QStringLiteral("memo value too short"));
-    const ByteReader bytesOfValue(QByteArrayView(data, qsizetype(length)));
-    bool ok = true;
-    const std::uint32_t head = bytesOfValue.u32(0, ok);
-    const size_t total = head & 0x3FFFFFFF;
-    // A long value cannot be longer than the file that holds it.
-    if (qint64(total) > header.fileLength)
-        throw AccessError(QStringLiteral("memo length past the end of the file"));
-    if (head & 0x80000000) {
-        if (length < MDB_MEMO_OVERHEAD + total)
-            throw AccessError(QStringLiteral("inline memo cut"));
-        return text(data + MDB_MEMO_OVERHEAD, total);
-    }
-    std::uint32_t pageRow = bytesOfValue.u32(4, ok);
-    QByteArray bytes;
-    bytes.reserve(qsizetype(total));
-    const bool singlePage = head & 0x40000000;
-    qint64 hops = 0;
-    while (size_t(bytes.size()) < total) {
-        if (pageRow == 0 || ++hops > header.pageCount())
-            throw AccessError(QStringLiteral("memo chain broken"));
-        void* buf = nullptr;
-        int offset = 0;
-        size_t rowLength = 0;
-        if (mdb_find_pg_row(mdb, int(pageRow), &buf, &offset, &rowLength) != 0 || offset < 0 ||
-            size_t(offset) + rowLength > size_t(header.pageSize))
-            throw AccessError(QStringLiteral("memo page unreadable"));
-        const auto* row = static_cast<const unsigned char*>(buf) + offset;
-        if (singlePage) {
-            if (rowLength < total)
-                throw AccessError(QStringLiteral("memo cut"));
-            bytes.append(reinterpret_cast<const char*>(row), qsizetype(total));
-            break;
-        }
-        if (rowLength < 4)
-            throw AccessError(QStringLiteral("memo chain row too short"));
-        pageRow = ByteReader(QByteArrayView(row, qsizetype(rowLength))).u32(0, ok);
-        const size_t take = qMin(rowLength - 4, total - size_t(bytes.size()));
-        bytes.append(reinterpret_cast<const char*>(row + 4), qsizetype(take));
-    }
-    return text(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
-}
-
-AccessValue AccessTableReader::State::value(const MdbColumn& column, const MdbField& field) const
-{
-    using namespace variant_text;
-    if (column.col_type == MDB_BOOL)
-        return fromBool(!field.is_null);
-    if (field.is_null)
-        return std::nullopt;
-    const auto* p = static_cast<const unsigned char*>(field.value);
-    const size_t n = field.siz < 0 ? 0 : size_t(field.siz);
-    auto need = [&](size_t size) {
-        if (n < size || !p)
-            throw AccessError(QStringLiteral("value shorter than its type"));
-    };
-    const ByteReader bytes(QByteArrayView(p, qsizetype(n)));
-    bool ok = true; // need() has checked every read below
-    switch (column.col_type) {
-    case MDB_BYTE:
-        need(1);
-        return fromInteger(p[0]);
-    case MDB_INT:
-        need(2);
-        return fromInteger(qint16(bytes.u16(0, ok)));
-    case MDB_LONGINT:
-        need(4);
-        return fromInteger(qint32(bytes.u32(0, ok)));
-    case MDB_MONEY:
-        need(8);
-        return fromCurrency(qint64(bytes.u64(0, ok)), locale);
-    case MDB_FLOAT: {
-        need(4);
-        const std::uint32_t bits = bytes.u32(0, ok);
-        float f = 0;
-        std::memcpy(&f, &bits, sizeof f);
-        return fromReal(double(f), 7, locale);
-    }
-    case MDB_DOUBLE:
-    case MDB_DATETIME: {
-        need(8);
-        const std::uint64_t bits = bytes.u64(0, ok);
-        double d = 0;
-        std::memcpy(&d, &bits, sizeof d);
-        return column.col_type == MDB_DOUBLE ? fromReal(d, 15, locale) : fromDate(d, locale);
-    }
-    case MDB_TEXT:
-        return text(p, n);
-    case MDB_MEMO:
-        return memo(p, n);
-    case MDB_REPID: {
-        need(16);
-        return QStringLiteral("{%1-%2-%3-%4-%5}")
-            .arg(bytes.u32(0, ok), 8, 16, QChar(u'0'))
-            .arg(bytes.u16(4, ok), 4, 16, QChar(u'0'))
-            .arg(bytes.u16(6, ok), 4, 16, QChar(u'0'))
-            .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(p + 8), 2).toHex()),
-                 QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(p + 10), 6).toHex()))
-            .toUpper();
-    }
-    case MDB_NUMERIC: {
-        need(17);
-        const auto start = int(p - mdb->pg_buf);
-        if (start < 0 || start + 17 > header.pageSize)
-            throw AccessError(QStringLiteral("decimal outside its page"));
-        char* s = mdb_numeric_to_string(mdb, start, column.col_scale, column.col_prec);
-        const QString t = fromDecimalText(utf8(s), locale);
-        g_free(s);
-        return t;
-    }
-    default:
-        // Binary, OLE objects and attachments have no text form.
-        return QStringLiteral("");
-    }
-}
+using namespace mdbprotocol;
 
 AccessTableReader::AccessTableReader(const QString& databasePath, const QString& tableName,
-                                     const QLocale& locale, Source source)
-    : m_state(std::make_unique<State>())
+                                     const QLocale& locale, Source source, AccessReadLimits limits,
+                                     const MdbHelper& helper)
+    : m_locale(locale), m_limits(limits)
 {
-    State& s = *m_state;
-    s.locale = locale;
-    s.header = JetHeader::read(databasePath);
-    if (s.header.hasPassword)
+    // Refused before libmdb reads anything.
+    const JetHeader header = JetHeader::read(databasePath);
+    if (header.hasPassword)
         throw AccessError(QStringLiteral("the database has a password"));
+    m_run = std::make_unique<MdbHelperRun>(
+        helper, QStringList{source == Source::SelectStatement ? QStringLiteral("select")
+                                                              : QStringLiteral("rows"),
+                            databasePath, tableName, QString::number(limits.columns),
+                            QString::number(limits.rows)});
+    m_answer = &m_run->answer();
+    readHeader();
+}
 
-    const QByteArray nativePath = databasePath.toLocal8Bit();
-    s.mdb = mdb_open(nativePath.constData(), MDB_NOFLAGS);
-    if (!s.mdb)
-        throw AccessError(QStringLiteral("libmdb cannot open the file"));
-    MdbPageCheck::catalogue(s.mdb, s.header.pageCount());
-    if (!mdb_read_catalog(s.mdb, MDB_ANY))
-        throw AccessError(QStringLiteral("no catalogue"));
-
-    MdbCatalogEntry* tableEntry = nullptr;
-    for (guint i = 0; source == Source::TableOrQuery && i < s.mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(s.mdb->catalog, i));
-        if (entry->object_type == MDB_TABLE &&
-            utf8(entry->object_name).compare(tableName, Qt::CaseInsensitive) == 0) {
-            tableEntry = entry;
-            break;
-        }
-    }
-
-    if (tableEntry) {
-        s.table = mdb_read_table(tableEntry);
-        s.ownsTable = true;
-        if (!s.table || !mdb_read_columns(s.table))
-            throw AccessError(QStringLiteral("table definition unreadable"));
-        for (guint i = 0; i < s.table->num_cols; ++i)
-            s.columns.push_back(int(i));
-    } else {
-        // Not a table: a saved select query, run through libmdb's SQL engine.
-        const QString select = source == Source::SelectStatement
-                                   ? tableName
-                                   : MdbQuery::selectStatement(s.mdb, tableName);
-        if (select.isEmpty())
-            throw AccessError(QStringLiteral("no table or query named %1").arg(tableName));
-        // libmdb's row test knows no NULL test: it would answer with no rows at all.
-        static const QRegularExpression nullTest(QStringLiteral("\\bIS\\s+(NOT\\s+)?NULL\\b"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        if (select.contains(nullTest))
-            throw AccessError(QStringLiteral("the query cannot be run: %1").arg(select));
-        mdb_close(s.mdb);
-        s.mdb = nullptr;
-        s.sql = mdb_sql_init();
-        if (!mdb_sql_open(s.sql, const_cast<char*>(nativePath.constData())))
-            throw AccessError(QStringLiteral("libmdb cannot open the file"));
-        s.mdb = s.sql->mdb;
-        const QByteArray statement = select.toUtf8();
-#if defined(__SANITIZE_ADDRESS__)
-        // The engine's parser drops what it built when a statement does not parse.
-        __lsan_disable();
-#endif
-        MdbSQL* ran = mdb_sql_run_query(s.sql, statement.constData());
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-        if (!ran || mdb_sql_has_error(s.sql) || !s.sql->cur_table)
-            throw AccessError(QStringLiteral("the query cannot be run: %1").arg(select));
-        s.table = s.sql->cur_table;
-        for (guint c = 0; c < s.sql->num_columns; ++c) {
-            auto* sqlColumn = static_cast<MdbSQLColumn*>(g_ptr_array_index(s.sql->columns, c));
-            int found = -1;
-            for (guint i = 0; i < s.table->num_cols && found < 0; ++i) {
-                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(s.table->columns, i));
-                if (utf8(col->name).compare(utf8(sqlColumn->name), Qt::CaseInsensitive) == 0)
-                    found = int(i);
-            }
-            if (found < 0)
-                throw AccessError(QStringLiteral("query column not in its table"));
-            s.columns.push_back(found);
-        }
-        if (s.sql->limit_percent)
-            throw AccessError(QStringLiteral("the query cannot be run: %1").arg(select));
-        s.rowLimit = s.sql->limit;
-    }
-    if (s.table->num_cols > MDB_MAX_COLS)
-        throw AccessError(QStringLiteral("too many columns"));
-    for (int c : s.columns)
-        s.names.append(
-            utf8(static_cast<MdbColumn*>(g_ptr_array_index(s.table->columns, guint(c)))->name));
-    MdbPageCheck::table(s.mdb, s.table, s.header.pageCount());
-    mdb_rewind_table(s.table);
-    // Rows are taken in page order; the conditions are still tested on each row.
-    s.table->strategy = MDB_TABLE_SCAN;
+AccessTableReader::AccessTableReader(MdbAnswerReader::Source answer, const QLocale& locale,
+                                     AccessReadLimits limits)
+    : m_locale(locale), m_limits(limits),
+      m_ownAnswer(std::make_unique<MdbAnswerReader>(std::move(answer)))
+{
+    m_answer = m_ownAnswer.get();
+    readHeader();
 }
 
 AccessTableReader::~AccessTableReader() = default;
 
-int AccessTableReader::columnCount() const
+void AccessTableReader::readHeader()
 {
-    return int(m_state->columns.size());
+    m_answer->begin();
+    m_storedRowCount = m_answer->integer();
+    const std::int64_t page = m_answer->integer();
+    const std::int64_t columns = m_answer->integer();
+    if (m_storedRowCount < 0 || page < 0 || page > 0xFFFFFFFF || columns < 0 ||
+        columns > kMaxColumns || (m_limits.columns >= 0 && columns > m_limits.columns))
+        MdbAnswerReader::broken("a table that cannot be");
+    m_definitionPage = quint32(page);
+    for (std::int64_t c = 0; c < columns; ++c)
+        m_names.append(m_answer->text());
 }
 
-qint64 AccessTableReader::storedRowCount() const
+AccessValue AccessTableReader::value()
 {
-    return m_state->table->num_rows;
-}
-
-quint32 AccessTableReader::definitionPage() const
-{
-    return m_state->table->entry ? quint32(m_state->table->entry->table_pg) : 0;
-}
-
-QStringList AccessTableReader::columnNames() const
-{
-    return m_state->names;
-}
-
-bool AccessTableReader::next(AccessRow& row, int columns)
-{
-    State& s = *m_state;
-    if (s.rowLimit >= 0 && s.rowsRead >= s.rowLimit)
-        return false;
-    if (!mdb_fetch_row(s.table))
-        return false;
-    ++s.rowsRead;
-    int start = 0;
-    size_t length = 0;
-    if (mdb_find_row(s.mdb, int(s.table->cur_row) - 1, &start, &length) != 0)
-        throw AccessError(QStringLiteral("row unreadable"));
-    const int cracked = mdb_crack_row(s.table, start, length, s.fields.data());
-    if (cracked < int(s.table->num_cols))
-        throw AccessError(QStringLiteral("row unreadable"));
-    const int count = columns < 0 ? columnCount() : qMin(columns, columnCount());
-    row.resize(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        const int c = s.columns[size_t(i)];
-        const auto* column =
-            static_cast<const MdbColumn*>(g_ptr_array_index(s.table->columns, guint(c)));
-        row[size_t(i)] = s.value(*column, s.fields[size_t(c)]);
+    using namespace variant_text;
+    switch (m_answer->tag()) {
+    case Null:
+        return std::nullopt;
+    case Bool: {
+        const std::uint8_t b = m_answer->byte();
+        if (b > 1)
+            MdbAnswerReader::broken("a truth value that is neither");
+        return fromBool(b == 1);
     }
+    case Integer:
+        return fromInteger(m_answer->int64());
+    case Currency:
+        return fromCurrency(m_answer->int64(), m_locale);
+    case Single:
+        return fromReal(double(m_answer->float32()), 7, m_locale);
+    case Double:
+        return fromReal(m_answer->float64(), 15, m_locale);
+    case Date:
+        return fromDate(m_answer->float64(), m_locale);
+    case Text:
+        return m_answer->utf16();
+    case Decimal:
+        return fromDecimalText(QString::fromLatin1(m_answer->ascii()), m_locale);
+    case NoText:
+        return QStringLiteral("");
+    default:
+        MdbAnswerReader::broken("an item out of place");
+    }
+}
+
+bool AccessTableReader::next(AccessRow& row)
+{
+    if (m_ended)
+        return false;
+    switch (m_answer->tag()) {
+    case End:
+        if (m_answer->integer() != m_rowsRead)
+            MdbAnswerReader::broken("a row count other than the rows sent");
+        if (m_run)
+            m_run->finish();
+        else
+            m_answer->finish();
+        m_ended = true;
+        return false;
+    case Row:
+        break;
+    default:
+        MdbAnswerReader::broken("an item out of place");
+    }
+    if (m_limits.rows >= 0 && m_rowsRead >= m_limits.rows)
+        MdbAnswerReader::broken("more rows than asked for");
+    ++m_rowsRead;
+    row.resize(size_t(m_names.size()));
+    for (AccessValue& v : row)
+        v = value();
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "access/MdbAnswerReader.h"
+#include "access/MdbHelper.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -10,13 +13,24 @@
 
 namespace lmx {
 
+class MdbHelperRun;
+
 // One value of a row: nullopt for NULL, else the value as text.
 using AccessValue = std::optional<QString>;
 using AccessRow = std::vector<AccessValue>;
 
-// Reads the rows of a table, or of a saved select query, of an Access database through
-// libmdb. Everything that would let a read come back incomplete without an error (a cut
-// copy, a table whose pages lie past the end of the file) fails the opening instead.
+// What a reading takes at most; negative: everything.
+struct AccessReadLimits
+{
+    int columns = -1;
+    qint64 rows = -1;
+};
+
+// Reads the rows of a table, or of a saved select query, of an Access database. libmdb reads
+// them in a process of its own (MdbHelper); its typed values are written as text here, in
+// `locale`. Everything that would let a read come back incomplete without an error (a cut
+// copy, a table whose pages lie past the end of the file) fails the opening instead, and so
+// does a reader that crashes, hangs or answers anything but rows.
 class AccessTableReader
 {
 public:
@@ -27,24 +41,38 @@ public:
     // Throws AccessError.
     AccessTableReader(const QString& databasePath, const QString& tableName,
                       const QLocale& locale = QLocale::system(),
-                      Source source = Source::TableOrQuery);
+                      Source source = Source::TableOrQuery, AccessReadLimits limits = {},
+                      const MdbHelper& helper = MdbHelper::standard());
+    // Reads the answer `answer` gives as if a run of the reader had given it.
+    AccessTableReader(MdbAnswerReader::Source answer, const QLocale& locale,
+                      AccessReadLimits limits = {});
     ~AccessTableReader();
     AccessTableReader(const AccessTableReader&) = delete;
     AccessTableReader& operator=(const AccessTableReader&) = delete;
 
-    int columnCount() const;
+    int columnCount() const { return int(m_names.size()); }
     // The row count the table definition states, and the page of that definition.
-    qint64 storedRowCount() const;
-    quint32 definitionPage() const;
-    QStringList columnNames() const;
-    // The next row's first `columns` values (all when negative); false at the end. Throws
-    // AccessError when a value cannot be read (a long value outside the file).
-    bool next(AccessRow& row, int columns = -1);
-
-    struct State;
+    qint64 storedRowCount() const { return m_storedRowCount; }
+    quint32 definitionPage() const { return m_definitionPage; }
+    QStringList columnNames() const { return m_names; }
+    // The next row; false at the end. Throws AccessError when a value cannot be read (a long
+    // value outside the file).
+    bool next(AccessRow& row);
 
 private:
-    std::unique_ptr<State> m_state;
+    void readHeader();
+    AccessValue value();
+
+    QLocale m_locale;
+    AccessReadLimits m_limits;
+    std::unique_ptr<MdbHelperRun> m_run;
+    std::unique_ptr<MdbAnswerReader> m_ownAnswer;
+    MdbAnswerReader* m_answer = nullptr;
+    qint64 m_storedRowCount = 0;
+    quint32 m_definitionPage = 0;
+    QStringList m_names;
+    qint64 m_rowsRead = 0;
+    bool m_ended = false;
 };
 
 } // namespace lmx

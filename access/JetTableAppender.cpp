@@ -3,15 +3,13 @@
 #include "access/AccessError.h"
 #include "access/JetIndexKey.h"
 #include "access/JetIndexTree.h"
-#include "access/MdbPageCheck.h"
+#include "access/MdbTableDefinition.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteReader.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
-
-#include <mdbtools.h>
 
 #include <algorithm>
 #include <array>
@@ -71,12 +69,6 @@ void append16(QByteArray& b, std::uint32_t v)
 {
     const char bytes[2] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
     b.append(bytes, 2);
-}
-
-QString textProperty(MdbColumn* column, const char* key)
-{
-    const char* value = mdb_col_get_prop(column, key);
-    return value ? QString::fromUtf8(value) : QString();
 }
 
 // Jet 4 text: the compressed form where the column allows it and it is unambiguous for
@@ -175,7 +167,8 @@ std::vector<std::uint32_t> sortedEntries(const JetIndexKeys& entries, size_t fir
 
 } // namespace
 
-JetTableAppender::JetTableAppender(const QString& databasePath, const QString& tableName)
+JetTableAppender::JetTableAppender(const QString& databasePath, const QString& tableName,
+                                   const MdbHelper& reader)
     : m_path(QFileInfo(databasePath).absoluteFilePath())
 {
     const QFileInfo info(m_path);
@@ -204,7 +197,7 @@ JetTableAppender::JetTableAppender(const QString& databasePath, const QString& t
         throw AccessError(QStringLiteral("file length"));
     m_originalPages = std::uint32_t(m_header.fileLength / kPageSize);
     m_pageCount = m_originalPages;
-    readDefinition(tableName);
+    readDefinition(tableName, reader);
 
     QByteArray& first = page(1);
     if (std::uint8_t(first[0]) != 0x01)
@@ -215,49 +208,16 @@ JetTableAppender::JetTableAppender(const QString& databasePath, const QString& t
 
 JetTableAppender::~JetTableAppender() = default;
 
-void JetTableAppender::readDefinition(const QString& tableName)
+void JetTableAppender::readDefinition(const QString& tableName, const MdbHelper& reader)
 {
-    // Libmdb finds the table and reads the column properties; everything written is taken
-    // from the definition pages themselves.
-    const QByteArray nativePath = m_path.toLocal8Bit();
-    MdbHandle* mdb = mdb_open(nativePath.constData(), MDB_NOFLAGS);
-    if (!mdb)
-        throw AccessError(QStringLiteral("libmdb cannot open the file"));
-    struct Closer
-    {
-        MdbHandle* mdb;
-        MdbTableDef* table = nullptr;
-        ~Closer()
-        {
-            if (table)
-                mdb_free_tabledef(table);
-            mdb_close(mdb);
-        }
-    } closer{mdb};
-    MdbPageCheck::catalogue(mdb, m_originalPages);
-    if (!mdb_read_catalog(mdb, MDB_TABLE))
-        throw AccessError(QStringLiteral("no catalogue"));
-    MdbCatalogEntry* found = nullptr;
-    for (guint i = 0; i < mdb->num_catalog && !found; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type == MDB_TABLE &&
-            QString::fromUtf8(entry->object_name).compare(tableName, Qt::CaseInsensitive) == 0)
-            found = entry;
-    }
-    if (!found)
-        throw AccessError(QStringLiteral("no table named %1").arg(tableName));
-    MdbTableDef* table = mdb_read_table(found);
-    closer.table = table;
-    if (!table || !mdb_read_columns(table))
-        throw AccessError(QStringLiteral("table definition unreadable"));
-    if (table->num_cols < unsigned(kTextColumns))
+    // Libmdb finds the table and reads the column properties (in the database reader's
+    // process); everything written is taken from the definition pages themselves.
+    const MdbTableDefinition libmdb = MdbTableDefinition::read(m_path, tableName, reader);
+    if (libmdb.columns.size() < size_t(kTextColumns))
         throw AccessError(QStringLiteral("fewer than 13 columns"));
-    if (mdb_table_get_prop(table, "ValidationRule"))
+    if (libmdb.validationRule)
         throw AccessError(QStringLiteral("the table has a validation rule"));
-    std::vector<MdbColumn*> mdbColumns;
-    for (guint i = 0; i < table->num_cols; ++i)
-        mdbColumns.push_back(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i)));
-    m_tdefPage = std::uint32_t(found->table_pg);
+    m_tdefPage = libmdb.definitionPage;
 
     // The definition, continuation pages appended from their byte 8 on.
     QByteArray def = page(m_tdefPage);
@@ -280,10 +240,11 @@ void JetTableAppender::readDefinition(const QString& tableName)
     const int columnCount = get16(def, 45);
     const std::uint32_t logicalIndexes = get32(def, 47);
     const std::uint32_t realIndexes = get32(def, 51);
-    if (realIndexes > 1000 || logicalIndexes > 1000 || realIndexes != table->num_real_idxs ||
-        logicalIndexes != table->num_idxs)
+    if (realIndexes > 1000 || logicalIndexes > 1000 || realIndexes != libmdb.realIndexes ||
+        logicalIndexes != libmdb.logicalIndexes)
         throw AccessError(QStringLiteral("index counts disagree"));
-    if (columnCount != int(table->num_cols) || m_maxColumns < columnCount || m_maxColumns > 4096)
+    if (columnCount != int(libmdb.columns.size()) || m_maxColumns < columnCount ||
+        m_maxColumns > 4096)
         throw AccessError(QStringLiteral("column counts disagree"));
 
     const int blocks = 63 + kIndexCountBlock * int(realIndexes);
@@ -318,17 +279,16 @@ void JetTableAppender::readDefinition(const QString& tableName)
                      [](const Column& a, const Column& b) { return a.number < b.number; });
     for (int c = 0; c < columnCount; ++c) {
         Column& col = m_columns[size_t(c)];
-        MdbColumn* mc = mdbColumns[size_t(c)];
-        if (col.type != mc->col_type)
+        const MdbTableDefinition::Column& mc = libmdb.columns[size_t(c)];
+        if (col.type != mc.type)
             throw AccessError(QStringLiteral("column order disagrees with libmdb"));
-        col.required = textProperty(mc, "Required").compare(u"yes", Qt::CaseInsensitive) == 0;
+        col.required = mc.required;
         if (c < kTextColumns && (col.type != kTypeText || col.fixed || col.length < 2))
             throw AccessError(QStringLiteral("column %1 is not text").arg(c + 1));
-        if (mdb_col_get_prop(mc, "ValidationRule"))
+        if (mc.validationRule)
             throw AccessError(QStringLiteral("column %1 has a validation rule").arg(c + 1));
         // Columns after the 13th receive no value: Jet would apply defaults and refuse NULL.
-        if (c >= kTextColumns && !col.autoNumber &&
-            (col.required || mdb_col_get_prop(mc, "DefaultValue")))
+        if (c >= kTextColumns && !col.autoNumber && (col.required || mc.defaultValue))
             throw AccessError(QStringLiteral("column %1 needs a value").arg(c + 1));
         if (col.fixed && col.type != kTypeBool)
             m_fixedLength = std::max(m_fixedLength, col.fixedOffset + col.length);

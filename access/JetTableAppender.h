@@ -3,6 +3,7 @@
 #include "access/JetHeader.h"
 #include "access/JetIndexKeys.h"
 #include "access/JetKeySet.h"
+#include "access/MdbHelper.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,17 +17,18 @@
 namespace lmx {
 
 // Appends rows of text to an existing table of a Jet 4 database. Libmdb finds the table and
-// its column properties; the rows, pages, usage maps and index trees are written here.
-// Nothing touches the original until commit(), which writes a complete copy beside it and
-// renames it over the original. Every refusal and failure throws AccessError and leaves the
-// original as it was.
+// its column properties (MdbTableDefinition, in a process of its own); the rows, pages, usage maps
+// and index trees are written here. Nothing touches the original until commit(), which writes a
+// complete copy beside it and renames it over the original. Every refusal and failure throws
+// AccessError and leaves the original as it was.
 class JetTableAppender
 {
 public:
     static constexpr int kTextColumns = 13;
     using Values = std::array<QString, kTextColumns>;
 
-    JetTableAppender(const QString& databasePath, const QString& tableName);
+    JetTableAppender(const QString& databasePath, const QString& tableName,
+                     const MdbHelper& reader = MdbHelper::standard());
     ~JetTableAppender();
     JetTableAppender(const JetTableAppender&) = delete;
     JetTableAppender& operator=(const JetTableAppender&) = delete;
@@ -112,7 +114,7 @@ private:
     // The row's key, encoded at the end of the index's entries; false when it has none.
     bool encodeKey(Index& index, const Values& texts, std::uint32_t autoNumber,
                    int& nullColumns) const;
-    void readDefinition(const QString& tableName);
+    void readDefinition(const QString& tableName, const MdbHelper& reader);
     void readIndexes(const QByteArray& def, int columnCount, int realIndexes, int logicalIndexes);
     void writeIndexes();
     void markFree(std::uint32_t p);

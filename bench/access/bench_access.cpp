@@ -1,7 +1,11 @@
-// Import of the 30010-row table (stopping at the 30000-record working size) and export of
-// 30000 records into an empty table, each against reading (and for the export writing) the
-// same file raw in the same run.
+// Import of the 30010-row table (stopping at the 30000-record working size) through the
+// database reader's process, against the same import with the reader's code run in this
+// process and against reading the file raw, in the same run; export of 30000 records into an
+// empty table against reading and writing the same file raw.
+#include "MdbAnswerWriter.h"
+#include "MdbTableRows.h"
 #include "access/AccessCommands.h"
+#include "access/AccessTableReader.h"
 #include "access/JetTableAppender.h"
 #include "access/ManyIndexTable.h"
 #include "document/CLumarexDoc.h"
@@ -22,6 +26,12 @@ using namespace lmx;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The reader built beside the benchmarks, as the program finds it beside itself.
+const bool kReaderSet = [] {
+    setenv("LUMAREX_MDB_HELPER", LUMAREX_MDB_HELPER_PATH, 0);
+    return true;
+}();
 
 class NullUi final : public IUserInterface
 {
@@ -82,6 +92,91 @@ void BM_ImportBigTable(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ImportBigTable)->Unit(benchmark::kMillisecond);
+
+// The reader's answer for the first `rows` rows of ten columns, made in this process as the
+// program asks for it: libmdb reads the next rows whenever the bytes so far are taken.
+class AnswerInProcess
+{
+public:
+    AnswerInProcess(const QString& db, const QString& table, qint64 rows)
+        : m_rows(QFile::encodeName(db), table, MdbTableRows::Source::TableOrQuery, 10),
+          m_limit(rows)
+    {
+        m_out.begin();
+        m_out.integer(m_rows.storedRowCount());
+        m_out.integer(m_rows.definitionPage());
+        m_out.integer(m_rows.columnNames().size());
+        for (const QString& name : m_rows.columnNames())
+            m_out.text(name);
+    }
+
+    bool more(QByteArray& buffer)
+    {
+        while (m_pending.isEmpty() && !m_ended) {
+            if (m_sent < m_limit && m_rows.next(m_out)) {
+                ++m_sent;
+            } else {
+                m_out.end(m_sent);
+                m_ended = true;
+            }
+            m_out.flush();
+        }
+        if (m_pending.isEmpty())
+            return false;
+        buffer.append(m_pending);
+        m_pending.resize(0);
+        return true;
+    }
+
+private:
+    QByteArray m_pending;
+    MdbAnswerWriter m_out{[this](const char* data, qsizetype size) {
+        m_pending.append(data, size);
+        return true;
+    }};
+    MdbTableRows m_rows;
+    qint64 m_limit;
+    qint64 m_sent = 0;
+    bool m_ended = false;
+};
+
+// The same import with libmdb and the reader's code run in this process: what the import cost
+// before the reader had a process of its own, plus the answer's encoding.
+void BM_BaselineImportBigTableInProcess(benchmark::State& state)
+{
+    Program program;
+    const QString db = fixture("import.mdb");
+    for (auto _ : state) {
+        CLumarexDoc doc(program.context, program.ui);
+        const bool ok = importFromAccess(doc, [&](qsizetype rows) {
+            auto answer = std::make_shared<AnswerInProcess>(db, u"Big"_s, rows);
+            return std::make_unique<AccessTableReader>(
+                [answer](QByteArray& buffer) { return answer->more(buffer); }, QLocale::system(),
+                AccessReadLimits{10, qint64(rows)});
+        });
+        if (!ok || doc.finalSet().recordCount() != 30000)
+            state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(doc.finalSet().recordCount());
+    }
+}
+BENCHMARK(BM_BaselineImportBigTableInProcess)->Unit(benchmark::kMillisecond);
+
+// libmdb's plain read of the same 30000 rows in this process, without the text or the set.
+void BM_BaselineLibmdbReadInProcess(benchmark::State& state)
+{
+    const QString db = fixture("import.mdb");
+    for (auto _ : state) {
+        AnswerInProcess answer(db, u"Big"_s, 30000);
+        QByteArray bytes;
+        qsizetype total = 0;
+        while (answer.more(bytes)) {
+            total += bytes.size();
+            bytes.resize(0);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_BaselineLibmdbReadInProcess)->Unit(benchmark::kMillisecond);
 
 void BM_BaselineReadImportFileRaw(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 // The references to the catalogue table's owned-pages and free-pages maps in export.mdb
 // (page 2, offset 55) replaced by any bytes: libmdb walks these maps while reading the
 // catalogue, before the reader or the appender can look at the target table.
+#include "MdbHelperForFuzzing.h"
 #include "access/AccessError.h"
 #include "access/AccessTableReader.h"
 #include "access/JetTableAppender.h"
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const QByteArray original = database();
     static QTemporaryDir dir;
+    lmx::fuzz::helperReports();
+    const lmx::MdbHelper& helper = lmx::fuzz::quickHelper();
     if (size > kReferenceBytes)
         return 0;
     QByteArray file = original;
@@ -43,18 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.write(file);
     }
     try {
-        lmx::AccessTableReader reader(path, QStringLiteral("ImagesFilled"));
+        lmx::AccessTableReader reader(path, QStringLiteral("ImagesFilled"), QLocale::c(),
+                                      lmx::AccessTableReader::Source::TableOrQuery, {}, helper);
         lmx::AccessRow row;
         for (int n = 0; n < 100 && reader.next(row); ++n) {
         }
     } catch (const lmx::AccessError&) {
     }
     try {
-        lmx::JetTableAppender appender(path, QStringLiteral("Images"));
+        lmx::JetTableAppender appender(path, QStringLiteral("Images"), helper);
         lmx::JetTableAppender::Values values;
         values.fill(QStringLiteral("Запись"));
         appender.append(values);
     } catch (const lmx::AccessError&) {
     }
+    lmx::fuzz::checkHelperReports();
     return 0;
 }

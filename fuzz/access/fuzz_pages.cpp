@@ -1,6 +1,7 @@
 // The pages of the tables of export.mdb replaced by any bytes (the catalogue kept): reading
 // and appending end in rows or in the documented failure, never a crash, a hang or a write
 // outside the file.
+#include "MdbHelperForFuzzing.h"
 #include "access/AccessError.h"
 #include "access/AccessTableReader.h"
 #include "access/JetTableAppender.h"
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const QByteArray kept = keptPages();
     static QTemporaryDir dir;
+    lmx::fuzz::helperReports();
+    const lmx::MdbHelper& helper = lmx::fuzz::quickHelper();
     if (size > 64 * kPageSize)
         return 0;
     const QString path = dir.filePath(QStringLiteral("fuzz.mdb"));
@@ -45,14 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& table :
          {QStringLiteral("Images"), QStringLiteral("ImagesFilled"), QStringLiteral("Wide")}) {
         try {
-            lmx::AccessTableReader reader(path, table);
+            lmx::AccessTableReader reader(path, table, QLocale::c(),
+                                          lmx::AccessTableReader::Source::TableOrQuery, {}, helper);
             lmx::AccessRow row;
             for (int n = 0; n < 1000 && reader.next(row); ++n) {
             }
         } catch (const lmx::AccessError&) {
         }
         try {
-            lmx::JetTableAppender appender(path, table);
+            lmx::JetTableAppender appender(path, table, helper);
             lmx::JetTableAppender::Values values;
             values.fill(QStringLiteral("Запись"));
             for (int n = 0; n < 40; ++n)
@@ -60,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const lmx::AccessError&) {
         }
     }
+    lmx::fuzz::checkHelperReports();
     return 0;
 }

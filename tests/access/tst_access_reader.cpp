@@ -1,7 +1,7 @@
 #include "AccessFixtures.h"
+#include "MdbQuery.h"
 #include "access/AccessError.h"
 #include "access/AccessTableReader.h"
-#include "access/MdbQuery.h"
 #include "access/VariantText.h"
 
 #include <QTest>
@@ -77,11 +77,12 @@ private Q_SLOTS:
 
     void readsLargeTableInPageOrder()
     {
-        AccessTableReader reader(importDb(), u"Big"_s, kRussian);
+        AccessTableReader reader(importDb(), u"Big"_s, kRussian,
+                                 AccessTableReader::Source::TableOrQuery, {2, -1});
         AccessRow row;
         int n = 0;
         bool ordered = true;
-        while (reader.next(row, 2)) {
+        while (reader.next(row)) {
             ++n;
             ordered = ordered && row.size() == 2 && row[0] == QString::number(n) &&
                       row[1] == u'x' + QString::number(n % 7);

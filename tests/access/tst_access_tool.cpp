@@ -156,25 +156,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("database"); // the fixture copied to @db
+        QTest::addColumn<int>("offset");       // of a byte changed in the copy, or -1
+        QTest::addColumn<int>("value");
         const QString set = u"@set"_s;
         const QStringList import{u"import-access"_s, set, u"@db"_s, u"Ten"_s, u"@out"_s};
         const QStringList exportTo{u"export-access"_s, set, u"@db"_s, u"Images"_s};
         QTest::newRow("import, 9 columns")
             << QStringList{u"import-access"_s, set, u"@db"_s, u"Nine"_s, u"@out"_s}
-            << u"access/import.mdb"_s;
+            << u"access/import.mdb"_s << -1 << 0;
         QTest::newRow("export, first column not text")
             << QStringList{u"export-access"_s, set, u"@db"_s, u"FirstNumeric"_s}
-            << u"access/export.mdb"_s;
+            << u"access/export.mdb"_s << -1 << 0;
         // libmdb walks the catalogue's owned-pages map while reading the catalogue itself.
         QTest::newRow("import, catalogue's usage map broken")
-            << import << u"hostile/catalog_usage_map_broken_import.mdb"_s;
+            << import << u"hostile/catalog_usage_map_broken_import.mdb"_s << -1 << 0;
         QTest::newRow("export, catalogue's usage map broken")
-            << exportTo << u"hostile/catalog_usage_map_broken_export.mdb"_s;
+            << exportTo << u"hostile/catalog_usage_map_broken_export.mdb"_s << -1 << 0;
+        // A property block of the catalogue (page 23) with a name length past its end: libmdb
+        // reads some 60 KB past its buffer, inside the database reader's process.
+        QTest::newRow("import, catalogue property name past its block")
+            << import << u"access/import.mdb"_s << 23 * 4096 + 3783 << 0x7F;
     }
     void failuresExitWithTheConnectionMessage()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, database);
+        QFETCH(int, offset);
+        QFETCH(int, value);
         QTemporaryDir dir;
         const QString set = dir.filePath(u"set.lmx"_s);
         QFile json(dir.filePath(u"set.json"_s));
@@ -186,6 +194,11 @@ private Q_SLOTS:
         const QString db = dir.filePath(u"db.mdb"_s);
         QVERIFY(QFile::copy(test::fixturePath(database), db));
         QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner));
+        if (offset >= 0) {
+            QFile damaged(db);
+            QVERIFY(damaged.open(QIODevice::ReadWrite) && damaged.seek(offset));
+            QVERIFY(damaged.putChar(char(value)));
+        }
         const QByteArray original = test::fileBytes(db);
         for (QString& a : args) {
             if (a == u"@set")

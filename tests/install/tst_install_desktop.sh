@@ -49,5 +49,15 @@ if command -v update-mime-database >/dev/null; then
   grep -q '^application/x-lumarex-set:\*\.lmx$' "$prefix/share/mime/globs" ||
     { echo "*.lmx is not application/x-lumarex-set"; fail=1; }
 fi
+# The installed tool finds the installed database reader by itself (libmdb runs only there).
+fixtures=${LUMAREX_FIXTURES:-$(cd "$(dirname "$0")/../.." && pwd)/../shared/fixtures}
+echo '{}' >"$prefix/empty.json"
+if ! env -u LUMAREX_MDB_HELPER "$prefix/bin/lumarex-tool" make "$prefix/empty.json" \
+      "$prefix/empty.lmx" >/dev/null 2>&1 ||
+   ! env -u LUMAREX_MDB_HELPER "$prefix/bin/lumarex-tool" import-access "$prefix/empty.lmx" \
+      "$fixtures/access/import.mdb" Ten "$prefix/imported.lmx" >/dev/null 2>&1; then
+  echo "the installed lumarex-tool cannot read an Access database"
+  fail=1
+fi
 [ "$fail" -eq 0 ]
 echo "install check passed"

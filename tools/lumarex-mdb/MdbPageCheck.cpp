@@ -1,4 +1,4 @@
-#include "access/MdbPageCheck.h"
+#include "MdbPageCheck.h"
 
 #include "access/AccessError.h"
 #include "platform/ByteReader.h"

@@ -1,4 +1,4 @@
-#include "access/MdbQuery.h"
+#include "MdbQuery.h"
 
 #include <QRegularExpression>
 
