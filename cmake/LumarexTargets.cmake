@@ -77,6 +77,21 @@ function(lumarex_check_core_layers)
   endforeach()
 endfunction()
 
+# lumarex_add_helper(TARGET): a helper program the programs run as a child process, installed
+# with them; in the build tree it is copied beside lumarex and lumarex-tool, where they look first
+# (platform/HelperProcess.h).
+function(lumarex_add_helper target)
+  install(TARGETS ${target} RUNTIME DESTINATION bin)
+  foreach(program lumarex lumarex-tool)
+    if(TARGET ${program})
+      add_dependencies(${program} ${target})
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}>
+                $<TARGET_FILE_DIR:${program}>/)
+    endif()
+  endforeach()
+endfunction()
+
 # lumarex_add_test(tst_NAME.cpp [SOURCES...] [LIBS...]): one QtTest executable, run isolated (own
 # HOME and XDG dirs, pinned locale and zone, offscreen platform) by tests/run-isolated.sh. The
 # executable and the ctest test take the main source's name, so a failing test names its file.

@@ -5,6 +5,9 @@
 // does wrong with a damaged file ends that process and counts as a refused database; a fault
 // the sanitizers find in the reader's own code (not in libmdb) aborts the fuzz target, so that
 // the reader is fuzzed as well as the program's side of its protocol.
+#include "access/AccessError.h"
+#include "access/AccessTableReader.h"
+#include "access/JetTableAppender.h"
 #include "access/MdbHelper.h"
 
 #include <QByteArray>
@@ -18,7 +21,7 @@
 
 namespace lmx::fuzz {
 
-// Where the reader's sanitizer reports go; set up once per process.
+// Where the reader's sanitizer reports go.
 inline QTemporaryDir& helperReports()
 {
     static QTemporaryDir dir;
@@ -83,6 +86,52 @@ inline void checkHelperReports()
             std::abort();
         }
     }
+}
+
+// The bytes of an access fixture.
+inline QByteArray accessFixture(const char* name)
+{
+    QFile f(QStringLiteral(LUMAREX_FIXTURES_DIR "/access/") + QString::fromLatin1(name));
+    if (!f.open(QIODevice::ReadOnly))
+        std::abort();
+    return f.readAll();
+}
+
+// Writes `bytes` as a database in a directory of the process's own; empty when it cannot.
+inline QString writeDatabase(const QByteArray& bytes)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fuzz.mdb"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// Reads up to 1000 rows of `readTable` and appends `appends` rows to `appendTable` of the
+// database at `path` as the import and the export do, the reader's faults checked after.
+// Rows and the documented failure are both answers.
+inline void readAndAppend(const QString& path, const QString& readTable, const QString& appendTable,
+                          int appends)
+{
+    try {
+        AccessTableReader reader(path, readTable, QLocale::c(),
+                                 AccessTableReader::Source::TableOrQuery, {-1, 1000},
+                                 quickHelper());
+        AccessRow row;
+        while (reader.next(row)) {
+        }
+    } catch (const AccessError&) {
+    }
+    try {
+        JetTableAppender appender(path, appendTable, quickHelper());
+        JetTableAppender::Values values;
+        values.fill(QStringLiteral("Запись"));
+        for (int n = 0; n < appends; ++n)
+            appender.append(values);
+    } catch (const AccessError&) {
+    }
+    checkHelperReports();
 }
 
 } // namespace lmx::fuzz

@@ -1,4 +1,5 @@
-// The database reader process (lumarex-mdb): a catalogue that makes libmdb loop is stopped, and
+// The database reader process (lumarex-mdb): a catalogue that makes libmdb loop or eat memory is
+// stopped, and
 // whatever a reader answers besides the protocol - a crash, an error, silence, a cut or padded
 // answer, more rows than asked for, a lying length - is a refused database; the programs
 // themselves load no libmdb.
@@ -62,7 +63,8 @@ class TestAccessMdbHelper : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void loopingCatalogueIsStopped();
+    void catalogueFaultsAreStopped_data();
+    void catalogueFaultsAreStopped();
     void answersBesidesTheProtocolAreRefused_data();
     void answersBesidesTheProtocolAreRefused();
     void exportRefusedWhenTheReaderFails();
@@ -92,32 +94,46 @@ MdbHelper TestAccessMdbHelper::standIn(const QString& body)
     return helper;
 }
 
-void TestAccessMdbHelper::loopingCatalogueIsStopped()
+void TestAccessMdbHelper::catalogueFaultsAreStopped_data()
 {
-    // A property block of the catalogue (page 14) claiming length 0: libmdb steps on the spot
-    // for ever inside mdb_read_catalog. The reader is stopped once it has been silent too long.
+    // One byte of a property block of the catalogue (page 14), which libmdb parses inside
+    // mdb_read_catalog.
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("reason");
+    // A block claiming length 0: libmdb steps on the spot for ever.
+    QTest::newRow("loop") << 14 * 4096 + 2857 << 0x00 << u"ran out of time"_s;
+    // A block claiming some 8 MB: libmdb reads past its buffer, which the sanitizer stops;
+    // unchecked it goes on to allocate without end, until the reader's memory limit.
+    QTest::newRow("past the buffer") << 14 * 4096 + 2860 << 0x7F << u"crashed"_s;
+}
+
+void TestAccessMdbHelper::catalogueFaultsAreStopped()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
-    {
-        const QString db = test::copyAccessFixture(dir, u"import.mdb"_s);
-        QFile damaged(db);
-        QVERIFY(damaged.open(QIODevice::ReadWrite) && damaged.seek(14 * 4096 + 2857));
-        QVERIFY(damaged.putChar('\0'));
-        damaged.close();
-        const QByteArray original = test::fileBytes(db);
-        MdbHelper helper = MdbHelper::standard();
-        helper.silenceLimitMs = 1000;
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            AccessTableReader reader(db, u"Ten"_s, kRussian,
-                                     AccessTableReader::Source::TableOrQuery, {}, helper);
-            QFAIL("the opening should have failed");
-        } catch (const AccessError& e) {
-            QVERIFY2(e.reason().contains(u"ran out of time"_s), qPrintable(e.reason()));
-        }
-        QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY(test::fileBytes(db) == original);
+    const QString db = test::copyAccessFixture(dir, u"import.mdb"_s);
+    QFile damaged(db);
+    QVERIFY(damaged.open(QIODevice::ReadWrite) && damaged.seek(offset));
+    QVERIFY(damaged.putChar(char(value)));
+    damaged.close();
+    const QByteArray original = test::fileBytes(db);
+    MdbHelper helper = MdbHelper::standard();
+    helper.silenceLimitMs = 1000;
+    helper.limits.memoryLimitBytes = qint64(256) << 20;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        AccessTableReader reader(db, u"Ten"_s, kRussian, AccessTableReader::Source::TableOrQuery,
+                                 {}, helper);
+        QFAIL("the opening should have failed");
+    } catch (const AccessError& e) {
+        QVERIFY2(e.reason().contains(reason), qPrintable(e.reason()));
     }
+    QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(test::fileBytes(db) == original);
 }
 
 void TestAccessMdbHelper::answersBesidesTheProtocolAreRefused_data()
