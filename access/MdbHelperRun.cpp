@@ -66,11 +66,12 @@ bool MdbHelperRun::more(QByteArray& buffer)
 
 void MdbHelperRun::failed()
 {
-    const bool running = m_process.state() != QProcess::NotRunning;
-    if (running)
+    if (m_process.state() != QProcess::NotRunning) {
         stopHelperProcess(m_process);
-    if (running)
-        throw AccessError(QStringLiteral("the database reader ran out of time"));
+        throw AccessError(m_deadline.hasExpired() || m_silence.hasExpired()
+                              ? QStringLiteral("the database reader ran out of time")
+                              : QStringLiteral("the database reader's answer cannot be read"));
+    }
     if (m_process.exitStatus() != QProcess::NormalExit)
         throw AccessError(QStringLiteral("the database reader crashed"));
     throw AccessError(

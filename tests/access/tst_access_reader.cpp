@@ -102,6 +102,8 @@ private Q_SLOTS:
         QTest::newRow("cut copy, table past the cut")
             << u"truncated.mdb"_s << u"Big"_s << u"whole number"_s;
         QTest::newRow("cut at a page boundary") << u"@cut"_s << u"Big"_s << u"past the end"_s;
+        QTest::newRow("a data page's header damaged")
+            << u"@badpage"_s << u"Big"_s << u"no data page of the table"_s;
         QTest::newRow("usage map missing")
             << u"@badmap"_s << u"Images"_s << u"usage map unreadable"_s;
         QTest::newRow("catalogue's usage map missing")
@@ -125,6 +127,13 @@ private Q_SLOTS:
             QFile out(path);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(test::fileBytes(importDb()).left(300 * 4096));
+        } else if (file == u"@badpage") {
+            // One of the table's data pages no longer says so: libmdb would pass over its
+            // rows and give the others without an error.
+            path = test::copyAccessFixture(dir, u"import.mdb"_s);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(131 * 4096));
+            QVERIFY(f.putChar('\xDC'));
         } else if (file == u"@badmap") {
             // The table's owned-pages map points at a row its page does not have: libmdb
             // gets no map and would crash walking the table.

@@ -28,6 +28,18 @@ void MdbPageCheck::table(MdbHandle* mdb, MdbTableDef* table, qint64 pageCount)
            0) {
         if (page >= pageCount)
             throw AccessError(QStringLiteral("table page past the end of the file"));
+        // libmdb passes over a page of the map that is not a data page of this table: the
+        // rows of a data page whose header is damaged would be missing without an error. An
+        // empty page (type 0, owned by no table) holds no rows.
+        if (mdb_read_alt_pg(mdb, guint32(page)) <= 0)
+            throw AccessError(QStringLiteral("table page unreadable"));
+        const ByteReader header(QByteArrayView(mdb->alt_pg_buf, 8));
+        bool ok = true;
+        const bool ours = table->entry && header.u32(4, ok) == table->entry->table_pg;
+        const std::uint8_t type = header.u8(0, ok);
+        if (type == 0x01 ? !ours : (type != 0x00 || ours))
+            throw AccessError(
+                QStringLiteral("table page %1 is no data page of the table").arg(page));
         if (++steps > pageCount)
             break;
     }

@@ -7,8 +7,8 @@
 namespace lmx {
 
 // libmdb trusts a table's owned-pages map: a map it could not read is a null pointer it walks
-// anyway, and a map naming pages past the end gives part of the rows without an error.
-// Both checks throw AccessError.
+// anyway, and a map naming pages past the end or pages that are not the table's data pages
+// gives part of the rows without an error. The checks throw AccessError.
 class MdbPageCheck
 {
 public:
