@@ -9,10 +9,11 @@
 #include "access/AccessTableReader.h"
 #include "access/JetTableAppender.h"
 #include "access/MdbTableDefinition.h"
+#include "support/LinkedLibraries.h"
+#include "support/StandInHelper.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 
 using namespace lmx;
@@ -76,19 +77,12 @@ private:
     MdbHelper standIn(const QString& body);
 
     QTemporaryDir m_dir;
-    int m_standIns = 0;
 };
 
 MdbHelper TestAccessMdbHelper::standIn(const QString& body)
 {
     MdbHelper helper;
-    helper.program = m_dir.filePath(u"stand-in-%1"_s.arg(++m_standIns));
-    QFile file(helper.program);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("#!/bin/sh\n" + body.toUtf8() + '\n');
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    helper.program = test::writeStandInHelper(m_dir, body);
     helper.limits.timeLimitMs = 20000;
     helper.silenceLimitMs = 500;
     return helper;
@@ -183,7 +177,8 @@ void TestAccessMdbHelper::answersBesidesTheProtocolAreRefused()
     QFETCH(QString, script);
     QFETCH(QByteArray, answer);
     QFETCH(QString, reason);
-    const QString answerFile = m_dir.filePath(u"answer-%1"_s.arg(m_standIns));
+    static int answers = 0;
+    const QString answerFile = m_dir.filePath(u"answer-%1"_s.arg(++answers));
     QFile file(answerFile);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(answer);
@@ -265,12 +260,10 @@ void TestAccessMdbHelper::definitionAnswerIsChecked()
 void TestAccessMdbHelper::programsDoNotLoadLibmdb()
 {
     const auto loadsLibmdb = [](const QString& program) {
-        QProcess ldd;
-        ldd.start(u"ldd"_s, {program});
-        if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0)
-            return u"ldd failed"_s;
-        return QString::fromUtf8(ldd.readAllStandardOutput()).contains(u"libmdb"_s) ? u"yes"_s
-                                                                                    : u"no"_s;
+        const QString libraries = test::linkedLibraries(program);
+        return libraries.startsWith(u"ldd failed"_s) ? libraries
+               : libraries.contains(u"libmdb"_s)     ? u"yes"_s
+                                                     : u"no"_s;
     };
     QCOMPARE(loadsLibmdb(MdbHelper::standard().program), u"yes"_s);
     QCOMPARE(loadsLibmdb(qEnvironmentVariable("LUMAREX_TOOL")), u"no"_s);

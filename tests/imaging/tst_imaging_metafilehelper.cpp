@@ -6,6 +6,8 @@
 #include "imaging/MetafileProtocol.h"
 #include "imaging/MetafileRenderer.h"
 #include "platform/InputBudgets.h"
+#include "support/LinkedLibraries.h"
+#include "support/StandInHelper.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
@@ -98,7 +100,6 @@ private:
     QString standIn(const QString& body);
 
     QTemporaryDir m_dir;
-    int m_standIns = 0;
     // In-process SVG of each fixture, made before anything in this process has drawn text:
     // libemf2svg shuts fontconfig down after each file.
     std::map<QString, metafile::Svg> m_svg;
@@ -117,14 +118,7 @@ void TestMetafileHelper::initTestCase()
 
 QString TestMetafileHelper::standIn(const QString& body)
 {
-    const QString path = m_dir.filePath(u"stand-in-%1"_s.arg(++m_standIns));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write("#!/bin/sh\n" + body.toUtf8() + '\n');
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    return test::writeStandInHelper(m_dir, body);
 }
 
 void TestMetafileHelper::drawsAsInProcess_data()
@@ -316,11 +310,9 @@ void TestMetafileHelper::zeroFontSizeDrawsQuietly()
 void TestMetafileHelper::programsDoNotLoadTheLibraries()
 {
     const auto libraries = [](const QString& program) {
-        QProcess ldd;
-        ldd.start(u"ldd"_s, {program});
-        if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0)
-            return u"ldd failed"_s;
-        const QString out = QString::fromUtf8(ldd.readAllStandardOutput());
+        const QString out = test::linkedLibraries(program);
+        if (out == u"ldd failed"_s)
+            return out;
         QStringList found;
         for (const char* name : {"libwmf", "libemf2svg", "libuemf"})
             if (out.contains(QLatin1String(name)))
