@@ -62,7 +62,7 @@ bool refusedAsNotRegular(CLumarexDoc& doc, const QString& databasePath)
 
 bool importFromAccess(CLumarexDoc& doc, const QString& databasePath, const QString& tableName)
 {
-    if (refusedAsNotRegular(doc, databasePath))
+    if (doc.isFilterActive() || refusedAsNotRegular(doc, databasePath))
         return false;
     return importFromAccess(doc, [&](qsizetype rows) {
         return std::make_unique<AccessTableReader>(
