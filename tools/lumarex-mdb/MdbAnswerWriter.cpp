@@ -77,6 +77,21 @@ void MdbAnswerWriter::text(const QString& value)
     maybeFlush();
 }
 
+char* MdbAnswerWriter::beginText(qsizetype maxUnits)
+{
+    put(Text);
+    m_textAt = m_buffer.size();
+    m_buffer.resize(m_textAt + 4 + 2 * maxUnits);
+    return m_buffer.data() + m_textAt + 4;
+}
+
+void MdbAnswerWriter::endText(qsizetype units)
+{
+    qToLittleEndian(std::uint32_t(units), m_buffer.data() + m_textAt);
+    m_buffer.resize(m_textAt + 4 + 2 * units);
+    maybeFlush();
+}
+
 void MdbAnswerWriter::decimal(const QByteArray& ascii)
 {
     put(Decimal);

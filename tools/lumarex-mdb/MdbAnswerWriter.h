@@ -28,6 +28,10 @@ public:
     void real(double value) { tagged64(mdbprotocol::Double, bits(value)); }
     void date(double days) { tagged64(mdbprotocol::Date, bits(days)); }
     void text(const QString& value);
+    // A Text item of at most `maxUnits` code units written in place: the bytes returned take
+    // them little endian, until endText() says how many there are.
+    char* beginText(qsizetype maxUnits);
+    void endText(qsizetype units);
     void decimal(const QByteArray& ascii);
     void noText() { put(mdbprotocol::NoText); }
     void row() { put(mdbprotocol::Row); }
@@ -45,6 +49,7 @@ private:
 
     Sink m_sink;
     QByteArray m_buffer;
+    qsizetype m_textAt = 0;
     bool m_ok = true;
 };
 

@@ -56,8 +56,9 @@ struct MdbTableRows::State
         }
     }
 
-    QString text(const unsigned char* data, size_t length) const;
-    QString memo(const unsigned char* data, size_t length) const;
+    // Write the value as a Text item.
+    void text(const unsigned char* data, size_t length, MdbAnswerWriter& out) const;
+    void memo(const unsigned char* data, size_t length, MdbAnswerWriter& out) const;
     void value(const MdbColumn& column, const MdbField& field, MdbAnswerWriter& out) const;
 };
 
@@ -70,21 +71,25 @@ QString utf8(const char* s)
 
 } // namespace
 
-QString MdbTableRows::State::text(const unsigned char* data, size_t length) const
+void MdbTableRows::State::text(const unsigned char* data, size_t length, MdbAnswerWriter& out) const
 {
-    if (length == 0)
-        return QStringLiteral("");
-    if (header.isJet3()) {
-        QByteArray out(int(length * 3 + 16), '\0');
-        const int n = mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(data), length,
-                                        out.data(), size_t(out.size()));
-        return QString::fromUtf8(out.constData(),
-                                 qMax(0, qMin(n, int(qstrnlen(out.constData(), out.size())))));
+    if (length == 0) {
+        out.text(QStringLiteral(""));
+        return;
     }
-    QString s;
+    if (header.isJet3()) {
+        QByteArray ascii(int(length * 3 + 16), '\0');
+        const int n = mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(data), length,
+                                        ascii.data(), size_t(ascii.size()));
+        out.text(QString::fromUtf8(
+            ascii.constData(), qMax(0, qMin(n, int(qstrnlen(ascii.constData(), ascii.size()))))));
+        return;
+    }
+    // Jet 4 keeps UCS-2 little endian, as the answer does: the units go straight into it.
     if (length >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
         // Compressed: one byte per character; a zero byte toggles two-byte characters.
-        s.reserve(qsizetype(length));
+        char* units = out.beginText(qsizetype(length - 2));
+        qsizetype n = 0;
         bool wide = false;
         size_t i = 2;
         while (i < length) {
@@ -92,24 +97,28 @@ QString MdbTableRows::State::text(const unsigned char* data, size_t length) cons
                 wide = !wide;
                 ++i;
             } else if (!wide) {
-                s += QChar(char16_t(data[i]));
+                units[2 * n] = char(data[i]);
+                units[2 * n + 1] = 0;
+                ++n;
                 ++i;
             } else if (i + 1 < length) {
-                s += QChar(char16_t(data[i] | data[i + 1] << 8));
+                units[2 * n] = char(data[i]);
+                units[2 * n + 1] = char(data[i + 1]);
+                ++n;
                 i += 2;
             } else {
                 break;
             }
         }
-        return s;
+        out.endText(n);
+        return;
     }
-    s.resize(qsizetype(length / 2));
-    for (size_t i = 0; i < length / 2; ++i)
-        s[qsizetype(i)] = QChar(char16_t(data[2 * i] | data[2 * i + 1] << 8));
-    return s;
+    const auto n = qsizetype(length / 2);
+    std::memcpy(out.beginText(n), data, size_t(n) * 2);
+    out.endText(n);
 }
 
-QString MdbTableRows::State::memo(const unsigned char* data, size_t length) const
+void MdbTableRows::State::memo(const unsigned char* data, size_t length, MdbAnswerWriter& out) const
 {
     if (length < MDB_MEMO_OVERHEAD)
         throw AccessError(QStringLiteral("memo value too short"));
@@ -123,7 +132,8 @@ QString MdbTableRows::State::memo(const unsigned char* data, size_t length) cons
     if (head & 0x80000000) {
         if (length < MDB_MEMO_OVERHEAD + total)
             throw AccessError(QStringLiteral("inline memo cut"));
-        return text(data + MDB_MEMO_OVERHEAD, total);
+        text(data + MDB_MEMO_OVERHEAD, total, out);
+        return;
     }
     std::uint32_t pageRow = bytesOfValue.u32(4, ok);
     QByteArray bytes;
@@ -152,7 +162,7 @@ QString MdbTableRows::State::memo(const unsigned char* data, size_t length) cons
         const size_t take = qMin(rowLength - 4, total - size_t(bytes.size()));
         bytes.append(reinterpret_cast<const char*>(row + 4), qsizetype(take));
     }
-    return text(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+    text(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), out);
 }
 
 void MdbTableRows::State::value(const MdbColumn& column, const MdbField& field,
@@ -212,10 +222,10 @@ void MdbTableRows::State::value(const MdbColumn& column, const MdbField& field,
         return;
     }
     case MDB_TEXT:
-        out.text(text(p, n));
+        text(p, n, out);
         return;
     case MDB_MEMO:
-        out.text(memo(p, n));
+        memo(p, n, out);
         return;
     case MDB_REPID: {
         need(16);
