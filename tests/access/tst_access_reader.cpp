@@ -104,6 +104,8 @@ private Q_SLOTS:
         QTest::newRow("cut at a page boundary") << u"@cut"_s << u"Big"_s << u"past the end"_s;
         QTest::newRow("a data page's header damaged")
             << u"@badpage"_s << u"Big"_s << u"no data page of the table"_s;
+        QTest::newRow("a data page's row count damaged")
+            << u"@badcount"_s << u"Big"_s << u"29970 rows read of the 30010"_s;
         QTest::newRow("usage map missing")
             << u"@badmap"_s << u"Images"_s << u"usage map unreadable"_s;
         QTest::newRow("catalogue's usage map missing")
@@ -134,6 +136,12 @@ private Q_SLOTS:
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(131 * 4096));
             QVERIFY(f.putChar('\xDC'));
+        } else if (file == u"@badcount") {
+            // A data page claiming 31 rows where it holds 71: libmdb reads 31 of them.
+            path = test::copyAccessFixture(dir, u"import.mdb"_s);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(279 * 4096 + 12));
+            QVERIFY(f.putChar('\x1F'));
         } else if (file == u"@badmap") {
             // The table's owned-pages map points at a row its page does not have: libmdb
             // gets no map and would crash walking the table.
@@ -145,7 +153,10 @@ private Q_SLOTS:
         }
         try {
             AccessTableReader reader(path, table, kRussian);
-            QFAIL("the opening should have failed");
+            AccessRow row;
+            while (reader.next(row)) {
+            }
+            QFAIL("the reading should have failed");
         } catch (const AccessError& e) {
             QVERIFY2(e.reason().contains(reason), qPrintable(e.reason()));
         }

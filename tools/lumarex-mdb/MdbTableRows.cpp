@@ -354,8 +354,16 @@ bool MdbTableRows::next(MdbAnswerWriter& out)
     State& s = *m_state;
     if (s.rowLimit >= 0 && s.rowsRead >= s.rowLimit)
         return false;
-    if (!mdb_fetch_row(s.table))
+    if (!mdb_fetch_row(s.table)) {
+        // libmdb passes over what it cannot make out of a page (a damaged row count among
+        // them): a whole table read to its end has the rows its definition counts, or some
+        // went missing without an error.
+        if (!s.sql && qint64(s.rowsRead) != qint64(s.table->num_rows))
+            throw AccessError(QStringLiteral("%1 rows read of the %2 the table counts")
+                                  .arg(s.rowsRead)
+                                  .arg(s.table->num_rows));
         return false;
+    }
     ++s.rowsRead;
     int start = 0;
     size_t length = 0;
