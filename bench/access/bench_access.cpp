@@ -9,6 +9,7 @@
 #include "access/JetTableAppender.h"
 #include "access/ManyIndexTable.h"
 #include "document/CLumarexDoc.h"
+#include "platform/BackgroundRelease.h"
 #include "platform/UserInterface.h"
 #include "support/DocumentFixture.h"
 
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -80,16 +82,28 @@ void writeRaw(const QString& path, const std::vector<char>& bytes)
     ::close(fd);
 }
 
-void BM_ImportBigTable(benchmark::State& state)
+// Runs `import` on a new document per iteration; the document is closed, and its records
+// freed on the release thread, outside the time measured, so that freeing one iteration's set
+// does not run beside the next import.
+void importIterations(benchmark::State& state, const std::function<bool(CLumarexDoc&)>& import)
 {
     Program program;
-    const QString db = fixture("import.mdb");
     for (auto _ : state) {
-        CLumarexDoc doc(program.context, program.ui);
-        if (!importFromAccess(doc, db, u"Big"_s) || doc.finalSet().recordCount() != 30000)
+        auto doc = std::make_unique<CLumarexDoc>(program.context, program.ui);
+        if (!import(*doc) || doc->finalSet().recordCount() != 30000)
             state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(doc.finalSet().recordCount());
+        benchmark::DoNotOptimize(doc->finalSet().recordCount());
+        state.PauseTiming();
+        doc.reset();
+        BackgroundRelease::waitIdle();
+        state.ResumeTiming();
     }
+}
+
+void BM_ImportBigTable(benchmark::State& state)
+{
+    const QString db = fixture("import.mdb");
+    importIterations(state, [&](CLumarexDoc& doc) { return importFromAccess(doc, db, u"Big"_s); });
 }
 BENCHMARK(BM_ImportBigTable)->Unit(benchmark::kMillisecond);
 
@@ -144,20 +158,15 @@ private:
 // before the reader had a process of its own, plus the answer's encoding.
 void BM_BaselineImportBigTableInProcess(benchmark::State& state)
 {
-    Program program;
     const QString db = fixture("import.mdb");
-    for (auto _ : state) {
-        CLumarexDoc doc(program.context, program.ui);
-        const bool ok = importFromAccess(doc, [&](qsizetype rows) {
+    importIterations(state, [&](CLumarexDoc& doc) {
+        return importFromAccess(doc, [&](qsizetype rows) {
             auto answer = std::make_shared<AnswerInProcess>(db, u"Big"_s, rows);
             return std::make_unique<AccessTableReader>(
                 [answer](QByteArray& buffer) { return answer->more(buffer); }, QLocale::system(),
                 AccessReadLimits{10, qint64(rows)});
         });
-        if (!ok || doc.finalSet().recordCount() != 30000)
-            state.SkipWithError("import failed");
-        benchmark::DoNotOptimize(doc.finalSet().recordCount());
-    }
+    });
 }
 BENCHMARK(BM_BaselineImportBigTableInProcess)->Unit(benchmark::kMillisecond);
 
