@@ -53,12 +53,8 @@ void CCsvExport::store(CsvDialogRequest& request) const
 
 void CCsvExport::accept()
 {
-    if (m_path->text().isEmpty()) {
-        showNotice(this, CsvDialogRequest::noFileMessage());
-        m_path->setFocus();
-        return;
-    }
-    QDialog::accept();
+    if (CsvFileFields::pathGiven(m_path, showNotice, this))
+        QDialog::accept();
 }
 
 } // namespace lmx

@@ -159,12 +159,8 @@ void CCsvImport::store(CsvDialogRequest& request) const
 
 void CCsvImport::accept()
 {
-    if (m_path->text().isEmpty()) {
-        showNotice(this, CsvDialogRequest::noFileMessage());
-        m_path->setFocus();
-        return;
-    }
-    QDialog::accept();
+    if (CsvFileFields::pathGiven(m_path, showNotice, this))
+        QDialog::accept();
 }
 
 } // namespace lmx

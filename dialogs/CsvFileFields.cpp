@@ -1,6 +1,7 @@
 #include "dialogs/CsvFileFields.h"
 
 #include "dialogs/DialogFolders.h"
+#include "setops/CsvDialogRequest.h"
 #include "setops/CsvText.h"
 
 #include <QComboBox>
@@ -59,6 +60,17 @@ QString CsvFileFields::chooseFile(QWidget* owner, const QString& current, bool f
     DialogFolders& folders = DialogFolders::instance();
     folders.prepare(dialog, FolderKind::CsvFile, current);
     return folders.exec(dialog, FolderKind::CsvFile);
+}
+
+bool CsvFileFields::pathGiven(QLineEdit* path,
+                              const std::function<void(QWidget*, const QString&)>& notice,
+                              QWidget* owner)
+{
+    if (!path->text().isEmpty())
+        return true;
+    notice(owner, CsvDialogRequest::noFileMessage());
+    path->setFocus();
+    return false;
 }
 
 void CsvFileFields::showNotice(QWidget* owner, const QString& text)

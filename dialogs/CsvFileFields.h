@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
@@ -24,6 +26,11 @@ struct CsvFileFields
     // The file chooser of both dialogs: a file to write, or one that exists to read.
     static QString chooseFile(QWidget* owner, const QString& current, bool forWriting);
     static void showNotice(QWidget* owner, const QString& text);
+    // OK of both dialogs: false, with the notice and the focus in the field, while no file
+    // is given.
+    static bool pathGiven(QLineEdit* path,
+                          const std::function<void(QWidget*, const QString&)>& notice,
+                          QWidget* owner);
 };
 
 } // namespace lmx

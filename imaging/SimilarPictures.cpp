@@ -86,11 +86,10 @@ QList<QStringList> findSimilarPictures(const QStringList& paths, const FileProgr
     std::map<qsizetype, std::vector<qsizetype>> groups; // by root; members in path order
     for (size_t a = 0; a < decoded.size(); ++a)
         groups[rootOf(parent, qsizetype(a))].push_back(decoded[a]);
-    std::vector<std::pair<qsizetype, QStringList>> ordered;
+    QList<QList<qsizetype>> found;
     for (auto& [root, members] : groups) {
         if (members.size() < 2)
             continue;
-        const qsizetype first = members.front();
         std::stable_sort(members.begin(), members.end(), [&](qsizetype x, qsizetype y) {
             const Seen& p = *seen[size_t(x)];
             const Seen& q = *seen[size_t(y)];
@@ -102,17 +101,9 @@ QList<QStringList> findSimilarPictures(const QStringList& paths, const FileProgr
                 return p.bytes > q.bytes;
             return p.modified < q.modified;
         });
-        QStringList names;
-        for (qsizetype i : members)
-            names.append(paths[i]);
-        ordered.emplace_back(first, std::move(names));
+        found.append(QList<qsizetype>(members.begin(), members.end()));
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<QStringList> result;
-    for (auto& [first, names] : ordered)
-        result.append(std::move(names));
-    return result;
+    return pathGroupsInGivenOrder(paths, found);
 }
 
 } // namespace lmx

@@ -255,24 +255,31 @@ QList<QStringList> findIdenticalFiles(const QStringList& paths, const FileProgre
     for (QList<QList<qsizetype>>& c : classes)
         groups.append(std::move(c));
 
-    // Groups in the order of their earliest given path, each oldest file first.
-    std::vector<std::pair<qsizetype, QStringList>> ordered;
-    for (QList<qsizetype>& g : groups) {
-        const qsizetype first = *std::min_element(g.cbegin(), g.cend());
+    // Each group oldest file first.
+    for (QList<qsizetype>& g : groups)
         std::stable_sort(g.begin(), g.end(), [&](qsizetype a, qsizetype b) {
             const qint64 ta = facts[size_t(a)]->modified, tb = facts[size_t(b)]->modified;
             return ta != tb ? ta < tb : paths[a] < paths[b];
         });
-        QStringList names;
-        for (qsizetype i : g)
-            names.append(paths[i]);
-        ordered.emplace_back(first, std::move(names));
-    }
+    return pathGroupsInGivenOrder(paths, groups);
+}
+
+QList<QStringList> pathGroupsInGivenOrder(const QStringList& paths,
+                                          const QList<QList<qsizetype>>& groups)
+{
+    std::vector<std::pair<qsizetype, const QList<qsizetype>*>> ordered;
+    for (const QList<qsizetype>& g : groups)
+        if (!g.isEmpty())
+            ordered.emplace_back(*std::min_element(g.cbegin(), g.cend()), &g);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<QStringList> result;
-    for (auto& [first, names] : ordered)
-        result.append(std::move(names));
+    for (const auto& [first, members] : ordered) {
+        QStringList names;
+        for (qsizetype i : *members)
+            names.append(paths[i]);
+        result.append(names);
+    }
     return result;
 }
 

@@ -19,4 +19,9 @@ namespace lmx {
 using FileProgress = std::function<bool(qsizetype done, qsizetype total)>;
 QList<QStringList> findIdenticalFiles(const QStringList& paths, const FileProgress& progress = {});
 
+// Groups of indexes into `paths`, each already in its own order, as groups of paths in the
+// order of their earliest index: the order both searches give their groups in.
+QList<QStringList> pathGroupsInGivenOrder(const QStringList& paths,
+                                          const QList<QList<qsizetype>>& groups);
+
 } // namespace lmx
