@@ -162,6 +162,9 @@ QList<CommandInfo> buildTable()
         make(FindMovedImages, QStringLiteral("Найти перемещённые изображения..."),
              QStringLiteral("Find the pictures that were moved and correct their paths\n"
                             "Find moved pictures")),
+        make(FindDuplicates, QStringLiteral("Найти дубликаты..."),
+             QStringLiteral("Find the same pictures in the set of the active pane\n"
+                            "Find duplicates")),
         make(WindowNew, QStringLiteral("Новое окно"),
              QStringLiteral("Open another window for the active document\nNew Window")),
         make(WindowCascade, QStringLiteral("Каскадом"),
@@ -321,7 +324,7 @@ const QList<MenuNode>& setWindowMenu()
         N::popup(QStringLiteral("Сервис"),
                  {N::command(ImportAccess), N::command(ExportAccess), N::separator(),
                   N::command(ImportCsv), N::command(ExportCsv), N::separator(),
-                  N::command(FindMovedImages)}),
+                  N::command(FindMovedImages), N::command(FindDuplicates)}),
         N::popup(QStringLiteral("Окно"), {N::command(WindowNew),
                                           N::command(WindowCascade),
                                           N::command(WindowTile),

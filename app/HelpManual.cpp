@@ -58,6 +58,7 @@ QString HelpManual::commandTopic(int command)
         for (int id : {ImportAccess, ExportAccess, ImportCsv, ExportCsv})
             p.insert(id, QStringLiteral("access.html"));
         p.insert(FindMovedImages, QStringLiteral("moved.html"));
+        p.insert(FindDuplicates, QStringLiteral("moved.html"));
         for (int id : {ViewToolbar, ToggleDirectoryBar, ViewStatusBar, WindowNew, WindowCascade,
                        WindowTile, WindowArrange, NextPane, PrevPane, EditCopy, EditCut, EditPaste})
             p.insert(id, QStringLiteral("start.html"));
@@ -96,6 +97,7 @@ QString HelpManual::dialogTopic(const QString& className)
         {QStringLiteral("CCsvExport"), QStringLiteral("access.html")},
         {QStringLiteral("CMovedImagesSearch"), QStringLiteral("moved.html")},
         {QStringLiteral("CMovedImagesConfirm"), QStringLiteral("moved.html")},
+        {QStringLiteral("CDuplicates"), QStringLiteral("moved.html")},
         {QStringLiteral("CNastrView"), QStringLiteral("settings.html")},
         {QStringLiteral("CNastrFields"), QStringLiteral("settings.html")},
         {QStringLiteral("CNastrDop"), QStringLiteral("settings.html")},

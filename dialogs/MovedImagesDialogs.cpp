@@ -1,3 +1,4 @@
+#include "dialogs/CDuplicates.h"
 #include "dialogs/CMovedImagesConfirm.h"
 #include "dialogs/CMovedImagesSearch.h"
 #include "dialogs/DialogRegistry.h"
@@ -8,6 +9,7 @@ void registerMovedImagesDialogs(DialogRegistry& registry)
 {
     registry.addModal<CMovedImagesSearch, MovedImagesSearchRequest>();
     registry.addModal<CMovedImagesConfirm, MovedImagesConfirmRequest>();
+    registry.addModal<CDuplicates, DuplicatesRequest>();
 }
 
 } // namespace lmx

@@ -77,5 +77,7 @@ inline constexpr int ExportCsv = 32851;
 inline constexpr int FindMovedImages = 32852;
 // Fills a field of the final set from the pictures' camera metadata.
 inline constexpr int FillFromMetadata = 32853;
+// Groups of duplicate pictures in the set of the active pane.
+inline constexpr int FindDuplicates = 32854;
 
 } // namespace lmx::cmd

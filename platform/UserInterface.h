@@ -5,7 +5,13 @@
 namespace lmx {
 
 enum class Answer { Ok, Cancel, Yes, No };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Buttons {
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel,
+    YesNoDefaultNo, // Yes and No, No the default: a question before something hard to take back
+};
 enum class MessageIcon { None, Information, Warning, Question, Error };
 
 // Which panes a document asks to repaint.

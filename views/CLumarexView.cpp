@@ -119,6 +119,9 @@ std::span<const CommandEntry<CLumarexView>> CLumarexView::commandTable()
           "CLumarexView::OnEditSelected"},
         E{cmd::EditAll, [](CLumarexView& v, int) { v.OnEditAll(); }, nullptr,
           "CLumarexView::OnEditAll"},
+        E{cmd::FindDuplicates, [](CLumarexView& v, int) { v.OnFindDuplicates(); },
+          [](const CLumarexView& v) { return v.canFindDuplicates(); },
+          "CPaneView::OnFindDuplicates"},
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "document/CLumarexDoc.h"
 #include "imaging/DevicePixels.h"
+#include "imaging/DuplicatesCommand.h"
 #include "imaging/ImageDecoder.h"
 #include "platform/DesktopShell.h"
 #include "platform/ImagePath.h"
@@ -202,6 +203,24 @@ void CPaneView::setModalOperation(bool on)
 {
     m_modal = on;
     Q_EMIT commandStatesChanged();
+}
+
+void CPaneView::OnFindDuplicates()
+{
+    const bool before = isModalOperation();
+    setModalOperation(true);
+    const bool removed = FindDuplicates(
+        document(), m_side == Side::Final ? DuplicateSource::Final : DuplicateSource::Preliminary);
+    setModalOperation(before);
+    if (removed) {
+        clampCurrent();
+        viewport()->update();
+    }
+}
+
+bool CPaneView::canFindDuplicates() const
+{
+    return ownSet().recordCount() >= 2;
 }
 
 void CPaneView::clampCurrent()

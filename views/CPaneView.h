@@ -44,6 +44,10 @@ public:
     void setModalOperation(bool on);
     CAnimPictureWnd& animationWindow() const { return *m_animation; }
 
+    // cmd::FindDuplicates on this pane's own set, taken by the tables of both panes.
+    void OnFindDuplicates();
+    bool canFindDuplicates() const;
+
     // The other pane of the same window: set by the frame, else found among the siblings.
     void setOtherPane(CPaneView* other) { m_other = other; }
     CPaneView* otherPane() const;

@@ -86,6 +86,8 @@ std::span<const CommandEntry<CPredvView>> CPredvView::commandTable()
         E{cmd::PreliminaryInfo,
           [](CPredvView& v, int) { ShowPreliminaryInformation(v.document()); }, nullptr,
           "CPredvView::OnSetInfo"},
+        E{cmd::FindDuplicates, [](CPredvView& v, int) { v.OnFindDuplicates(); },
+          [](const CPredvView& v) { return v.canFindDuplicates(); }, "CPaneView::OnFindDuplicates"},
     };
     return table;
 }

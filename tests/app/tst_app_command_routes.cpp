@@ -55,6 +55,7 @@ const QHash<int, QString>& owners()
         {ImportCsv, u"CLumarexDoc::OnImportCsv"_s},
         {ExportCsv, u"CLumarexDoc::OnExportCsv"_s},
         {FindMovedImages, u"CLumarexDoc::OnFindMovedImages"_s},
+        {FindDuplicates, u"CPaneView::OnFindDuplicates"_s},
         {ReformFromDirectory, u"CPredvView::OnReformFromDirectory"_s},
         {AddSelected, u"CPredvView::OnAddSelected"_s},
         {AddAll, u"CPredvView::OnAddAll"_s},
@@ -119,7 +120,7 @@ bool onRoute(const QString& handler, Context context)
         return left;
     if (owner == u"CLumarexView")
         return setOpen && !left;
-    if (owner == u"CLumarexDoc" || owner == u"CChildFrame")
+    if (owner == u"CLumarexDoc" || owner == u"CChildFrame" || owner == u"CPaneView")
         return setOpen;
     return true;
 }
@@ -142,20 +143,20 @@ private Q_SLOTS:
         QTest::newRow("no set") << int(Context::NoSet)
                                 << QList<int>{WindowNew, WindowCascade, WindowTile, WindowArrange};
         QTest::newRow("left pane, empty sets")
-            << int(Context::LeftEmpty)
-            << QList<int>{Undo, ManualSortOff, ExportAccess, ExportCsv, FindMovedImages};
+            << int(Context::LeftEmpty) << QList<int>{Undo,      ManualSortOff,   ExportAccess,
+                                                     ExportCsv, FindMovedImages, FindDuplicates};
         QTest::newRow("right pane, empty sets")
-            << int(Context::RightEmpty)
-            << QList<int>{Undo, ManualSortOff, ExportAccess, ExportCsv, FindMovedImages};
+            << int(Context::RightEmpty) << QList<int>{Undo,      ManualSortOff,   ExportAccess,
+                                                      ExportCsv, FindMovedImages, FindDuplicates};
         QTest::newRow("left pane, full sets, undo")
-            << int(Context::LeftFull) << QList<int>{ManualSortOff};
+            << int(Context::LeftFull) << QList<int>{ManualSortOff, FindDuplicates};
         QTest::newRow("right pane, full sets, undo")
-            << int(Context::RightFull) << QList<int>{ManualSortOff};
+            << int(Context::RightFull) << QList<int>{ManualSortOff, FindDuplicates};
         QTest::newRow("filter on")
-            << int(Context::Filtered)
-            << QList<int>{Undo, ManualSortOff, ImportImage, ImportAccess, ImportCsv};
+            << int(Context::Filtered) << QList<int>{Undo,         ManualSortOff, ImportImage,
+                                                    ImportAccess, ImportCsv,     FindDuplicates};
         QTest::newRow("manual sort on")
-            << int(Context::ManualSort) << QList<int>{Undo, ManualSortOn};
+            << int(Context::ManualSort) << QList<int>{Undo, ManualSortOn, FindDuplicates};
     }
     void everyCommandReachesItsHandler()
     {

@@ -10,6 +10,7 @@
 #include "document/SetFileChangedRequest.h"
 #include "document/SetSettings.h"
 #include "document/ViewSettingsRequest.h"
+#include "imaging/DuplicatesRequest.h"
 #include "setops/ChooseDirectoryRequest.h"
 #include "setops/CopyDataRequest.h"
 #include "setops/CsvDialogRequest.h"
@@ -221,6 +222,27 @@ EveryDialog::EveryDialog()
              r->ambiguous = {{kLongName, u"/old/"_s + kLongName, {longPath, longPath}}};
              r->unfound = {{kOverlongName, u"/old/"_s + kOverlongName, {}}};
              r->chosen = {true};
+             return r;
+         }},
+        {DuplicatesRequest::name(),
+         [dir, longPath] {
+             auto r = std::make_unique<DuplicatesRequest>();
+             r->title = u"Поиск дубликатов"_s;
+             DuplicatesRequest::Entry keep{kLongName,
+                                           longPath,
+                                           0,
+                                           1234567,
+                                           QSize(4000, 3000),
+                                           QDateTime(QDate(2024, 5, 17), QTime(18, 30)),
+                                           QImage(96, 72, QImage::Format_RGB32),
+                                           false};
+             keep.thumbnail.fill(Qt::darkCyan);
+             DuplicatesRequest::Entry copy = keep;
+             copy.name = kOverlongName;
+             copy.path = dir + u'/' + kOverlongName;
+             copy.record = 1;
+             copy.marked = true;
+             r->groups = {{keep, copy}, {copy, keep}};
              return r;
          }},
         {SearchProgressRequest::name(),

@@ -1,5 +1,6 @@
 // The dialogs of the search for moved pictures with real widgets, and the search's progress
 // run off the user-interface thread.
+#include "dialogs/CDuplicates.h"
 #include "dialogs/CMovedImagesConfirm.h"
 #include "dialogs/CMovedImagesSearch.h"
 #include "dialogs/DialogRegistry.h"
@@ -7,10 +8,12 @@
 #include "setops/SearchProgressRequest.h"
 #include "support/DocumentFixture.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/SyntheticPhoto.h"
 #include "support/TestProgram.h"
 #include "support/WindowsLeft.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -122,6 +125,63 @@ private Q_SLOTS:
         dialog.store(request);
         QCOMPARE(request.chosen, (QList<bool>{false, true}));
         QCOMPARE(request.picked, QList<int>{-1});
+    }
+
+    // One parent row a group, its records below with their facts; the marks of the request are
+    // the check boxes, and store() gives back the boxes and the trash choice. OK needs a mark.
+    void duplicatesDialogShowsGroupsAndGivesTheMarks()
+    {
+        DuplicatesRequest request;
+        request.title = u"Поиск дубликатов"_s;
+        const auto photo = [](quint32 seed, int w, int h) {
+            return syntheticPhoto(w, h, seed).scaled(96, 96, Qt::KeepAspectRatio);
+        };
+        const QDateTime taken(QDate(2019, 8, 3), QTime(9, 41));
+        request.groups = {
+            {{u"Байкал, утро"_s, u"/home/u/Фото/2019/baikal-01.jpg"_s, 0, 4718592,
+              QSize(4000, 3000), taken, photo(1, 400, 300), false},
+             {u"Байкал, утро (копия)"_s, u"/home/u/Загрузки/baikal-01.jpg"_s, 3, 4718592,
+              QSize(4000, 3000), taken.addDays(400), photo(1, 400, 300), true},
+             {u"baikal-01-small"_s, u"/home/u/Фото/web/baikal-01.webp"_s, 5, 181234,
+              QSize(1000, 750), taken.addDays(500), photo(1, 400, 300), true}},
+            {{u"Ольхон"_s, u"/home/u/Фото/2019/olkhon.png"_s, 1, 9123456, QSize(3000, 2000),
+              taken.addDays(1), photo(2, 300, 200), false},
+             {u"Ольхон"_s, u"/home/u/Фото/2019/olkhon.png"_s, 4, 9123456, QSize(3000, 2000),
+              taken.addDays(1), photo(2, 300, 200), true}}};
+        CDuplicates dialog(request);
+        fitToTitleAndContent(dialog);
+        QTreeWidget* list = dialog.groupList();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->childCount(), 3);
+        QCOMPARE(list->topLevelItem(1)->childCount(), 2);
+        const QTreeWidgetItem* keep = list->topLevelItem(0)->child(0);
+        QCOMPARE(keep->text(0), u"Байкал, утро"_s);
+        QCOMPARE(keep->text(1), u"4,5 МБ"_s);
+        QCOMPARE(keep->text(2), u"4000 x 3000"_s);
+        QCOMPARE(keep->text(3), u"03.08.2019 09:41"_s);
+        QCOMPARE(keep->text(4), u"/home/u/Фото/2019/baikal-01.jpg"_s);
+        QVERIFY(!keep->icon(0).isNull());
+        QCOMPARE(keep->checkState(0), Qt::Unchecked);
+        QCOMPARE(list->topLevelItem(0)->child(1)->checkState(0), Qt::Checked);
+        QCOMPARE(dialog.okButton()->text(), u"Убрать из набора"_s);
+        QVERIFY(dialog.okButton()->isEnabled());
+        QVERIFY(!dialog.trashBox()->isChecked());
+        screenshot(dialog, u"dialog-duplicates.png"_s);
+
+        list->topLevelItem(0)->child(1)->setCheckState(0, Qt::Unchecked);
+        list->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+        dialog.trashBox()->setChecked(true);
+        dialog.store(request);
+        QCOMPARE(request.groups[0][0].marked, true);
+        QCOMPARE(request.groups[0][1].marked, false);
+        QCOMPARE(request.groups[0][2].marked, true);
+        QCOMPARE(request.groups[1][1].marked, true);
+        QVERIFY(request.moveToTrash);
+
+        for (int g = 0; g < list->topLevelItemCount(); ++g)
+            for (int k = 0; k < list->topLevelItem(g)->childCount(); ++k)
+                list->topLevelItem(g)->child(k)->setCheckState(0, Qt::Unchecked);
+        QVERIFY2(!dialog.okButton()->isEnabled(), "nothing marked, yet OK is on");
     }
 
     void searchDialogScreenshot()

@@ -10,7 +10,8 @@ Answer ScriptedUserInterface::ask(const QString& text, Buttons buttons, MessageI
     if (buttons != Buttons::Ok) {
         if (m_answers.isEmpty()) {
             unexpected = u"unscripted question: "_s + text;
-            a = buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+            a = buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No
+                                                                                : Answer::Cancel;
         } else {
             a = m_answers.takeFirst();
         }
