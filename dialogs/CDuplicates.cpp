@@ -72,8 +72,8 @@ CDuplicates::CDuplicates(const DuplicatesRequest& request, QWidget* parent) : QD
     m_groups->setHeaderLabels({QStringLiteral("Запись"), QStringLiteral("Размер"),
                                QStringLiteral("Точек"), QStringLiteral("Изменён"),
                                QStringLiteral("Файл")});
-    m_groups->setIconSize(QSize(DuplicatesRequest::kThumbnailSide * 2 / 3,
-                                DuplicatesRequest::kThumbnailSide * 2 / 3));
+    m_groups->setIconSize(
+        QSize(DuplicatesRequest::kThumbnailSide, DuplicatesRequest::kThumbnailSide));
     m_groups->setMinimumSize(720, 320);
     for (qsizetype g = 0; g < request.groups.size(); ++g) {
         const auto& group = request.groups.at(g);

@@ -96,7 +96,8 @@ searchDuplicates(const DuplicateSearchInput& input, const FileProgress& progress
                     path, DuplicatesRequest::kThumbnailSide, ImageDecoder::kThumbnailBudgetBytes);
                 if (decoded.ok()) {
                     f.pixels = decoded.fullSize;
-                    f.thumbnail = std::move(decoded.image);
+                    if (i < DuplicatesRequest::kMaxThumbnails)
+                        f.thumbnail = std::move(decoded.image);
                 }
             }
             const std::scoped_lock lock(reporting);

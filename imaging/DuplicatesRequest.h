@@ -29,7 +29,10 @@ public:
         QImage thumbnail;    // at most kThumbnailSide on a side; null when none
         bool marked = false; // in and out: take the record out of the set
     };
-    static constexpr int kThumbnailSide = 96;
+    static constexpr int kThumbnailSide = 64;
+    // A set copied twice over has as many duplicates as records: the thumbnails held stay
+    // below 64 MiB, the files past this many shown without one.
+    static constexpr qsizetype kMaxThumbnails = 4096;
 
     QString title;
     QList<QList<Entry>> groups;

@@ -234,7 +234,7 @@ EveryDialog::EveryDialog()
                                            1234567,
                                            QSize(4000, 3000),
                                            QDateTime(QDate(2024, 5, 17), QTime(18, 30)),
-                                           QImage(96, 72, QImage::Format_RGB32),
+                                           QImage(64, 48, QImage::Format_RGB32),
                                            false};
              keep.thumbnail.fill(Qt::darkCyan);
              DuplicatesRequest::Entry copy = keep;

@@ -134,7 +134,7 @@ private Q_SLOTS:
         DuplicatesRequest request;
         request.title = u"Поиск дубликатов"_s;
         const auto photo = [](quint32 seed, int w, int h) {
-            return syntheticPhoto(w, h, seed).scaled(96, 96, Qt::KeepAspectRatio);
+            return syntheticPhoto(w, h, seed).scaled(64, 64, Qt::KeepAspectRatio);
         };
         const QDateTime taken(QDate(2019, 8, 3), QTime(9, 41));
         request.groups = {
