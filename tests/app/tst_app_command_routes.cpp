@@ -275,6 +275,37 @@ private Q_SLOTS:
         QCOMPARE(doc.finalSet().recordCount(), qsizetype(2));
     }
 
+    // The duplicates search works on the set of the active pane: on with two records there,
+    // whatever the other set holds, and run from that pane.
+    void duplicatesFollowTheActivePane()
+    {
+        AppFixture f;
+        QVERIFY(f.start());
+        CLumarexDoc& doc = *f.app->documents().first();
+        std::array<QString, kFieldCount> fields;
+        fields[FieldImageFile] = f.path(u"a.jpg"_s);
+        doc.preliminarySet().appendFields(fields);
+        doc.preliminarySet().appendFields(fields);
+        doc.finalSet().appendFields(fields, u"0"_s);
+        QAction* action = f.frame().action(cmd::FindDuplicates);
+        f.frame().updateCommandStates();
+        QVERIFY(action->isEnabled());
+        f.frame().routeCommand(cmd::NextPane);
+        f.frame().updateCommandStates();
+        QVERIFY2(!action->isEnabled(), "one record in the final set, yet on");
+        doc.finalSet().appendFields(fields, u"1"_s);
+        f.frame().updateCommandStates();
+        QVERIFY(action->isEnabled());
+
+        f.services.answers = {Answer::Cancel};
+        f.frame().routeCommand(cmd::FindDuplicates);
+        // The question of the mode, from the final pane; cancelled, it changes nothing.
+        QCOMPARE(f.services.shown.size(), 1);
+        QVERIFY2(f.services.texts().first().startsWith(u"Искать также уменьшенные"_s),
+                 qPrintable(f.services.texts().first()));
+        QCOMPARE(doc.finalSet().recordCount(), qsizetype(2));
+    }
+
     // Clearing and reforming the preliminary set from its pane bring the shared bar in line,
     // and a reform puts its directory into the history.
     void preliminaryCommandsUpdateTheBar()
