@@ -6,12 +6,14 @@
 #include "document/CommandIds.h"
 #include "platform/UserInterface.h"
 #include "printing/ContactSheet.h"
+#include "printing/SheetPdfFile.h"
+#include "printing/SheetPrintRun.h"
 #include "printing/SheetPrinting.h"
+#include "setops/ProgressRequest.h"
 #include "views/CSetView.h"
 #include "views/CSheetPreview.h"
 
 #include <QMdiArea>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -190,15 +192,77 @@ bool PrintController::printSheet(const ContactSheet& sheet, CLumarexDoc& doc)
         }
         pages = std::move(all);
     }
-    WaitCursor wait(doc.ui());
-    QPainter painter;
-    if (pages.isEmpty() || !painter.begin(&p)) {
+    if (pages.isEmpty()) {
         doc.ui().notify(QStringLiteral("Failed to start printing."), MessageIcon::Error);
         return false;
     }
-    const bool printed = printSheetPages(p, painter, sheet, pages);
-    if (!painter.end() || !printed) {
-        doc.ui().notify(QStringLiteral("Failed to print."), MessageIcon::Error);
+    return runPrintJob(sheet, pages, doc);
+}
+
+// The sheets are drawn on a worker thread behind a progress dialog; a file is written under
+// a temporary name and replaces the old one only when every sheet is in.
+bool PrintController::runPrintJob(const ContactSheet& sheet, const QList<int>& pages,
+                                  CLumarexDoc& doc)
+{
+    QPrinter& p = printer();
+    std::unique_ptr<SheetPdfFile> pdf;
+    QPagedPaintDevice* device = &p;
+    if (p.outputFormat() == QPrinter::PdfFormat) {
+        SheetPdfFile::Options options;
+        options.pageSize = p.pageLayout().pageSize();
+        options.orientation = p.pageLayout().orientation();
+        options.resolution = p.resolution();
+        options.title = sheet.documentTitle();
+        options.creator = p.creator();
+        pdf = std::make_unique<SheetPdfFile>(p.outputFileName(), options);
+        if (!pdf->open()) {
+            doc.ui().notify(pdf->errorString(), MessageIcon::Error);
+            return false;
+        }
+        device = &pdf->writer();
+    } else {
+        p.setDocName(sheet.documentTitle());
+    }
+
+    SheetPrintRun run(*device, sheet, pages);
+    bool failed = false;
+    bool completed = false;
+    bool aborted = true;
+    ProgressRequest progress;
+    progress.title = QStringLiteral("Печать");
+    progress.label = QStringLiteral("Печать листов");
+    progress.stepLabel = QStringLiteral("Печать: лист %1 из %2");
+    progress.total = pages.size();
+    progress.step = [&](qsizetype i) { failed = !run.printPage(i) || failed; };
+    progress.finish = [&] {
+        if (failed || run.pagesPrinted() == run.pageCount()) {
+            failed = !run.finish() || failed;
+            failed = failed || (pdf && !pdf->commit());
+            completed = true;
+            return;
+        }
+        // Cancelled: a file keeps its old contents; a printer drops the job where it can.
+        aborted = pdf || !run.isStarted() || p.abort();
+        run.finish();
+        if (pdf)
+            pdf->cancel();
+    };
+    doc.ui().runDialog(progress);
+
+    if (!completed) {
+        if (!aborted)
+            doc.ui().notify(QStringLiteral("Печать прервана. Листы, уже переданные принтеру (%1 "
+                                           "из %2), будут напечатаны.")
+                                .arg(run.pagesPrinted())
+                                .arg(run.pageCount()),
+                            MessageIcon::Information);
+        return false;
+    }
+    if (failed) {
+        const QString reason = pdf ? pdf->errorString() : QString();
+        doc.ui().notify(reason.isEmpty() ? QStringLiteral("Failed to print.")
+                                         : QStringLiteral("Failed to print.\n") + reason,
+                        MessageIcon::Error);
         return false;
     }
     return true;

@@ -66,6 +66,7 @@ public:
 private:
     std::shared_ptr<const ContactSheet> sheetFor(const CLumarexDoc& doc);
     bool printSheet(const ContactSheet& sheet, CLumarexDoc& doc);
+    bool runPrintJob(const ContactSheet& sheet, const QList<int>& pages, CLumarexDoc& doc);
     bool m_lastPrinted = false;
 
     CMainFrame& m_frame;

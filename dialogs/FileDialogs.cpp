@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -63,7 +64,15 @@ bool runProgress(ProgressRequest& request, QWidget* parent)
     std::atomic<qsizetype> done{0};
     const qsizetype total = request.total;
     const auto& step = request.step;
-    QProgressDialog dialog(request.label, QStringLiteral("Отмена"), 0, int(total), parent);
+    const auto& finish = request.finish;
+    const QString stepLabel = request.stepLabel;
+    const auto labelNow = [&] {
+        return stepLabel.isEmpty()
+                   ? request.label
+                   : stepLabel.arg(std::min(done.load() + 1, std::max<qsizetype>(total, 1)))
+                         .arg(total);
+    };
+    QProgressDialog dialog(labelNow(), QStringLiteral("Отмена"), 0, int(total), parent);
     prepareProgressDialog(dialog, QStringLiteral("progress"), request.title);
     runBesideDialog(
         dialog, cancelled,
@@ -72,8 +81,14 @@ bool runProgress(ProgressRequest& request, QWidget* parent)
                 step(i);
                 done.store(i + 1);
             }
+            if (finish)
+                finish();
         },
-        [&dialog, &done] { dialog.setValue(int(done.load())); });
+        [&] {
+            dialog.setValue(int(done.load()));
+            if (!stepLabel.isEmpty())
+                dialog.setLabelText(labelNow());
+        });
     request.done = done.load();
     // A Cancel while the last step ran is a cancel still: the caller keeps nothing of it.
     return request.done == total && !cancelled.load();

@@ -4,6 +4,7 @@
 #include "imaging/FitIntoSquare.h"
 #include "platform/ShownText.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -80,6 +81,12 @@ ContactSheet::ContactSheet(const SetSettings& settings, const CRecordTable& show
 QString ContactSheet::nothingToPrintMessage()
 {
     return QStringLiteral("Нет объектов для вывода на печать!");
+}
+
+QString ContactSheet::documentTitle() const
+{
+    const QString name = QFileInfo(m_setFilePath).fileName();
+    return name.isEmpty() ? QStringLiteral("Без имени") : name;
 }
 
 bool ContactSheet::hasSomethingToPrint() const

@@ -29,6 +29,9 @@ public:
                  const QString& setFilePath = {});
 
     static QString nothingToPrintMessage();
+    // The title of a document of these sheets: the set file's name, "Без имени" for a set
+    // never saved.
+    QString documentTitle() const;
     // False for an empty set without header and footer: nothing is printed, no preview opens.
     bool hasSomethingToPrint() const;
     int pageCount() const { return m_pageCount; }

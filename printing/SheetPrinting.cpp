@@ -2,7 +2,6 @@
 
 #include "printing/ContactSheet.h"
 
-#include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
@@ -33,28 +32,6 @@ QPointF sheetOriginOnPage(const QPageLayout& layout, const ContactSheet& sheet)
     }();
     return sheetOriginOnPaper(paper.size() * toUnits, minimum * marginUnits,
                               QSize(sheet.layout().width, sheet.layout().height));
-}
-
-bool printSheetPages(QPagedPaintDevice& device, QPainter& painter, const ContactSheet& sheet,
-                     const QList<int>& pages)
-{
-    const double pixelsPerUnit = device.logicalDpiX() / 100.0;
-    QList<SheetPictureRequest> sequence;
-    for (int page : pages)
-        sequence.append(sheet.pictureRequests(page, pixelsPerUnit));
-    PrefetchingSheetPictures pictures(std::move(sequence));
-    const QPointF origin = sheetOriginOnPage(device.pageLayout(), sheet);
-    bool first = true;
-    for (int page : pages) {
-        if (!first && !device.newPage())
-            return false;
-        first = false;
-        painter.save();
-        placeSheetUnits(painter, origin);
-        sheet.paintPage(painter, page, pictures);
-        painter.restore();
-    }
-    return true;
 }
 
 QSize sheetPaperPixels(const QPageLayout& layout, int dpi)

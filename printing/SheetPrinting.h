@@ -5,9 +5,6 @@
 #include <QPageLayout>
 #include <QPointF>
 
-class QPagedPaintDevice;
-class QPainter;
-
 namespace lmx {
 
 class ContactSheet;
@@ -16,12 +13,6 @@ class ContactSheet;
 // paper's corner (the device must paint from the paper's corner: QPrinter::setFullPage, or a
 // QPdfWriter whose layout has no margins). See sheetOriginOnPaper.
 QPointF sheetOriginOnPage(const QPageLayout& layout, const ContactSheet& sheet);
-
-// Prints the given pages (from 1, in that order) on the device whose painter is active, one
-// device page each, decoding the pictures of the coming cells ahead. False when the device
-// refused a new page.
-bool printSheetPages(QPagedPaintDevice& device, QPainter& painter, const ContactSheet& sheet,
-                     const QList<int>& pages);
 
 // Page p as an image of the whole paper at `dpi` dots per inch, white, with the sheet placed
 // as a printer would place it: what the preview shows. Safe on any thread.

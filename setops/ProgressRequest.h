@@ -18,9 +18,15 @@ public:
 
     QString title;
     QString label;
+    // When set, replaces the label while the steps run: %1 is the step running (from 1), %2
+    // the total ("Печать: лист %1 из %2").
+    QString stepLabel;
     qsizetype total = 0;
     // Touches nothing but what it was given: it may run off the user-interface thread.
     std::function<void(qsizetype)> step;
+    // Optional: runs once when the steps are over, all of them or those before a Cancel, on
+    // the thread the steps ran on (a painter begun in a step ends there).
+    std::function<void()> finish;
     // Out: the number of steps that ran.
     qsizetype done = 0;
 };

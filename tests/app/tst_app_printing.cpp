@@ -9,18 +9,22 @@
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "printing/ContactSheet.h"
+#include "support/PdfInfo.h"
 #include "support/WindowsLeft.h"
 #include "views/CSheetPreview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +33,7 @@
 using namespace lmx;
 using namespace Qt::StringLiterals;
 using lmx::test::AppFixture;
+using lmx::test::pdfInfo;
 
 namespace {
 
@@ -40,17 +45,6 @@ void fill(CLumarexDoc& doc, int count)
         f[12] = lmx::test::fixturePath(u"images/jpeg_rgb_640x480.jpg"_s);
         doc.finalSet().appendFields(f);
     }
-}
-
-QByteArray pdfInfo(const QString& pdf, const QByteArray& key)
-{
-    QProcess p;
-    p.start(u"pdfinfo"_s, {pdf});
-    p.waitForFinished(60000);
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed();
-    return {};
 }
 
 int pdfPages(const QString& pdf)
@@ -231,6 +225,10 @@ private Q_SLOTS:
         QVERIFY(!f.start(arguments));
         QCOMPARE(f.app->exitCode(), exitCode);
         QCOMPARE(pdfPages(pdf), pages);
+        if (pages > 0) {
+            QCOMPARE(pdfInfo(pdf, "Title"), "catalogue.lmx");
+            QCOMPARE(pdfInfo(pdf, "Creator"), "Lumarex");
+        }
         if (message.isEmpty())
             QVERIFY2(f.services.texts().isEmpty(), qPrintable(f.services.texts().join(u'|')));
         else
@@ -369,6 +367,7 @@ private Q_SLOTS:
         printing.OnFilePrint(doc, true);
         QCOMPARE(offered, 3);
         QCOMPARE(pdfPages(pdf), 2);
+        QCOMPARE(pdfInfo(pdf, "Title"), u"Без имени"_s.toUtf8());
 
         // Printing directly uses the printer as it was left, whole: no dialog.
         QFile::remove(pdf);
@@ -401,6 +400,52 @@ private Q_SLOTS:
         };
         QVERIFY(printing.OnFilePrint(doc, true));
         QCOMPARE(pdfPages(pdf), 2);
+        QVERIFY(f.services.texts().isEmpty());
+    }
+
+    // The sheets are drawn behind a progress dialog that counts them; Cancel stops the run,
+    // and the file printed into keeps its old contents, with nothing left beside it.
+    void cancelledPrintKeepsTheOldFile()
+    {
+        AppFixture f;
+        const QString pdf = f.path(u"sheets.pdf"_s);
+        f.preparePrinter = pdfPrinter(pdf);
+        QVERIFY(f.start());
+        f.frame().show();
+        CLumarexDoc& doc = f.frame().activeChildFrame()->document();
+        fill(doc, 400);
+        doc.settings().set(IntSetting::giPrint5, 1);
+        doc.settings().set(IntSetting::giPrint6, 1);
+        const QByteArray old = "an older file";
+        {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        QStringList labels;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            labels.append(dialog->labelText());
+            if (labels.size() == 3)
+                dialog->findChild<QPushButton*>()->click();
+        });
+        answer.start();
+        f.frame().routeCommand(cmd::PrintDirect);
+        answer.stop();
+        QVERIFY(!f.frame().printing().lastPrintSucceeded());
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(u'|')));
+        static const QRegularExpression counted(u"^Печать: лист (\\d+) из 400$"_s);
+        for (const QString& label : labels)
+            QVERIFY2(counted.match(label).hasMatch(), qPrintable(label));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(f.dir.path()).entryList({u"sheets.pdf*"_s}, QDir::Files),
+                 QStringList{u"sheets.pdf"_s});
         QVERIFY(f.services.texts().isEmpty());
     }
 };

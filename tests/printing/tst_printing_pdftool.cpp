@@ -1,4 +1,5 @@
 // lumarex-tool pdf end to end: the sheets read back from the PDF with poppler's pdftotext.
+#include "support/PdfInfo.h"
 #include "support/ToolRunner.h"
 
 #include <QDir>
@@ -138,6 +139,8 @@ private Q_SLOTS:
         int pages = 0;
         const QList<Word> words = readWords(out, &pages);
         QCOMPARE(pages, 2);
+        QCOMPARE(lmx::test::pdfInfo(out, "Title"), "sheets.lmx");
+        QCOMPARE(lmx::test::pdfInfo(out, "Creator"), "Lumarex");
         const auto at = [&](int page, const QString& text, QPointF units) {
             const QPointF expected = (units + origin) * 0.72;
             for (const Word& w : words)
@@ -183,6 +186,12 @@ private Q_SLOTS:
         const QList<Word> words = readWords(out, &pages);
         QCOMPARE(pages, 1);
         QCOMPARE(words.value(0).text, u"Текст"_s);
+
+        // A file that cannot be written says where and why.
+        const QString header1 = makeSet(u"header1"_s, 0, {{u"giPrAdv1"_s, 1}});
+        const auto unwritable = pdf({header1, m_dir.filePath(u"no/such/dir/out.pdf"_s)});
+        QCOMPARE(unwritable.exitCode, 1);
+        QVERIFY2(unwritable.err.contains("no/such/dir/out.pdf: "), unwritable.err.constData());
 
         QCOMPARE(pdf({m_dir.filePath(u"absent.lmx"_s), out}).exitCode, 1);
         QCOMPARE(pdf({}).exitCode, 2);

@@ -3,13 +3,9 @@
 #include "ToolProgram.h"
 
 #include "printing/ContactSheet.h"
+#include "printing/SheetPdfFile.h"
+#include "printing/SheetPrintRun.h"
 #include "printing/SheetPrinting.h"
-
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 namespace lmx::tool {
 namespace {
@@ -43,26 +39,20 @@ int runPdf(const QStringList& args)
         return failure(ContactSheet::nothingToPrintMessage());
 
     // Written whole or not at all: a failed run leaves no half PDF and no older file damaged.
-    QSaveFile out(files[1]);
-    if (!out.open(QIODevice::WriteOnly))
-        return failure(QStringLiteral("%1: %2").arg(files[1], out.errorString()));
-    {
-        QPdfWriter writer(&out);
-        writer.setCreator(QStringLiteral("Lumarex"));
-        writer.setTitle(doc->title());
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                         landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return failure(QStringLiteral("%1: cannot write the PDF").arg(files[1]));
-        const bool printed =
-            printSheetPages(writer, painter, sheet, sheetPageRange(sheet.pageCount()));
-        if (!painter.end() || !printed)
-            return failure(QStringLiteral("%1: cannot write the PDF").arg(files[1]));
-    }
-    if (!out.commit())
-        return failure(QStringLiteral("%1: %2").arg(files[1], out.errorString()));
+    SheetPdfFile::Options options;
+    options.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    options.title = sheet.documentTitle();
+    SheetPdfFile pdf(files[1], options);
+    if (!pdf.open())
+        return failure(pdf.errorString());
+    SheetPrintRun run(pdf.writer(), sheet, sheetPageRange(sheet.pageCount()));
+    bool printed = true;
+    for (qsizetype i = 0; i < run.pageCount() && printed; ++i)
+        printed = run.printPage(i);
+    if (!run.finish() || !printed)
+        return failure(QStringLiteral("%1: cannot write the PDF").arg(files[1]));
+    if (!pdf.commit())
+        return failure(pdf.errorString());
     return kExitOk;
 }
 
