@@ -1,5 +1,6 @@
 #include "views/CSheetPreview.h"
 
+#include "platform/FreedMemory.h"
 #include "printing/ContactSheet.h"
 #include "printing/SheetPrinting.h"
 
@@ -18,8 +19,10 @@ namespace lmx {
 namespace {
 
 constexpr int kGap = 10;       // pixels around and between pages
-constexpr int kCacheSize = 6;  // pages kept drawn, those on screen first
 constexpr int kMinimumDpi = 8; // a tiny window still shows a page
+// Pages kept drawn besides those on screen, in bytes: a few fitted pages, so that a step back
+// shows at once; a zoomed page is drawn again.
+constexpr qint64 kKeptBytes = 8LL << 20;
 
 } // namespace
 
@@ -90,6 +93,11 @@ int CSheetPreview::pageDpi() const
 bool CSheetPreview::isPageShown(int page) const
 {
     return m_area->isPageShown(page);
+}
+
+qint64 CSheetPreview::keptPageBytes() const
+{
+    return m_area->keptBytes();
 }
 
 void CSheetPreview::setPage(int page)
@@ -215,6 +223,7 @@ void SheetPageArea::dropPages()
     ++*m_generation;
     m_sheetGeneration = m_generation->load();
     m_cache.clear();
+    m_recent.clear();
 }
 
 QList<int> SheetPageArea::shownPages() const
@@ -344,6 +353,35 @@ void SheetPageArea::paintEvent(QPaintEvent*)
     }
 }
 
+qint64 SheetPageArea::keptBytes() const
+{
+    qint64 held = 0;
+    for (const QImage& image : std::as_const(m_cache))
+        held += image.sizeInBytes();
+    return held;
+}
+
+void SheetPageArea::keepWithinBudget()
+{
+    const QList<int> shown = shownPages();
+    const int dpi = pageDpi();
+    const QSize page = pagePixels(dpi);
+    const qint64 onScreen = qint64(page.width()) * page.height() * 4 * shown.size();
+    const qint64 budget = onScreen + kKeptBytes;
+    qint64 held = keptBytes();
+    // The least recently drawn go first; those on screen stay whatever they cost.
+    for (qsizetype i = 0; i < m_recent.size() && held > budget;) {
+        const Key key = m_recent.at(i);
+        if (shown.contains(key.page) && key.dpi == dpi) {
+            ++i;
+            continue;
+        }
+        held -= m_cache.value(key).sizeInBytes();
+        m_cache.remove(key);
+        m_recent.removeAt(i);
+    }
+}
+
 void SheetPageArea::request(int page, int dpi)
 {
     const Key key{page, dpi};
@@ -363,7 +401,10 @@ void SheetPageArea::request(int page, int dpi)
         // A page scrolled away before its turn is not drawn.
         if (current->load() != generation)
             return QImage();
-        return renderSheetPage(*sheet, key.page, layout, key.dpi);
+        QImage drawn = renderSheetPage(*sheet, key.page, layout, key.dpi);
+        // The page's pictures were decoded and dropped on threads of their own.
+        returnFreedMemory();
+        return drawn;
     }));
 }
 
@@ -381,13 +422,9 @@ void SheetPageArea::delivered(Key key, QImage image, int generation)
         return;
     }
     m_cache.insert(key, std::move(image));
-    // Keep the pages on screen; drop the others beyond a few.
-    for (auto it = m_cache.begin(); it != m_cache.end() && m_cache.size() > kCacheSize;) {
-        if (!(shown.contains(it.key().page) && it.key().dpi == dpi))
-            it = m_cache.erase(it);
-        else
-            ++it;
-    }
+    m_recent.removeAll(key);
+    m_recent.append(key);
+    keepWithinBudget();
     if (wanted) {
         viewport()->update();
         Q_EMIT m_preview.pageShown(key.page);

@@ -54,6 +54,8 @@ public:
     int pageDpi() const;
     // True once page p is drawn for the current view and shown.
     bool isPageShown(int page) const;
+    // The bytes of the pages kept drawn.
+    qint64 keptPageBytes() const;
 
     void setPage(int page);
     void nextPage();
@@ -107,6 +109,7 @@ public:
     bool isPageShown(int page) const;
     // The dots per inch pages are drawn at for the present view.
     int pageDpi() const;
+    qint64 keptBytes() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -128,10 +131,12 @@ private:
     void request(int page, int dpi);
     void delivered(Key key, QImage image, int generation);
     void updateScrollBars();
+    void keepWithinBudget();
 
     CSheetPreview& m_preview;
     QThreadPool m_pool;
     QHash<Key, QImage> m_cache;
+    QList<Key> m_recent; // the keys of m_cache, the most recently drawn last
     QList<Key> m_pending;
     std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
     int m_sheetGeneration = 0; // the first generation of the present sheet

@@ -14,6 +14,7 @@
 #include "app/PrintController.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "platform/FreedMemory.h"
 #include "views/CSheetPreview.h"
 
 #include <benchmark/benchmark.h>
@@ -278,6 +279,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 2 && std::strcmp(argv[1], "--child") == 0) {
+        // As the program's main() does.
+        mapLargeBlocksAlways();
         QApplication app(argc, argv);
         const QStringList args = QCoreApplication::arguments().mid(2);
         if (args.value(0) == u"print")

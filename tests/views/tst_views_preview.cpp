@@ -169,6 +169,33 @@ private Q_SLOTS:
         QVERIFY(pageHasPictures(preview));
         QVERIFY(!preview.isPageShown(1));
     }
+
+    // Pages left behind are kept only within a budget of bytes: paging at double zoom keeps
+    // the page on screen and at most a few fitted pages' worth besides.
+    void pagesLeftAreReleased()
+    {
+        CSheetPreview preview(sheetOf(200), a4());
+        preview.resize(900, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.zoomIn();
+        preview.zoomIn();
+        QCOMPARE(preview.zoom(), CSheetPreview::Zoom::Double);
+        const QSize paper = sheetPaperPixels(a4(), preview.pageDpi());
+        const qint64 page = qint64(paper.width()) * paper.height() * 4;
+        for (int p = 1; p <= 5; ++p) {
+            preview.setPage(p);
+            QTRY_VERIFY(preview.isPageShown(p));
+        }
+        QVERIFY2(preview.keptPageBytes() >= page && preview.keptPageBytes() <= page + (8 << 20),
+                 qPrintable(u"%1 bytes kept, a page %2"_s.arg(preview.keptPageBytes()).arg(page)));
+        // Back to the fitted view: the zoomed pages go once a page is drawn for it.
+        preview.zoomOut();
+        preview.zoomOut();
+        QTRY_VERIFY(preview.isPageShown(5));
+        QVERIFY2(preview.keptPageBytes() < page,
+                 qPrintable(QString::number(preview.keptPageBytes())));
+    }
 };
 
 QTEST_MAIN(TestSheetPreview)
