@@ -1,6 +1,7 @@
 #include "WindowBench.h"
 
 #include "app/CMainFrame.h"
+#include "support/ProcessStatus.h"
 #include "support/SyntheticPhoto.h"
 
 #include <QCoreApplication>
@@ -102,13 +103,7 @@ CMainFrame& BenchProgram::frame() const
 
 double residentMiB()
 {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
+    return double(test::processStatusKiB("VmRSS:")) / 1024.0;
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)

@@ -8,6 +8,7 @@
 #include "printing/SheetPrinting.h"
 #include "support/DocumentFixture.h"
 #include "support/NullUserInterface.h"
+#include "support/ProcessStatus.h"
 #include "views/CSheetPreview.h"
 
 #include <benchmark/benchmark.h>
@@ -117,13 +118,7 @@ QPageLayout a4()
 
 qint64 peakKiB()
 {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
+    return test::processStatusKiB("VmHWM:");
 }
 
 // --- the child scenarios: each prints "<milliseconds> <peak KiB> <extra>"
