@@ -42,6 +42,7 @@ public:
     QMdiArea* mdiArea() const { return m_mdi; }
     // The printer of the program's run, the print commands and the print preview.
     PrintController& printing() const { return *m_printing; }
+    CLumarexApp& app() const { return m_app; }
     DirectoryBar* directoryBar() const { return m_directoryBar; }
     QToolBar* toolBar() const { return m_toolBar; }
     QToolBar* directoryToolBar() const { return m_directoryToolBar; }

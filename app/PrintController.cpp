@@ -1,9 +1,11 @@
 #include "app/PrintController.h"
 
 #include "app/CChildFrame.h"
+#include "app/CLumarexApp.h"
 #include "app/CMainFrame.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "imaging/ThumbnailCache.h"
 #include "platform/UserInterface.h"
 #include "printing/ContactSheet.h"
 #include "printing/SheetPdfFile.h"
@@ -247,7 +249,13 @@ bool PrintController::runPrintJob(const ContactSheet& sheet, const QList<int>& p
         if (pdf)
             pdf->cancel();
     };
-    doc.ui().runDialog(progress);
+    {
+        // The sheets' pictures take the cores that thumbnails made ahead would.
+        ThumbnailCache& thumbnails = m_frame.app().thumbnailCache();
+        thumbnails.holdAhead();
+        doc.ui().runDialog(progress);
+        thumbnails.releaseAhead();
+    }
 
     if (!completed) {
         if (!aborted)

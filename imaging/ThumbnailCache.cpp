@@ -575,6 +575,16 @@ void ThumbnailCache::holdAheadForFrame()
     });
 }
 
+void ThumbnailCache::holdAhead()
+{
+    m_impl->gate->screenQueued();
+}
+
+void ThumbnailCache::releaseAhead()
+{
+    m_impl->gate->screenDone();
+}
+
 void ThumbnailCache::setPrefetchEnabled(bool on)
 {
     m_impl->aheadEnabled = on;

@@ -85,6 +85,10 @@ public:
     // The window is drawing a frame: work ahead stands still at its next pause until the event
     // loop is back, so that the frame and the threads it hands its fills to find free cores.
     void holdAheadForFrame();
+    // A long run the user waits for (a print) needs the cores: work ahead stands still at its
+    // next pause from holdAhead() until the matching releaseAhead(). Holds nest.
+    void holdAhead();
+    void releaseAhead();
     // Asked before each picture made ahead: the user's setting, which may change meanwhile.
     void setPrefetchRule(std::function<bool()> allowed);
     bool prefetchEnabled() const;

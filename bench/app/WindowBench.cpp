@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace lmx::bench {
 
 using namespace Qt::StringLiterals;
@@ -137,6 +139,21 @@ QStringList photoPool(const QString& name, int count)
         paths.append(path);
     }
     return paths;
+}
+
+QString linkedFolder(int pictures)
+{
+    const QStringList photos = photoPool(u"lumarex-bench-window-photos"_s, 40);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
+                           u"/lumarex-bench-window/folder%1"_s.arg(pictures);
+    QDir().mkpath(folder);
+    for (int i = 0; i < pictures; ++i) {
+        const QString name = folder + u"/IMG_%1.jpg"_s.arg(i, 5, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(name))
+            ::link(QFile::encodeName(photos.at(i % photos.size())).constData(),
+                   QFile::encodeName(name).constData());
+    }
+    return folder;
 }
 
 } // namespace lmx::bench

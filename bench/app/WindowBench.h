@@ -74,5 +74,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 600000);
 // `count` distinct 4000x3000 JPEGs (photograph-like), made once into the system's temporary
 // directory and kept there for later runs; their paths.
 QStringList photoPool(const QString& name, int count);
+// A folder of `pictures` names in the system's temporary directory, each linked to one of the
+// pool's 40 photographs: a file of its own for the scan and the thumbnails.
+QString linkedFolder(int pictures);
 
 } // namespace lmx::bench

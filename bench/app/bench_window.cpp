@@ -48,8 +48,6 @@
 #include <memory>
 #include <vector>
 
-#include <unistd.h>
-
 using namespace lmx;
 using namespace lmx::bench;
 using namespace Qt::StringLiterals;
@@ -66,22 +64,6 @@ QString workDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
            u"/lumarex-bench-window"_s;
-}
-
-// The folder: names linked to the pool's photographs, so that every name is a file of its own
-// for the scan and the thumbnails.
-QString makeFolder(int pictures)
-{
-    const QStringList photos = photoPool(u"lumarex-bench-window-photos"_s, 40);
-    const QString folder = workDir() + u"/folder%1"_s.arg(pictures);
-    QDir().mkpath(folder);
-    for (int i = 0; i < pictures; ++i) {
-        const QString name = folder + u"/IMG_%1.jpg"_s.arg(i, 5, 10, QLatin1Char('0'));
-        if (!QFileInfo::exists(name))
-            ::link(QFile::encodeName(photos.at(i % photos.size())).constData(),
-                   QFile::encodeName(name).constData());
-    }
-    return folder;
 }
 
 struct Figure
@@ -184,7 +166,7 @@ int run()
     const int records = setting("LMX_WINDOW_RECORDS", 30000);
     const int pictures = setting("LMX_WINDOW_PICTURES", 3000);
     QDir().mkpath(workDir());
-    const QString folder = makeFolder(pictures);
+    const QString folder = linkedFolder(pictures);
     const QString setPath = workDir() + u"/set%1.lmx"_s.arg(records);
     const QString pdf = workDir() + u"/printed.pdf"_s;
     std::fprintf(stderr, "%d records over %d pictures in %s\n", records, pictures,

@@ -11,9 +11,11 @@
 
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
+#include "app/DirectoryBar.h"
 #include "app/PrintController.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "imaging/ThumbnailCache.h"
 #include "platform/FreedMemory.h"
 #include "views/CSheetPreview.h"
 
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -42,6 +45,7 @@ namespace {
 constexpr int kPhotos = 40;
 constexpr int kPrinted = 1500;
 constexpr int kPreviewSteps = 50;
+constexpr int kFolderPictures = 3000;
 
 QString workDir()
 {
@@ -88,11 +92,17 @@ CLumarexDoc* openShown(BenchProgram& program, int records)
     return &frame.activeChildFrame()->document();
 }
 
-int childWindowPrint(const QString& pdf)
+// `folder`: chosen in the directory bar first, so that its thumbnails are being made ahead on
+// every core when the print starts (the child's thumbnail cache is a new, empty one).
+int childWindowPrint(const QString& pdf, const QString& folder)
 {
     BenchProgram program(pdf);
     if (!openShown(program, kPrinted))
         return 1;
+    if (!folder.isEmpty()) {
+        Q_EMIT program.frame().directoryBar()->enterPressed(folder);
+        waitUntil([&] { return program.app->thumbnailCache().prefetchTotal() > 0; }, 10000);
+    }
     StallWatchdog watchdog;
     waitUntil([] { return false; }, 100);
     QFile::remove(pdf);
@@ -104,7 +114,10 @@ int childWindowPrint(const QString& pdf)
     const double stall = watchdog.longestStallMs();
     if (!program.frame().printing().lastPrintSucceeded())
         return 1;
-    std::printf("%lld %.1f %lld\n", (long long)ms, stall, (long long)QFileInfo(pdf).size());
+    const int aheadLeft = folder.isEmpty() ? 0
+                                           : program.app->thumbnailCache().prefetchTotal() -
+                                                 program.app->thumbnailCache().prefetchDone();
+    std::printf("%lld %.1f %d\n", (long long)ms, stall, aheadLeft);
     return 0;
 }
 
@@ -157,9 +170,12 @@ int childPreview(int records)
 
 // --- the parent
 
-std::vector<double> runChild(const QStringList& arguments, qint64* wallMs = nullptr)
+std::vector<double>
+runChild(const QStringList& arguments, qint64* wallMs = nullptr,
+         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
@@ -187,7 +203,7 @@ double median(std::vector<double> values)
 
 struct PrintFigures
 {
-    std::vector<double> toolMs, windowMs, stallMs;
+    std::vector<double> toolMs, windowMs, stallMs, aheadMs, aheadStallMs, aheadLeft;
 };
 PrintFigures g_print;
 std::map<int, std::vector<double>> g_preview;
@@ -216,6 +232,21 @@ void BM_PrintToPdf(benchmark::State& state)
             }
             g_print.windowMs.push_back(w[0]);
             g_print.stallMs.push_back(w[1]);
+            const QString cache = workDir() + u"/cache%1"_s.arg(run);
+            QDir(cache).removeRecursively();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"XDG_CACHE_HOME"_s, cache);
+            const std::vector<double> a =
+                runChild({g_self, u"--child"_s, u"print"_s, pdf, linkedFolder(kFolderPictures)},
+                         nullptr, env);
+            QDir(cache).removeRecursively();
+            if (a.size() != 3) {
+                state.SkipWithError("the window's print beside work ahead failed");
+                return;
+            }
+            g_print.aheadMs.push_back(a[0]);
+            g_print.aheadStallMs.push_back(a[1]);
+            g_print.aheadLeft.push_back(a[2]);
         }
         state.SetIterationTime(median(g_print.windowMs) / 1000.0);
     }
@@ -252,6 +283,12 @@ void summary()
                     "(longest of all runs %.1f ms; goal <= 50)\n",
                     median(g_print.stallMs),
                     *std::max_element(g_print.stallMs.begin(), g_print.stallMs.end()));
+        const double ahead = median(g_print.aheadMs);
+        std::printf("  the window's print while a folder of %d pictures is made ahead %6.0f ms | "
+                    "ratio to the tool %.2f (goal <= 1.2) | stall %.1f ms | left to make "
+                    "ahead when the print ended: %.0f\n",
+                    kFolderPictures, ahead, tool > 0 ? ahead / tool : 0.0,
+                    median(g_print.aheadStallMs), median(g_print.aheadLeft));
     }
     if (!g_preview.empty()) {
         std::printf("\nThe print preview in the running program, resident memory (MiB): before, "
@@ -284,7 +321,7 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         const QStringList args = QCoreApplication::arguments().mid(2);
         if (args.value(0) == u"print")
-            return childWindowPrint(args.value(1));
+            return childWindowPrint(args.value(1), args.value(2));
         if (args.value(0) == u"preview")
             return childPreview(args.value(1).toInt());
         return 2;

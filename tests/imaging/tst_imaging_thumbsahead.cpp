@@ -235,6 +235,21 @@ private Q_SLOTS:
         QCOMPARE(f.decoder.seen(), kFolder);
     }
 
+    // While a long run the user waits for holds the work ahead, nothing of it goes on, though
+    // the event loop runs; after the release it does.
+    void workAheadWaitsWhileHeld()
+    {
+        Fixture f(kFolder);
+        f.cache->holdAhead();
+        f.cache->prefetch(0, 1, f.paths(kFolder), 128);
+        QTest::qWait(50);
+        QVERIFY(f.decoder.seen().isEmpty());
+        QCOMPARE(f.cache->prefetchDone(), 0);
+        f.cache->releaseAhead();
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled() && f.cache->prefetchDone() == 5, kPatienceMs);
+        QCOMPARE(f.decoder.seen(), kFolder);
+    }
+
     void aNewFolderDropsTheQueuedWork()
     {
         const QStringList other = {u"b1.jpg"_s, u"b2.jpg"_s};
