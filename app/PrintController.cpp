@@ -311,6 +311,8 @@ void PrintController::OnFilePrintPreview(CLumarexDoc& doc)
         Qt::QueuedConnection);
     connect(preview, &CSheetPreview::statusTextChanged, &m_frame, &CMainFrame::setSetStatusText);
     m_frame.setCentralWidget(preview);
+    // Its pages are what the screen shows now; the panes the work ahead serves are hidden.
+    m_frame.app().thumbnailCache().holdAhead();
     m_frame.setSetStatusText(preview->statusText());
     preview->setFocus();
     m_frame.updateCommandStates();
@@ -325,6 +327,7 @@ void PrintController::closePreview()
         preview->deleteLater();
     m_preview = nullptr;
     m_previewDoc = nullptr;
+    m_frame.app().thumbnailCache().releaseAhead();
     m_frame.setCentralWidget(m_savedCentral);
     m_savedCentral->show();
     m_savedCentral = nullptr;
