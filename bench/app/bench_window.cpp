@@ -22,6 +22,7 @@
 #include "setops/CopyDataRequest.h"
 #include "setops/FilterRequest.h"
 #include "setops/SortRequest.h"
+#include "support/ProcessStatus.h"
 #include "views/CPaneView.h"
 #include "views/CSetView.h"
 #include "views/CSheetPreview.h"
@@ -300,8 +301,8 @@ int run()
 
     std::printf("\nThe main window, %d records over a folder of %d pictures (filter kept %lld); "
                 "longest stall of the user-interface thread (goal <= 50 ms; work over 500 ms "
-                "shows progress):\n",
-                records, pictures, (long long)shown);
+                "shows progress; load average at the end %s):\n",
+                records, pictures, (long long)shown, test::loadAverageNow().constData());
     for (const Figure& f : g_figures)
         std::printf("  %-34s work %9.1f ms | longest stall %7.1f ms%s%s\n", qPrintable(f.name),
                     f.workMs, f.stallMs, f.stallMs > 50 ? "  OVER" : "",

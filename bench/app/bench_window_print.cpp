@@ -17,6 +17,7 @@
 #include "document/CommandIds.h"
 #include "imaging/ThumbnailCache.h"
 #include "platform/FreedMemory.h"
+#include "support/ProcessStatus.h"
 #include "views/CSheetPreview.h"
 
 #include <benchmark/benchmark.h>
@@ -274,8 +275,9 @@ void summary()
 {
     if (!g_print.windowMs.empty()) {
         const double tool = median(g_print.toolMs), window = median(g_print.windowMs);
-        std::printf("\n%d photographs printed to a PDF (medians of %zu alternating runs):\n",
-                    kPrinted, g_print.windowMs.size());
+        std::printf("\n%d photographs printed to a PDF (medians of %zu alternating runs; load "
+                    "average at the end %s):\n",
+                    kPrinted, g_print.windowMs.size(), test::loadAverageNow().constData());
         std::printf("  the window's print command %6.0f ms | lumarex-tool pdf %6.0f ms | ratio "
                     "%.2f (goal <= 1.2)\n",
                     window, tool, tool > 0 ? window / tool : 0.0);
@@ -292,8 +294,9 @@ void summary()
     }
     if (!g_preview.empty()) {
         std::printf("\nThe print preview in the running program, resident memory (MiB): before, "
-                    "first page, after %d steps of paging and zooming, closed; longest stall:\n",
-                    kPreviewSteps);
+                    "first page, after %d steps of paging and zooming, closed; longest stall "
+                    "(load average at the end %s):\n",
+                    kPreviewSteps, test::loadAverageNow().constData());
         for (const auto& [records, f] : g_preview)
             std::printf("  %5d records: %6.1f  %6.1f  %6.1f  %6.1f | grown %6.1f MiB | stall "
                         "%.1f ms\n",

@@ -90,16 +90,6 @@ QStringList makeFolder(const QString& dir, const char* format, const char* suffi
     return names;
 }
 
-// The machine's 1-minute load average now, printed beside every figure: the figures are only
-// as good as the machine was quiet.
-QByteArray loadNow()
-{
-    QFile loadavg(u"/proc/loadavg"_s);
-    if (!loadavg.open(QIODevice::ReadOnly))
-        return "?";
-    return loadavg.readAll().split(' ').value(0);
-}
-
 qsizetype countFiles(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files).size();
@@ -197,7 +187,7 @@ void folderCase(const char* title, const QStringList& paths, const QString& work
         }
         std::printf("%8d %10.2f %10.2f %12.2f %7.2fx %7.2fx %9.1f %6s\n", workers, ours, floorPlain,
                     floorShared, ours / floorPlain, ours / floorShared, double(paths.size()) / ours,
-                    loadNow().constData());
+                    test::loadAverageNow().constData());
         std::fflush(stdout);
         if (workers == 2) {
             oursTwo = ours;
@@ -288,7 +278,7 @@ void screenCase(const QString& dir, const QString& work)
     };
     const double mOn = median(on), mOff = median(off);
     std::printf("work ahead off %.1f ms, on %.1f ms: %.2fx (goal: within 1.1x), load %s\n", mOff,
-                mOn, mOn / mOff, loadNow().constData());
+                mOn, mOn / mOff, test::loadAverageNow().constData());
 }
 
 using lmx::test::processStatusKiB;
@@ -373,7 +363,8 @@ void memoryCase(const QList<int>& counts, const QString& dir, const QString& wor
             std::printf("%8d %10s %12.1f %12.1f %14.1f %12.1f %12.1f %9.1f %6s\n", count,
                         bounded ? "bounded" : "unbounded", double(aheadHwm) / 1024,
                         double(hwm) / 1024, f[2].toDouble() / 1024, f[3].toDouble() / 1024,
-                        f[4].toDouble() / 1024, f[5].toDouble(), loadNow().constData());
+                        f[4].toDouble() / 1024, f[5].toDouble(),
+                        test::loadAverageNow().constData());
             std::fflush(stdout);
             QDir(root).removeRecursively();
             if (bounded) {

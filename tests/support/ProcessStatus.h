@@ -19,4 +19,15 @@ inline qint64 processStatusKiB(const char* key)
     return -1;
 }
 
+// The machine's 1-minute load average now, for benchmarks to print beside their figures: the
+// figures are only as good as the machine was quiet.
+inline QByteArray loadAverageNow()
+{
+    using namespace Qt::StringLiterals;
+    QFile loadavg(u"/proc/loadavg"_s);
+    if (!loadavg.open(QIODevice::ReadOnly))
+        return "?";
+    return loadavg.readAll().split(' ').value(0);
+}
+
 } // namespace lmx::test
