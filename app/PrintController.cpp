@@ -236,8 +236,8 @@ bool PrintController::runPrintJob(const ContactSheet& sheet, const QList<int>& p
     progress.stepLabel = QStringLiteral("Печать: лист %1 из %2");
     progress.total = pages.size();
     progress.step = [&](qsizetype i) { failed = !run.printPage(i) || failed; };
-    progress.finish = [&] {
-        if (failed || run.pagesPrinted() == run.pageCount()) {
+    progress.finish = [&](bool cancelled) {
+        if (failed || (!cancelled && run.pagesPrinted() == run.pageCount())) {
             failed = !run.finish() || failed;
             failed = failed || (pdf && !pdf->commit());
             completed = true;

@@ -82,7 +82,7 @@ bool runProgress(ProgressRequest& request, QWidget* parent)
                 done.store(i + 1);
             }
             if (finish)
-                finish();
+                finish(cancelled.load());
         },
         [&] {
             dialog.setValue(int(done.load()));

@@ -25,8 +25,9 @@ public:
     // Touches nothing but what it was given: it may run off the user-interface thread.
     std::function<void(qsizetype)> step;
     // Optional: runs once when the steps are over, all of them or those before a Cancel, on
-    // the thread the steps ran on (a painter begun in a step ends there).
-    std::function<void()> finish;
+    // the thread the steps ran on (a painter begun in a step ends there). `cancelled`: the user
+    // cancelled, if only while the last step ran.
+    std::function<void(bool cancelled)> finish;
     // Out: the number of steps that ran.
     qsizetype done = 0;
 };

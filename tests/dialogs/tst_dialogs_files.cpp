@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace lmx;
@@ -244,26 +245,34 @@ private Q_SLOTS:
         screenshot(dialog, u"dialog-final-info.png"_s);
     }
 
-    // Steps run in order off the user-interface thread; a cancel lets the running one end.
+    // Steps run in order off the user-interface thread, all on one; the finish runs once
+    // after them, on that thread too.
     void progressRunsStepsInOrder()
     {
         ProgressRequest request;
         request.total = 50;
         std::mutex mutex;
         QList<qsizetype> order;
-        bool offThread = true;
-        const auto ui = std::this_thread::get_id();
+        std::set<std::thread::id> threads;
+        QList<bool> finished;
         request.step = [&](qsizetype i) {
             const std::lock_guard lock(mutex);
             order.append(i);
-            offThread = offThread && std::this_thread::get_id() != ui;
+            threads.insert(std::this_thread::get_id());
+        };
+        request.finish = [&](bool cancelled) {
+            const std::lock_guard lock(mutex);
+            finished.append(cancelled);
+            threads.insert(std::this_thread::get_id());
         };
         QVERIFY((*DialogRegistry::instance().find(ProgressRequest::name()))(request, nullptr));
         QCOMPARE(request.done, 50);
         QCOMPARE(order.size(), 50);
         for (qsizetype i = 0; i < order.size(); ++i)
             QCOMPARE(order[i], i);
-        QVERIFY(offThread);
+        QCOMPARE(finished, QList<bool>{false});
+        QCOMPARE(threads.size(), 1);
+        QVERIFY(!threads.count(std::this_thread::get_id()));
     }
 
     void progressCancel()
@@ -302,8 +311,11 @@ private Q_SLOTS:
             });
             pressed.acquire();
         };
+        QList<bool> finished;
+        request.finish = [&finished](bool cancelled) { finished.append(cancelled); };
         QVERIFY(!(*DialogRegistry::instance().find(ProgressRequest::name()))(request, nullptr));
         QCOMPARE(request.done, 3);
+        QCOMPARE(finished, QList<bool>{true});
     }
 
     // The page: body colours, three rows of three small cells coloured on the diagonal, the
