@@ -1,14 +1,12 @@
 #include "app/CLumarexApp.h"
 #include "app/QtTranslations.h"
 #include "app/TerminationSignals.h"
-#include "platform/FreedMemory.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char* argv[])
 {
-    lmx::mapLargeBlocksAlways();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zantor"));
     QApplication::setApplicationName(lmx::CLumarexApp::applicationName());

@@ -8,14 +8,6 @@
 
 namespace lmx {
 
-void mapLargeBlocksAlways()
-{
-#if defined(__GLIBC__)
-    // Setting the threshold also ends glibc's raising of it after each large free.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
-}
-
 void returnFreedMemory()
 {
 #if defined(__GLIBC__)

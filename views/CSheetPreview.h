@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LargeBlocksMapped.h"
+
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QImage>
@@ -134,6 +136,7 @@ private:
     void keepWithinBudget();
 
     CSheetPreview& m_preview;
+    LargeBlocksMapped m_largeBlocksMapped; // pages and their pictures leave nothing behind
     QThreadPool m_pool;
     QHash<Key, QImage> m_cache;
     QList<Key> m_recent; // the keys of m_cache, the most recently drawn last

@@ -18,7 +18,6 @@
 #include "document/CommandIds.h"
 #include "document/EditAllRequest.h"
 #include "document/EditSelRequest.h"
-#include "platform/FreedMemory.h"
 #include "setops/CopyDataRequest.h"
 #include "setops/FilterRequest.h"
 #include "setops/SortRequest.h"
@@ -335,7 +334,6 @@ void BM_WindowCommands(benchmark::State& state)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    mapLargeBlocksAlways(); // as the program's main() does
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("window_commands", BM_WindowCommands)
         ->UseManualTime()

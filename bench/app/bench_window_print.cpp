@@ -16,7 +16,6 @@
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "imaging/ThumbnailCache.h"
-#include "platform/FreedMemory.h"
 #include "support/ProcessStatus.h"
 #include "views/CSheetPreview.h"
 
@@ -285,6 +284,10 @@ void summary()
                     "(longest of all runs %.1f ms; goal <= 50)\n",
                     median(g_print.stallMs),
                     *std::max_element(g_print.stallMs.begin(), g_print.stallMs.end()));
+        for (size_t i = 0; i < g_print.windowMs.size(); ++i)
+            std::printf(
+                "    run %zu: tool %.0f ms, window %.0f ms, window beside work ahead %.0f ms\n",
+                i + 1, g_print.toolMs[i], g_print.windowMs[i], g_print.aheadMs[i]);
         const double ahead = median(g_print.aheadMs);
         std::printf("  the window's print while a folder of %d pictures is made ahead %6.0f ms | "
                     "ratio to the tool %.2f (goal <= 1.2) | stall %.1f ms | left to make "
@@ -319,8 +322,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 2 && std::strcmp(argv[1], "--child") == 0) {
-        // As the program's main() does.
-        mapLargeBlocksAlways();
         QApplication app(argc, argv);
         const QStringList args = QCoreApplication::arguments().mid(2);
         if (args.value(0) == u"print")
