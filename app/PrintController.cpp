@@ -171,9 +171,9 @@ bool PrintController::printSheet(const ContactSheet& sheet, CLumarexDoc& doc)
 {
     QPrinter& p = printer();
     if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty()) {
-        doc.ui().notify(QStringLiteral("No printer is installed. Choose \"Print to File\" in the "
-                                       "print dialog or in the print setup to write the sheets "
-                                       "into a PDF file."),
+        doc.ui().notify(QStringLiteral("Принтер не установлен. Чтобы записать листы в файл PDF, "
+                                       "выберите «Печать в файл» в диалоге печати или в "
+                                       "настройке печати."),
                         MessageIcon::Warning);
         return false;
     }
@@ -268,8 +268,9 @@ bool PrintController::runPrintJob(const ContactSheet& sheet, const QList<int>& p
     }
     if (failed) {
         const QString reason = pdf ? pdf->errorString() : QString();
-        doc.ui().notify(reason.isEmpty() ? QStringLiteral("Failed to print.")
-                                         : QStringLiteral("Failed to print.\n") + reason,
+        doc.ui().notify(reason.isEmpty()
+                            ? QStringLiteral("Не удалось напечатать листы.")
+                            : QStringLiteral("Не удалось напечатать листы.\n") + reason,
                         MessageIcon::Error);
         return false;
     }

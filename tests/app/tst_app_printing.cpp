@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("printed") << 45 << true << "set" << 0 << 3 << QString();
         QTest::newRow("no printer")
-            << 45 << false << "set" << 1 << -1 << u"No printer is installed."_s;
+            << 45 << false << "set" << 1 << -1 << u"Принтер не установлен."_s;
         QTest::newRow("empty set")
             << 0 << true << "set" << 1 << -1 << u"Нет объектов для вывода на печать!"_s;
         QTest::newRow("missing set")
