@@ -1,6 +1,8 @@
 #include "app/ShellServices.h"
 
 #include "dialogs/DialogFolders.h"
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -119,7 +121,12 @@ bool ShellServices::hasAssociatedProgram(const QString& path)
     static const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())
         return true;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    // The contents are read by the program's own open: Qt's would miss a name not in UTF-8.
+    QFile file;
+    const QMimeType type =
+        openForReading(file, path)
+            ? QMimeDatabase().mimeTypeForFileNameAndData(QFileInfo(path).fileName(), &file)
+            : QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     QStringList names{type.name()};
     names.append(type.allAncestors());
     for (const QString& name : std::as_const(names)) {
@@ -141,10 +148,11 @@ bool ShellServices::hasAssociatedProgram(const QString& path)
 
 bool ShellServices::openWithAssociatedProgram(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !hasAssociatedProgram(info.absoluteFilePath()))
+    const std::optional<FileStatus> status = fileStatus(path);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!status || !status->isFile || !hasAssociatedProgram(absolute))
         return false;
-    return openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return openUrl(localFileUrl(absolute));
 }
 
 bool ShellServices::mailAvailable() const

@@ -6,6 +6,7 @@
 #include "imaging/FitIntoSquare.h"
 #include "imaging/PreviewLoader.h"
 #include "platform/Cp1251.h"
+#include "platform/FileNameBytes.h"
 #include "setops/Scan.h"
 
 #include <QDialogButtonBox>
@@ -98,7 +99,8 @@ void CFromDir::relist()
                 listPictureNames(m_listingDirectory, m_extension, nullptr, m_modernFormats)) {
             sortPictureNames(*names);
             m_names = std::move(*names);
-            m_list->addItems(m_names);
+            for (const QString& name : std::as_const(m_names))
+                m_list->addItem(displayedFileName(name));
         }
     }
     // An emptied text lists nothing: the count says so too.

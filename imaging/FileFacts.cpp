@@ -1,9 +1,9 @@
 #include "imaging/FileFacts.h"
 
 #include "imaging/DecodedImage.h"
+#include "platform/FileByPath.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace lmx {
 namespace {
@@ -27,17 +27,17 @@ std::optional<FileFacts> FileFacts::read(const QString& path, const DecodedImage
     QString native = path;
     if (!QDir::isAbsolutePath(native))
         native.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QFileInfo info(native);
-    if (!info.exists())
+    const std::optional<FileStatus> info = fileStatus(native);
+    if (!info)
         return std::nullopt;
     FileFacts facts;
     facts.width = image.width();
     facts.height = image.height();
     facts.depth = shownDepth(path, image.depth());
-    facts.fileSize = quint64(info.size());
-    facts.created = info.birthTime();
-    facts.lastWrite = info.lastModified();
-    facts.lastAccess = info.lastRead();
+    facts.fileSize = quint64(info->size);
+    facts.created = info->created;
+    facts.lastWrite = info->lastModified;
+    facts.lastAccess = info->lastRead;
     return facts;
 }
 

@@ -3,6 +3,7 @@
 #include "imaging/DecoderMessageFilter.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileNameBytes.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -102,7 +103,7 @@ FreedesktopThumbnails::FreedesktopThumbnails(QString root) : m_root(std::move(ro
 
 QString FreedesktopThumbnails::uriOf(const QString& absolutePath)
 {
-    return QString::fromLatin1(QUrl::fromLocalFile(absolutePath).toEncoded());
+    return QString::fromLatin1(localFileUrl(absolutePath).toEncoded());
 }
 
 QString FreedesktopThumbnails::fileNameOf(const QString& absolutePath)

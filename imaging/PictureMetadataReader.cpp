@@ -1,10 +1,12 @@
 #include "imaging/PictureMetadataReader.h"
 
 #include "platform/Cp1251.h"
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <unistd.h>
 
 // Exiv2 0.27 hands its images out as std::auto_ptr.
 #pragma GCC diagnostic push
@@ -280,12 +282,12 @@ std::optional<PictureMetadata> readFrom(Exiv2::BasicIo::AutoPtr io)
 std::optional<PictureMetadata> readPictureMetadata(const QString& path)
 {
     // Regular files only: a pipe would block the reader, a device never ends.
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
+    const std::optional<FileStatus> info = fileStatus(path);
+    const QByteArray bytes = fileNameToBytes(path);
+    if (!info || !info->isFile || ::access(bytes.constData(), R_OK) != 0)
         return std::nullopt;
     // FileIo, never the factory's path form: that one fetches "http://..." from the network.
-    return readFrom(
-        Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(QFile::encodeName(path).toStdString())));
+    return readFrom(Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(bytes.toStdString())));
 }
 
 std::optional<PictureMetadata> readPictureMetadata(const QByteArray& data)

@@ -5,6 +5,7 @@
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/TiffStripDecoder.h"
+#include "platform/FileByPath.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -65,8 +66,8 @@ QImage reduceTo(const QImage& image, QSize target)
 // The depth rule needs only the header; a JPEG's frame header follows its Exif block.
 int depthFromHeader(const QString& path, ImageFormat* format)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForReading(file, path))
         return -1;
     QByteArray head = file.read(256 * 1024);
     *format = detectImageFormat(head);
@@ -232,16 +233,16 @@ AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailu
                       DecodeBudget& budget)
 {
     AheadResult r;
-    const QFileInfo info(path);
-    if (!info.isFile())
+    const std::optional<FileStatus> info = fileStatus(path);
+    if (!info || !info->isFile)
         return r;
-    const QDateTime mtime = info.lastModified();
-    r.stamp = {info.size(), mtime.toMSecsSinceEpoch()};
+    const QDateTime mtime = info->lastModified;
+    r.stamp = {info->size, mtime.toMSecsSinceEpoch()};
     if (r.stamp == knownFailure) {
         r.outcome = AheadOutcome::Failed;
         return r;
     }
-    const QString absolute = info.absoluteFilePath();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     if (shared->isInside(absolute))
         return r;
     if (!shared->find(absolute, mtime, flavourSide, r.stamp.size).image.isNull()) {
@@ -264,7 +265,7 @@ AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailu
     if (sharedSize.width() > flavourSide || sharedSize.height() > flavourSide)
         sharedSize = sharedSize.scaled(flavourSide, flavourSide, Qt::KeepAspectRatio);
     const QString flavour = FreedesktopThumbnails::flavourFor(flavourSide);
-    r.outcome = shared->store(flavour, absolute, mtime, info.size(), decoded.fullSize,
+    r.outcome = shared->store(flavour, absolute, mtime, info->size, decoded.fullSize,
                               reduceTo(decoded.image, sharedSize.expandedTo(QSize(1, 1))), pause)
                     ? AheadOutcome::Made
                     : AheadOutcome::NotStored;
@@ -379,11 +380,11 @@ ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
 {
     if (path.isEmpty() || side <= 0)
         return {State::Failed, {}, {}, 0};
-    const QFileInfo info(path);
-    if (!info.isFile())
+    const std::optional<FileStatus> info = fileStatus(path);
+    if (!info || !info->isFile)
         return {State::Failed, {}, {}, 0};
-    const QDateTime mtime = info.lastModified();
-    const FileStamp stamp{info.size(), mtime.toMSecsSinceEpoch()};
+    const QDateTime mtime = info->lastModified;
+    const FileStamp stamp{info->size, mtime.toMSecsSinceEpoch()};
     const QString key = keyOf(path, side);
 
     if (Entry* entry = m_impl->done.object(key)) {
@@ -404,7 +405,7 @@ ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
     m_impl->trim();
     const FreedesktopThumbnails* shared = m_impl->shared.get();
     QPointer<ThumbnailCache> self(this);
-    const qint64 size = info.size();
+    const qint64 size = info->size;
     const Decoder decoder = m_impl->options.decoder;
     std::shared_ptr<Gate> gate = m_impl->gate;
     gate->screenQueued();

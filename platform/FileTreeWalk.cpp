@@ -1,6 +1,7 @@
 #include "platform/FileTreeWalk.h"
 
-#include <QFile>
+#include "platform/FileNameBytes.h"
+
 #include <QList>
 
 #include <dirent.h>
@@ -43,7 +44,7 @@ bool walkFileTree(const QString& root, const FileTreeVisitor& visit)
 {
     if (root.isEmpty())
         return true;
-    QByteArray top = QFile::encodeName(root);
+    QByteArray top = fileNameToBytes(root);
     while (top.size() > 1 && top.endsWith("//"))
         top.chop(1);
     if (!top.endsWith('/'))
@@ -90,7 +91,7 @@ bool isExistingFile(const QString& path)
     if (path.isEmpty())
         return false;
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(fileNameToBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace lmx

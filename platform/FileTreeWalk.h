@@ -9,7 +9,8 @@
 namespace lmx {
 
 // Called for each entry: the folder it is in (ending with a slash) and its name, both as the
-// file system spells them (QFile::decodeName turns them into text). False stops the walk.
+// file system spells them (fileNameFromBytes turns them into the program's path strings). False
+// stops the walk.
 using FileTreeVisitor = std::function<bool(const QByteArray& folder, QByteArrayView name)>;
 
 // Every entry of `root` and of all its subfolders that is not a folder, hidden ones

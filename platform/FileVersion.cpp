@@ -1,6 +1,8 @@
 #include "platform/FileVersion.h"
 
-#include <QFile>
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
+
 #include <QFileInfo>
 #include <QHashFunctions>
 
@@ -35,7 +37,7 @@ std::uint64_t hashOf(QByteArrayView bytes)
 // The bytes of the regular file at `path` if it still has the stamp `expected`.
 bool readIfStamp(const QString& path, const FileVersion& expected, QByteArray& bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(fileNameToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     const FileVersion opened = FileVersion::ofDescriptor(fd);
@@ -81,7 +83,7 @@ FileVersion FileVersion::ofPath(const QString& path)
 {
     struct stat st
     {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(fileNameToBytes(path).constData(), &st) != 0)
         return {};
     return fromStat(&st);
 }
@@ -151,8 +153,8 @@ bool isSameFile(const QString& a, const QString& b)
     {};
     struct stat sb
     {};
-    const bool hasA = ::stat(QFile::encodeName(a).constData(), &sa) == 0;
-    const bool hasB = ::stat(QFile::encodeName(b).constData(), &sb) == 0;
+    const bool hasA = ::stat(fileNameToBytes(a).constData(), &sa) == 0;
+    const bool hasB = ::stat(fileNameToBytes(b).constData(), &sb) == 0;
     if (hasA && hasB)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     if (hasA != hasB)
@@ -160,7 +162,7 @@ bool isSameFile(const QString& a, const QString& b)
     // Neither exists: the same place once their folders are resolved.
     const auto place = [](const QString& path) {
         const QFileInfo info(path);
-        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        const QString folder = canonicalPath(info.absolutePath());
         return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
     };
     return place(a) == place(b);

@@ -1,5 +1,7 @@
 #include "platform/ImagePath.h"
 
+#include "platform/FileByPath.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,17 +14,17 @@ QString below(const QDir& base, const QString& stored, bool& exists)
 {
     const QString literal = base.absoluteFilePath(stored);
     if (!stored.contains(u'\\')) {
-        exists = QFileInfo::exists(literal);
+        exists = pathExists(literal);
         return literal;
     }
-    if (QFileInfo::exists(literal)) {
+    if (pathExists(literal)) {
         exists = true;
         return literal;
     }
     QString slashed = stored;
     slashed.replace(u'\\', u'/');
     const QString path = base.absoluteFilePath(slashed);
-    exists = QFileInfo::exists(path);
+    exists = pathExists(path);
     return path;
 }
 
@@ -33,7 +35,7 @@ QString resolveImagePath(const QString& stored, const QString& setFilePath)
     if (stored.isEmpty())
         return stored;
     if (QDir::isAbsolutePath(stored)) {
-        if (!stored.contains(u'\\') || QFileInfo::exists(stored))
+        if (!stored.contains(u'\\') || pathExists(stored))
             return stored;
         QString slashed = stored;
         slashed.replace(u'\\', u'/');

@@ -1,6 +1,6 @@
 #include "platform/RegularFile.h"
 
-#include <QFile>
+#include "platform/FileNameBytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,7 +75,7 @@ std::optional<QString> notRegularFileMessage(const QString& path)
 {
     struct stat st
     {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+    if (::stat(fileNameToBytes(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
         return std::nullopt;
     return notRegularFileText(path);
 }
@@ -98,7 +98,7 @@ bool openRegularFile(const QString& path, qint64 maxBytes, QFile& file)
 
 RegularFileRead readRegularFile(const QString& path, qint64 maxBytes)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = fileNameToBytes(path);
     // Looked at first, so that a device is never opened at all.
     struct stat st
     {};

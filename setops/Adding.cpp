@@ -21,11 +21,12 @@ QString absolutePath(const QString& path)
     return QDir::isRelativePath(path) ? QDir::current().absoluteFilePath(path) : path;
 }
 
-// Field 13 of a new record by the path mode of the set.
-QString storedPath(const CLumarexDoc& doc, const QString& name, const QString& fullPath)
+// Field 13 of a new record by the path mode of the set. The relative form takes the file's
+// own name from its path: field 1 shows a name that is not UTF-8 decoded.
+QString storedPath(const CLumarexDoc& doc, const QString& fullPath)
 {
     if (doc.settings().get(IntSetting::giDop1) == 1)
-        return doc.settings().get(StrSetting::gsDop2) + name;
+        return doc.settings().get(StrSetting::gsDop2) + QFileInfo(fullPath).fileName();
     return absolutePath(fullPath);
 }
 
@@ -78,7 +79,7 @@ bool addFromPreliminary(CLumarexDoc& doc, qsizetype i, QSet<QString>* names, con
     if (!passesDuplicateTest(doc, name, Buttons::YesNoCancel, names))
         return false;
     fields[FieldDateEntered] = today;
-    fields[FieldImageFile] = storedPath(doc, name, fields[FieldImageFile]);
+    fields[FieldImageFile] = storedPath(doc, fields[FieldImageFile]);
     if (names)
         names->insert(name);
     appendNewRecord(doc, std::move(fields));
@@ -170,7 +171,7 @@ bool AddDroppedImage(CLumarexDoc& doc, const DragRecord& drag)
     if (!passesDuplicateTest(doc, fields[FieldName], Buttons::YesNo))
         return false;
     FinalSetChange change(doc, QStringLiteral("добавление изображения"));
-    fields[FieldImageFile] = storedPath(doc, fields[FieldName], fields[FieldImageFile]);
+    fields[FieldImageFile] = storedPath(doc, fields[FieldImageFile]);
     appendNewRecord(doc, std::move(fields));
     change.finish();
     return true;
@@ -193,7 +194,7 @@ bool ImportImage(CLumarexDoc& doc)
     std::array<QString, kFieldCount> fields;
     fields[FieldName] = name;
     fields[FieldDateEntered] = todayText(doc);
-    fields[FieldImageFile] = storedPath(doc, name, file.absoluteFilePath());
+    fields[FieldImageFile] = storedPath(doc, file.absoluteFilePath());
     appendNewRecord(doc, std::move(fields));
     change.finish();
     return true;

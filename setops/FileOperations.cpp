@@ -2,6 +2,8 @@
 
 #include "document/CLumarexDoc.h"
 #include "platform/DesktopShell.h"
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
 #include "platform/ImagePath.h"
 #include "platform/UserInterface.h"
 #include "setops/ChooseDirectoryRequest.h"
@@ -10,15 +12,7 @@
 #include "setops/RenameRequest.h"
 #include "setops/SetOpsSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace lmx {
 
@@ -38,65 +32,6 @@ ImagePathParts splitImagePath(const QString& stored)
     return parts;
 }
 
-bool renameFileNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-    // A file system without the no-replace rename: a hard link fails on an existing name.
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    // Not even links (FAT): the check and the rename are as close as the system allows.
-    QFileInfo targetInfo(to);
-    if (targetInfo.exists() || targetInfo.isSymLink())
-        return false;
-    return std::rename(source.constData(), target.constData()) == 0;
-}
-
-bool copyFileNoReplace(const QString& from, const QString& to)
-{
-    const QFileInfo targetInfo(to);
-    if (targetInfo.exists() || targetInfo.isSymLink())
-        return false; // before reading a possibly large file for nothing
-    QFile source(from);
-    if (!QFileInfo(from).isFile() || !source.open(QIODevice::ReadOnly))
-        return false;
-    QTemporaryFile copy(targetInfo.absolutePath() + QStringLiteral("/.lumarex-copy-XXXXXX"));
-    if (!copy.open())
-        return false;
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = source.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (copy.write(chunk.constData(), n) != n)
-            return false;
-    }
-    if (!copy.flush())
-        return false;
-    copy.setPermissions(source.permissions());
-    copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
-    // The copy reaches the disk before it takes its name: a crash leaves no half file there.
-    if (::fsync(copy.handle()) != 0)
-        return false;
-    const QString temporaryName = copy.fileName();
-    copy.close();
-    if (!renameFileNoReplace(temporaryName, to))
-        return false; // the temporary file goes with `copy`
-    copy.setAutoRemove(false);
-    return true;
-}
-
 namespace {
 
 CRecordTable& setOf(CLumarexDoc& doc, PaneSet pane)
@@ -107,6 +42,15 @@ CRecordTable& setOf(CLumarexDoc& doc, PaneSet pane)
 qsizetype clampedIndex(const CRecordTable& set, qsizetype current)
 {
     return std::clamp<qsizetype>(current, 0, set.recordCount() - 1);
+}
+
+// The copy takes the record's name; a name that shows the file's own name not in UTF-8 means
+// that very name, byte for byte.
+QString copiedFileName(const QString& name, const QString& stored)
+{
+    const ImagePathParts parts = splitImagePath(stored);
+    const QString own = parts.name + parts.extension;
+    return carriesRawBytes(own) && displayedFileName(own) == name ? own : name;
 }
 
 } // namespace
@@ -138,23 +82,31 @@ RenameOutcome RenameOrCopyFile(CLumarexDoc& doc, PaneSet pane, qsizetype current
     const ImagePathParts parts = splitImagePath(stored);
     RenameRequest request;
     request.from = set.field(FieldName, i);
-    request.newName = parts.name;
-    request.extension = parts.extension;
+    request.newName = displayedFileName(parts.name);
+    request.extension = displayedFileName(parts.extension);
     if (!doc.ui().runDialog(request))
         return outcome;
 
-    const QString newStored = parts.directory + request.newName + parts.extension;
-    const QString newImageName = request.newName + parts.extension;
+    // A name that is not UTF-8 is proposed as shown. Accepted unchanged, a cp1251 reading
+    // becomes the file's UTF-8 name; escapes (no reading) keep the file's own bytes.
+    const bool keepsOwnName = carriesRawBytes(parts.name) &&
+                              request.newName == displayedFileName(parts.name) &&
+                              !readsAsCp1251(parts.name);
+    const QString newName = keepsOwnName ? parts.name : request.newName;
+    const QString newStored = parts.directory + newName + parts.extension;
+    const QString newFileName = newName + parts.extension;
+    const QString newImageName = displayedFileName(newFileName);
     const QString oldFile = resolveImagePath(stored, doc.pathName());
     // Beside the old file, wherever the stored path was found.
-    const QString newFile = QFileInfo(oldFile).absolutePath() + u'/' + newImageName;
+    const QString newFile = QFileInfo(oldFile).absolutePath() + u'/' + newFileName;
     if (request.makeCopy) {
         if (!copyFileNoReplace(oldFile, newFile)) {
             doc.ui().notify(fileops_text::copyFailed());
             return outcome;
         }
     } else {
-        if (newImageName == set.field(FieldName, i))
+        const bool renamesBytes = carriesRawBytes(parts.name) && !keepsOwnName;
+        if (newImageName == set.field(FieldName, i) && !renamesBytes)
             return outcome;
         // The proposal kept for an image whose name was edited: the file stays, the name
         // follows it (moving a file onto itself is no failure).
@@ -214,8 +166,8 @@ void CopyFilesToDirectory(CLumarexDoc& doc)
     jobs.reserve(set.recordCount());
     for (qsizetype i = 0; i < set.recordCount(); ++i) {
         const QString& stored = set.field(FieldImageFile, i);
-        jobs.append(
-            {resolveImagePath(stored, doc.pathName()), stored, target + set.field(FieldName, i)});
+        jobs.append({resolveImagePath(stored, doc.pathName()), stored,
+                     target + copiedFileName(set.field(FieldName, i), stored)});
     }
     QList<bool> failed(jobs.size(), false);
 

@@ -21,14 +21,6 @@ struct ImagePathParts
 };
 ImagePathParts splitImagePath(const QString& stored);
 
-// Moves a file without ever replacing one, also where a plain rename would replace it
-// silently. False when `to` exists or the move fails.
-bool renameFileNoReplace(const QString& from, const QString& to);
-// Copies a file (contents, permissions, time of last change) without ever replacing one; the
-// copy is written under a temporary name in the target directory and appears under its own
-// name only when complete. False when `to` exists or any step fails.
-bool copyFileNoReplace(const QString& from, const QString& to);
-
 // cmd::OpenPreliminaryExternally and cmd::OpenFinalExternally (and Space): the current image of the
 // pane's set with the program the desktop associates with its type.
 void OpenWithAssociatedProgram(CLumarexDoc& doc, PaneSet pane, qsizetype current,

@@ -3,10 +3,11 @@
 #include "document/CLumarexDoc.h"
 #include "document/FinalSetChange.h"
 #include "platform/Cp1251.h"
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
 #include "platform/FileTreeWalk.h"
 #include "platform/ImagePath.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -17,7 +18,7 @@ namespace {
 QByteArray fileNameKey(QStringView path)
 {
     const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return QFile::encodeName(cp1251::toLower(path.sliced(slash + 1)));
+    return fileNameToBytes(cp1251::toLower(path.sliced(slash + 1)));
 }
 
 // The same for a name as the folder lists it, into `key`; most names are ASCII and are
@@ -29,7 +30,7 @@ void foldListedName(QByteArrayView name, QByteArray& key)
     for (qsizetype c = 0; c < name.size(); ++c) {
         const uchar b = uchar(name[c]);
         if (b >= 0x80) {
-            key = QFile::encodeName(cp1251::toLower(QFile::decodeName(name.toByteArray())));
+            key = fileNameToBytes(cp1251::toLower(fileNameFromBytes(name)));
             return;
         }
         out[c] = char(cp1251::toLower(char16_t(b)));
@@ -62,9 +63,8 @@ QString storedPathInMode(bool relative, const QString& prefix, const QString& se
 {
     if (relative) {
         const QString candidate = prefix + QFileInfo(file).fileName();
-        const QFileInfo resolved(resolveImagePath(candidate, setFile));
-        if (resolved.isFile() &&
-            resolved.canonicalFilePath() == QFileInfo(file).canonicalFilePath())
+        const QString resolved = resolveImagePath(candidate, setFile);
+        if (isExistingFile(resolved) && canonicalPath(resolved) == canonicalPath(file))
             return candidate;
     }
     return file;
@@ -109,7 +109,7 @@ bool MovedImageFinder::walk(const QString& folder, const SearchProgress& progres
         foldListedName(name, key);
         const auto hit = m_byName.find(key);
         if (hit != m_byName.end())
-            hit->append(QFile::decodeName(in + name.toByteArray()));
+            hit->append(fileNameFromBytes(in + name.toByteArray()));
         return true;
     });
     if (!finished)
@@ -131,8 +131,10 @@ MovedImageSearch MovedImageFinder::result(const KnownFileSize& knownSize) const
     QHash<QString, qint64> sizes; // of the candidates, read once each
     const auto sizeOf = [&sizes](const QString& path) {
         auto known = sizes.find(path);
-        if (known == sizes.end())
-            known = sizes.insert(path, QFileInfo(path).size());
+        if (known == sizes.end()) {
+            const std::optional<FileStatus> status = fileStatus(path);
+            known = sizes.insert(path, status ? status->size : 0);
+        }
         return *known;
     };
     // Proposed file -> the stored paths wanting it, to refuse a file claimed by two.

@@ -3,15 +3,17 @@
 #include "document/CLumarexDoc.h"
 #include "document/ProgramContext.h"
 #include "platform/Cp1251.h"
+#include "platform/FileNameBytes.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
 #include "setops/SetOpsSupport.h"
 #include "setops/TextOrder.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
-
 #include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lmx {
 namespace {
@@ -84,19 +86,35 @@ std::optional<QStringList> listPictureNames(const QString& directory,
 {
     if (directory.isEmpty())
         return std::nullopt;
-    const QFileInfo info(directory);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+    QByteArray folder = fileNameToBytes(directory);
+    if (::access(folder.constData(), R_OK | X_OK) != 0)
         return std::nullopt;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return std::nullopt;
+    if (!folder.endsWith('/'))
+        folder += '/';
     QStringList names;
+    QByteArray path;
     // Regular files and links to them, hidden ones included (".bmp" is a picture); never
-    // directories, whatever their names.
-    QDirIterator it(directory, QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (isPictureName(name, additionalExtension, extensionCompared, modernFormats))
-            names.append(name);
+    // directories, whatever their names, nor special files.
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView bytes(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+        if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
+        const QString name = fileNameFromBytes(bytes);
+        if (!isPictureName(name, additionalExtension, extensionCompared, modernFormats))
+            continue;
+        if (entry->d_type != DT_REG) {
+            path = folder;
+            path += bytes;
+            struct stat st;
+            if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+        }
+        names.append(name);
     }
+    ::closedir(dir);
     return names;
 }
 
@@ -105,7 +123,11 @@ void sortPictureNames(QStringList& names)
     // Inserting one by one before the first name that is not less puts a later name before
     // equal earlier ones: a stable sort of the reversed arrival order.
     std::reverse(names.begin(), names.end());
-    const QList<qsizetype> order = stableTextOrder(names, true);
+    QStringList shown;
+    shown.reserve(names.size());
+    for (const QString& name : std::as_const(names))
+        shown.append(displayedFileName(name));
+    const QList<qsizetype> order = stableTextOrder(shown, true);
     QStringList sorted;
     sorted.reserve(names.size());
     for (qsizetype i : order)
@@ -140,12 +162,16 @@ bool ScanDirectory(CLumarexDoc& doc)
         const QString& directory = doc.currentDirectory();
         QStringList paths;
         paths.reserve(found);
-        for (const QString& name : std::as_const(*names))
+        QStringList shown;
+        shown.reserve(found);
+        for (const QString& name : std::as_const(*names)) {
             paths.append(directory + name);
+            shown.append(displayedFileName(name));
+        }
         const QStringList empty(found, QString());
         for (int c = 0; c < kColumnCount; ++c)
             set.column(c) = empty;
-        set.column(FieldName) = std::move(*names);
+        set.column(FieldName) = std::move(shown);
         set.column(FieldImageFile) = std::move(paths);
         set.shareNullColumns();
     }
@@ -165,12 +191,13 @@ void InsertPreliminaryEntry(CLumarexDoc& doc, const QString& name, const QString
     CRecordTable& set = doc.preliminarySet();
     CRecordTable entry;
     std::array<QString, kFieldCount> fields;
-    fields[FieldName] = name;
+    fields[FieldName] = displayedFileName(name);
     fields[FieldImageFile] = path;
     entry.appendFields(fields);
     const QStringList& names = set.column(FieldName);
     qsizetype position = 0;
-    while (position < names.size() && cp1251::compareNoCase(names.at(position), name) < 0)
+    while (position < names.size() &&
+           cp1251::compareNoCase(names.at(position), fields[FieldName]) < 0)
         ++position;
     set.insertRecord(entry, 0, position);
 }
@@ -178,7 +205,7 @@ void InsertPreliminaryEntry(CLumarexDoc& doc, const QString& name, const QString
 void AppendPreliminaryEntry(CLumarexDoc& doc, const QString& name, const QString& path)
 {
     std::array<QString, kFieldCount> fields;
-    fields[FieldName] = name;
+    fields[FieldName] = displayedFileName(name);
     fields[FieldImageFile] = path;
     doc.preliminarySet().appendFields(fields);
 }

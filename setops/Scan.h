@@ -19,16 +19,19 @@ bool isPictureName(QStringView name, QStringView additionalExtension,
 // The program-wide setting that adds today's photo formats to the scan (registry giDop3).
 bool modernFormatsShown(const CLumarexDoc& doc);
 
-// The names of the picture files of a directory in the order the file system returns them,
-// or nothing when it cannot be listed. Directories are skipped whatever their names. The
-// process's current directory is not touched.
+// The names of the picture files of a directory in the order the file system returns them
+// (as fileNameFromBytes maps their bytes), or nothing when it cannot be listed. Directories
+// and special files are skipped whatever their names. The process's current directory is not
+// touched.
 std::optional<QStringList> listPictureNames(const QString& directory,
                                             QStringView additionalExtension,
                                             bool* extensionCompared = nullptr,
                                             bool modernFormats = false);
 
 // Orders names as the one-by-one sorted insertion does: case-insensitive in cp1251, and a
-// later name before earlier ones that compare equal.
+// later name before earlier ones that compare equal. Names compare as they are shown
+// (displayedFileName), so a cp1251 name of a Windows archive sorts among the other Cyrillic
+// names as it did there.
 void sortPictureNames(QStringList& names);
 
 // A directory text as the chosen directory: a trailing '/' appended when missing; an empty
@@ -43,7 +46,9 @@ bool ScanDirectory(CLumarexDoc& doc);
 // The shell then redraws and records the directory in the bar's history.
 bool scanChosenDirectory(CLumarexDoc& doc, const QString& directory);
 
-// One entry, keeping the preliminary set sorted by name (before equal names).
+// One entry, keeping the preliminary set sorted by name (before equal names). `name` is the
+// file's mapped name; field 1 gets the name as shown (displayedFileName), field 13 the path,
+// which alone keeps the bytes of a name that is not UTF-8.
 void InsertPreliminaryEntry(CLumarexDoc& doc, const QString& name, const QString& path);
 void AppendPreliminaryEntry(CLumarexDoc& doc, const QString& name, const QString& path);
 

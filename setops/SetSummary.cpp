@@ -1,8 +1,7 @@
 #include "setops/SetSummary.h"
 
+#include "platform/FileByPath.h"
 #include "platform/ImagePath.h"
-
-#include <QFileInfo>
 
 namespace lmx {
 
@@ -24,10 +23,10 @@ SetSummary summarizeFiles(const QStringList& storedPaths, const QString& setFile
 {
     return summarizeFiles(storedPaths, setFilePath,
                           [](const QString& path) -> std::optional<quint64> {
-                              const QFileInfo info(path);
-                              if (!info.exists())
+                              const std::optional<FileStatus> info = fileStatus(path);
+                              if (!info)
                                   return std::nullopt;
-                              return quint64(info.size());
+                              return quint64(info->size);
                           });
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "platform/FileByPath.h"
 #include "platform/ImagePath.h"
 #include "setops/Adding.h"
 #include "setops/Reform.h"
@@ -11,7 +12,6 @@
 #include "views/ViewServices.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -131,8 +131,8 @@ QList<CPaneView::TextLine> CPredvView::entryLines(const QString& name, const QSt
 {
     const int f = textHeight;
     QList<TextLine> lines{{top, pane::shownName(name, withExtension).toString()}};
-    const QFileInfo info(path);
-    if (!info.exists())
+    const std::optional<FileStatus> info = fileStatus(path);
+    if (!info)
         return lines;
     if (thumbnail.state == ThumbnailSource::State::Ready) {
         const QSize full = thumbnail.fullSize;
@@ -142,9 +142,9 @@ QList<CPaneView::TextLine> CPredvView::entryLines(const QString& name, const QSt
         lines.append({top + f + 5, QStringLiteral("-")});
     }
     lines.append(
-        {top + 2 * f + 5, QString::asprintf("%.2f KB", double(quint64(info.size())) / 1024.0)});
+        {top + 2 * f + 5, QString::asprintf("%.2f KB", double(quint64(info->size)) / 1024.0)});
     lines.append({top + 3 * f + 5,
-                  info.lastModified().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
+                  info->lastModified.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
     return lines;
 }
 

@@ -1,6 +1,7 @@
 // The file operations of both panes: open with the associated program, rename or copy under a
 // new name, and copy all files of the final set into a directory.
 #include "platform/DesktopShell.h"
+#include "platform/FileByPath.h"
 #include "setops/ChooseDirectoryRequest.h"
 #include "setops/ErrorListRequest.h"
 #include "setops/FileOperations.h"

@@ -5,6 +5,8 @@
 
 #include "imaging/FileFacts.h"
 #include "imaging/ImageDecoder.h"
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
 #include "platform/ImagePath.h"
 
 #include <QFile>
@@ -42,10 +44,10 @@ int runFacts(const QStringList& args)
     }
     int exitCode = kExitOk;
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        QFile file(path);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-            failure(QStringLiteral("%1: cannot read the file").arg(path));
+        const std::optional<FileStatus> info = fileStatus(path);
+        QFile file;
+        if (!info || !info->isFile || !openForReading(file, path)) {
+            failure(QStringLiteral("%1: cannot read the file").arg(displayedFileName(path)));
             exitCode = kExitFailure;
             continue;
         }
@@ -56,10 +58,9 @@ int runFacts(const QStringList& args)
                 ? FileFacts::listSizeLine(decoded.fullSize.width(), decoded.fullSize.height(),
                                           FileFacts::shownDepth(path, decoded.depth))
                 : QStringLiteral("-");
-        const QString line = info.fileName() + u'\t' + sizeLine + u'\t' +
-                             FileFacts::listFileSizeLine(quint64(info.size())) + u'\t' +
-                             FileFacts::listDateLine(info.lastModified()) + u'\n';
-        printOut(line.toUtf8());
+        const QString facts = sizeLine + u'\t' + FileFacts::listFileSizeLine(quint64(info->size)) +
+                              u'\t' + FileFacts::listDateLine(info->lastModified) + u'\n';
+        printOut(tabSeparatedName(QFileInfo(path).fileName()) + '\t' + facts.toUtf8());
     }
     return exitCode;
 }

@@ -1,6 +1,8 @@
-// scan DIR [--ext EXT]: the preliminary set a directory gives, one file name per line.
+// scan DIR [--ext EXT]: the preliminary set a directory gives, one file name per line (its
+// bytes, escaped as tabSeparatedName says).
 #include "ToolCommand.h"
 #include "ToolProgram.h"
+#include "platform/FileNameBytes.h"
 #include "setops/Scan.h"
 
 namespace lmx::tool {
@@ -33,10 +35,13 @@ int runScan(const QStringList& args)
     if (extension)
         doc->settings().set(StrSetting::gsDop1, *extension);
     if (!scanChosenDirectory(*doc, directory))
-        return failure(QStringLiteral("%1: the directory cannot be listed").arg(directory));
+        return failure(
+            QStringLiteral("%1: the directory cannot be listed").arg(displayedFileName(directory)));
+    // The file's own name, from its path: field 1 shows a name that is not UTF-8 decoded.
     QByteArray out;
-    for (const QString& name : doc->preliminarySet().column(FieldName))
-        out += name.toUtf8() + '\n';
+    const qsizetype prefix = doc->currentDirectory().size();
+    for (const QString& path : doc->preliminarySet().column(FieldImageFile))
+        out += tabSeparatedName(path.mid(prefix)) + '\n';
     printOut(out);
     return kExitOk;
 }

@@ -32,5 +32,8 @@ int usageError(const ToolCommand& command);
 // Prints the message to stderr and returns kExitFailure.
 int failure(const QString& message);
 void printOut(const QByteArray& utf8);
+// A file name or path as one field of tab-separated output: its bytes as they are on disk,
+// with a backslash, tab, line feed and carriage return written \\, \t, \n and \r.
+QByteArray tabSeparatedName(const QString& path);
 
 } // namespace lmx::tool

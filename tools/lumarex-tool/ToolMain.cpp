@@ -1,6 +1,8 @@
 #include "ToolCommand.h"
 #include "ToolOutput.h"
 
+#include "platform/FileNameBytes.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -34,6 +36,32 @@ void printOut(const QByteArray& utf8)
     std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
 }
 
+QByteArray tabSeparatedName(const QString& path)
+{
+    const QByteArray bytes = fileNameToBytes(path);
+    QByteArray field;
+    field.reserve(bytes.size());
+    for (const char c : bytes) {
+        switch (c) {
+        case '\\':
+            field += "\\\\";
+            break;
+        case '\t':
+            field += "\\t";
+            break;
+        case '\n':
+            field += "\\n";
+            break;
+        case '\r':
+            field += "\\r";
+            break;
+        default:
+            field += c;
+        }
+    }
+    return field;
+}
+
 } // namespace lmx::tool
 
 namespace {
@@ -47,6 +75,9 @@ void printHelp(FILE* to)
     for (const auto& c : commands)
         std::fprintf(to, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
     std::fprintf(to, "\n%s\n", lmx::tool::kForceHelp);
+    std::fprintf(to, "\nFile names are read and written as their bytes, also those that are not "
+                     "UTF-8.\nIn the tab-separated lines of scan and facts a backslash, tab, line "
+                     "feed and\ncarriage return in a name are written \\\\, \\t, \\n and \\r.\n");
 }
 
 } // namespace
@@ -57,7 +88,10 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    // From the bytes: Qt's own decoding loses the names that are not UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(lmx::fileNameFromBytes(argv[i]));
     if (args.isEmpty()) {
         printHelp(stderr);
         return lmx::tool::kExitUsage;
