@@ -113,7 +113,7 @@ CEditSel::CEditSel(const EditSelRequest& request, QWidget* parent)
     m_rows.box(0)->setFocus();
 
     // Loaded once, from field 13 as the dialog opens; "..." does not reload it.
-    m_preview->load(request.fields[kFieldCount - 1], request.setFilePath);
+    m_preview->load(request.previewPath(), request.setFilePath);
 
     m_chooseFile = [this, setFile = request.setFilePath](QWidget* owner) {
         QFileDialog dialog(owner, QStringLiteral("Выбор файла изображения"));

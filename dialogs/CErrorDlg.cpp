@@ -1,6 +1,7 @@
 #include "dialogs/CErrorDlg.h"
 
 #include "platform/Cp1251.h"
+#include "platform/FileNameBytes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,9 @@ CErrorDlg::CErrorDlg(const ErrorListRequest& request, QWidget* parent) : QDialog
     m_list->setMinimumSize(420, 180);
     // A sorted list box: case folded, in the order of the code page the program's other
     // text orderings use (Latin before Cyrillic, as the original list box had it).
-    QStringList paths = request.paths;
+    QStringList paths;
+    for (const QString& path : request.paths)
+        paths.append(displayedFileName(path));
     std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
         return cp1251::compareNoCase(a, b) < 0;
     });

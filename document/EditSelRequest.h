@@ -23,6 +23,14 @@ public:
     int pathMode = 0; // giDop1: 0 absolute, 1 relative
     QString prefix = QStringLiteral("Images\\");
     QString setFilePath; // where the preview also looks for a relative field 13
+    // Field 13 as stored, where fields holds it as shown (a name not in UTF-8 decoded): the
+    // preview reads the file by it. Empty: fields holds it as stored.
+    QString storedImageFile;
+
+    QString previewPath() const
+    {
+        return storedImageFile.isEmpty() ? fields[FieldImageFile] : storedImageFile;
+    }
 };
 
 } // namespace lmx

@@ -10,6 +10,7 @@
 #include "document/FieldSettingsRequest.h"
 #include "document/FinalSetChange.h"
 #include "document/ViewSettingsRequest.h"
+#include "platform/FileNameBytes.h"
 #include "platform/InvalidArgument.h"
 
 #include <QDir>
@@ -56,8 +57,17 @@ bool OnEditSelected(CLumarexDoc& doc, qsizetype index)
     request.pathMode = doc.settings().get(IntSetting::giDop1);
     request.prefix = doc.settings().get(StrSetting::gsDop2);
     request.setFilePath = doc.pathName();
+    // A file name that is not UTF-8 is edited as shown; left as shown, it keeps its bytes.
+    const QString stored = request.fields[FieldImageFile];
+    const QString shown = displayedFileName(stored);
+    if (shown != stored) {
+        request.storedImageFile = stored;
+        request.fields[FieldImageFile] = shown;
+    }
     if (!doc.ui().runDialog(request))
         return false;
+    if (shown != stored && request.fields[FieldImageFile] == shown)
+        request.fields[FieldImageFile] = stored;
 
     WaitCursor wait(doc.ui());
     // Also without a change: OK always records the undo point and marks the set modified.

@@ -2,6 +2,7 @@
 
 #include "document/Fields.h"
 #include "imaging/FitIntoSquare.h"
+#include "platform/FileNameBytes.h"
 #include "platform/ShownText.h"
 
 #include <QFileInfo>
@@ -214,8 +215,13 @@ void ContactSheet::paintTexts(QPainter& painter, qsizetype record, QPoint start)
             continue;
         const QString& stored = m_records.field(f, record);
         QStringView value = stored;
-        if (f == FieldName)
+        QString decoded; // what a path not in UTF-8 shows, alive while value looks at it
+        if (f == FieldName) {
             value = nameShown(value, flag(s, IntSetting::giPrint8));
+        } else if (f == FieldImageFile && carriesRawBytes(stored)) {
+            decoded = displayedFileName(stored);
+            value = decoded;
+        }
         const QString prefix =
             s.showFieldName(f) ? firstCharacters(s.fieldName(f), u":  ", shown) : QString();
         if (f != FieldUser10) {

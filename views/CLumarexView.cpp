@@ -5,6 +5,7 @@
 #include "document/EditingCommands.h"
 #include "document/FinalSetChange.h"
 #include "imaging/PictureMetadataReader.h"
+#include "platform/FileNameBytes.h"
 #include "platform/ShownText.h"
 #include "platform/UserInterface.h"
 #include "setops/Adding.h"
@@ -156,8 +157,13 @@ QList<CPaneView::TextLine> CLumarexView::recordLines(qsizetype index, int top) c
         if (s.get(viewField(f)) == 0)
             continue;
         QStringView value = set.field(f, index);
-        if (f == FieldName)
+        QString decoded; // what a path not in UTF-8 shows, alive while value looks at it
+        if (f == FieldName) {
             value = pane::shownName(value, s.get(IntSetting::giView11) != 0);
+        } else if (f == FieldImageFile && carriesRawBytes(value)) {
+            decoded = displayedFileName(value);
+            value = decoded;
+        }
         const QString prefix =
             s.showFieldName(f) ? firstCharacters(s.fieldName(f), u":  ", shown) : QString();
         lines.append({y, firstCharacters(prefix, value, shown)});
