@@ -1,4 +1,5 @@
 // lumarex-tool facts: the preliminary pane's fact lines on the command line.
+#include "support/RawFileNames.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void everyFixtureAndHostileFileInOneRun();
     void everyMetafileInOneRun();
     void picturesOfASetMovedWithItsFolder();
+    void namesAreTheirBytesWithSeparatorsEscaped();
 };
 
 void TestFactsTool::linesForEachFile()
@@ -201,6 +203,45 @@ void TestFactsTool::picturesOfASetMovedWithItsFolder()
     QCOMPARE(lost.exitCode, 1);
     QCOMPARE(lost.out, QString());
     QCOMPARE(runTool({u"--set"_s}).exitCode, 2);
+}
+
+// Names that are not UTF-8 or hold the separators of the lines: scan lists them and facts
+// opens them (named by the shell, which hands the tool their bytes).
+void TestFactsTool::namesAreTheirBytesWithSeparatorsEscaped()
+{
+    QFile fixture(test::fixturePath(u"images/bmp_24bit.bmp"_s));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray picture = fixture.readAll();
+    test::RawNameFolder dir;
+    for (const QByteArray& name : {test::kCp1251Holiday, QByteArray("tab\tname.bmp"),
+                                   QByteArray("line\nbreak.bmp"), QByteArray("back\\slash.bmp")})
+        QVERIFY(test::writeRawNamed(dir.path(), name, picture));
+
+    const QByteArray escaped[] = {"back\\\\slash.bmp", "line\\nbreak.bmp", "tab\\tname.bmp",
+                                  test::kCp1251Holiday};
+    QProcess scan;
+    scan.start(qEnvironmentVariable("LUMAREX_TOOL"), {u"scan"_s, dir.path()});
+    QVERIFY(scan.waitForFinished(60000));
+    QCOMPARE(scan.exitCode(), 0);
+    QCOMPARE(scan.readAllStandardOutput(),
+             escaped[0] + '\n' + escaped[1] + '\n' + escaped[2] + '\n' + escaped[3] + '\n');
+
+    QProcess facts;
+    facts.start(u"/bin/sh"_s, {u"-c"_s, u"exec \"$0\" facts \"$1\"/*"_s,
+                               qEnvironmentVariable("LUMAREX_TOOL"), dir.path()});
+    QVERIFY(facts.waitForFinished(60000));
+    QCOMPARE(facts.exitCode(), 0);
+    QVERIFY(facts.readAllStandardError().isEmpty());
+    QList<QByteArray> lines = facts.readAllStandardOutput().split('\n');
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines.takeLast().isEmpty());
+    std::sort(lines.begin(), lines.end());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).split('\t');
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(fields.at(0), escaped[i]);
+        QVERIFY2(fields.at(1).endsWith("x24b"), fields.at(1).constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFactsTool)

@@ -2,12 +2,14 @@
 // new name, and copy all files of the final set into a directory.
 #include "platform/DesktopShell.h"
 #include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
 #include "setops/ChooseDirectoryRequest.h"
 #include "setops/ErrorListRequest.h"
 #include "setops/FileOperations.h"
 #include "setops/ProgressRequest.h"
 #include "setops/RenameRequest.h"
 #include "support/DocumentFixture.h"
+#include "support/RawFileNames.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
@@ -438,6 +440,70 @@ private Q_SLOTS:
         ui.onDialog([](DialogRequest&) { return false; });
         CopyFilesToDirectory(*doc);
         QCOMPARE(ui.dialogNames, QStringList{ChooseDirectoryRequest::name()});
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    // A cp1251 name is proposed as shown; accepted, the file gets that name in UTF-8.
+    void renameGivesACp1251NameItsUtf8Spelling()
+    {
+        RawNameFolder folder;
+        QVERIFY(writeRawNamed(folder.path(), kCp1251Holiday, "BMP"));
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        const QString raw = folder.path() + u'/' + fileNameFromBytes(kCp1251Holiday);
+        addImage(doc->finalSet(), u"Отпуск.bmp"_s, raw);
+        RenameRequest seen;
+        ui.onDialog(renameTo(u"Отпуск"_s, false, &seen));
+        QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
+        QCOMPARE(seen.newName, u"Отпуск"_s);
+        QCOMPARE(seen.extension, u".bmp"_s);
+        QCOMPARE(rawNamesIn(folder.path()), QList<QByteArray>{"Отпуск.bmp"});
+        QCOMPARE(doc->finalSet().field(FieldImageFile, 0), folder.path() + u"/Отпуск.bmp"_s);
+        QCOMPARE(doc->finalSet().field(FieldName, 0), u"Отпуск.bmp"_s);
+        QVERIFY(doc->IsModified());
+    }
+
+    // Escapes accepted unchanged keep the file's bytes; a copy under a new name is UTF-8.
+    void undecodableNameKeepsItsBytes()
+    {
+        RawNameFolder folder;
+        QVERIFY(writeRawNamed(folder.path(), kUndecodable, "PNG"));
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        const QString raw = folder.path() + u'/' + fileNameFromBytes(kUndecodable);
+        addImage(doc->preliminarySet(), displayedFileName(fileNameFromBytes(kUndecodable)), raw);
+        RenameRequest seen;
+        ui.onDialog(renameTo(u"\\x98\\xFF-scan"_s, false, &seen));
+        QVERIFY(!RenameOrCopyFile(*doc, PaneSet::Preliminary, 0).changed);
+        QCOMPARE(seen.newName, u"\\x98\\xFF-scan"_s);
+        QCOMPARE(rawNamesIn(folder.path()), QList<QByteArray>{kUndecodable});
+
+        ui.onDialog(renameTo(u"скан"_s, true));
+        QVERIFY(RenameOrCopyFile(*doc, PaneSet::Preliminary, 0).changed);
+        QCOMPARE(rawNamesIn(folder.path()), (QList<QByteArray>{kUndecodable, "скан.png"}));
+        QCOMPARE(doc->preliminarySet().field(FieldImageFile, 0), folder.path() + u"/скан.png"_s);
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    // Copying all files: a record named as its file is shown gets the file's own bytes.
+    void copyAllKeepsTheBytesOfNames()
+    {
+        RawNameFolder source, target;
+        QVERIFY(writeRawNamed(source.path(), kCp1251Holiday, "ONE"));
+        QVERIFY(writeRawNamed(source.path(), kUndecodable, "TWO"));
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        for (const QByteArray& name : {kCp1251Holiday, kUndecodable}) {
+            const QString mapped = fileNameFromBytes(name);
+            addImage(doc->finalSet(), displayedFileName(mapped), source.path() + u'/' + mapped);
+        }
+        // An edited name is the copy's name.
+        doc->finalSet().setField(FieldName, 1, u"скан.png"_s);
+        ui.onDialog(chooseDirectory(target.path()));
+        ui.onDialog(runSteps());
+        CopyFilesToDirectory(*doc);
+        QCOMPARE(rawNamesIn(target.path()), (QList<QByteArray>{kCp1251Holiday, "скан.png"}));
+        QCOMPARE(readFile(target.path() + u"/скан.png"_s), QByteArray("TWO"));
         QVERIFY(ui.messages.isEmpty());
     }
 };

@@ -1,15 +1,21 @@
 #include "SetOpsTestSupport.h"
 #include "platform/Cp1251.h"
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
+#include "setops/Adding.h"
 #include "setops/FromDirRequest.h"
 #include "setops/Reform.h"
 #include "setops/Scan.h"
 #include "support/DocumentFixture.h"
+#include "support/RawFileNames.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace lmx;
 using namespace lmx::test;
@@ -32,6 +38,8 @@ private Q_SLOTS:
     void reformAppendsListedNames();
     void reformCancelKeepsEverything();
     void modernFormatsExtendTheScan();
+    void namesNotInUtf8AreListedAddedAndSaved();
+    void specialFilesAreNotListed();
 };
 
 namespace {
@@ -276,6 +284,71 @@ void TestScan::modernFormatsExtendTheScan()
     std::optional<QStringList> listed = listPictureNames(tmp.path(), QString(), nullptr, true);
     QVERIFY(listed);
     QCOMPARE(listed->size(), modern.size() + 1);
+}
+
+// A folder copied off a Windows disk: its cp1251 names are listed, shown decoded, sorted among
+// the Cyrillic names, and the set file keeps their bytes.
+void TestScan::namesNotInUtf8AreListedAddedAndSaved()
+{
+    RawNameFolder folder;
+    const QList<QByteArray> onDisk{kCp1251Holiday,  kUndecodable,      "b.jpg",       "Яблоко.jpg",
+                                   "tab\tname.gif", "line\nbreak.png", "\xce\xf2.txt"};
+    for (const QByteArray& name : onDisk)
+        QVERIFY2(writeRawNamed(folder.path(), name), name.constData());
+
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
+    QVERIFY(scanChosenDirectory(*doc, folder.path()));
+    const CRecordTable& entries = doc->preliminarySet();
+    QCOMPARE(columnOf(entries, FieldName),
+             (QStringList{u"\\x98\\xFF-scan.png"_s, u"b.jpg"_s, u"line\nbreak.png"_s,
+                          u"tab\tname.gif"_s, u"Отпуск.bmp"_s, u"Яблоко.jpg"_s}));
+    const QList<QByteArray> expectedBytes{kUndecodable,    "b.jpg",        "line\nbreak.png",
+                                          "tab\tname.gif", kCp1251Holiday, "Яблоко.jpg"};
+    const QByteArray prefix = folder.path().toUtf8() + '/';
+    for (qsizetype i = 0; i < entries.recordCount(); ++i) {
+        QCOMPARE(fileNameToBytes(entries.field(FieldImageFile, i)), prefix + expectedBytes.at(i));
+        QVERIFY(fileStatus(entries.field(FieldImageFile, i)));
+    }
+
+    // Added, saved and opened again: the same strings, the same bytes, the files found.
+    QVERIFY(OnAddAll(*doc));
+    QCOMPARE(columnOf(doc->finalSet(), FieldName), columnOf(entries, FieldName));
+    const QString setFile = program.path(u"old photos.lmx"_s);
+    QVERIFY(doc->OnSaveDocument(setFile));
+    QFile saved(setFile);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    // The wide form of the set file: U+F7CE U+F7F2 in UTF-16LE.
+    QVERIFY(saved.readAll().contains(QByteArray("\xce\xf7\xf2\xf7", 4)));
+    auto again = program.newDocument(ui);
+    QVERIFY(again->OnOpenDocument(setFile));
+    QCOMPARE(columnOf(again->finalSet(), FieldImageFile), columnOf(entries, FieldImageFile));
+    QCOMPARE(fileNameToBytes(again->finalSet().field(FieldImageFile, 4)), prefix + kCp1251Holiday);
+
+    // The relative form takes the file's own bytes, not the name shown.
+    doc->settings().set(IntSetting::giDop1, 1);
+    doc->settings().set(StrSetting::gsDop2, u"Images\\"_s);
+    ui.answer(Answer::Yes); // added once more
+    QVERIFY(AddFromPreliminary(*doc, 4));
+    QCOMPARE(fileNameToBytes(doc->finalSet().field(FieldImageFile, 6)),
+             QByteArray("Images\\") + kCp1251Holiday);
+}
+
+void TestScan::specialFilesAreNotListed()
+{
+    RawNameFolder folder;
+    QVERIFY(writeRawNamed(folder.path(), "real.png"));
+    const QByteArray fifo = folder.path().toUtf8() + "/pipe.png";
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray link = folder.path().toUtf8() + "/\xce\xf2-link.png";
+    QCOMPARE(::symlink("real.png", link.constData()), 0);
+    const QByteArray broken = folder.path().toUtf8() + "/broken.png";
+    QCOMPARE(::symlink("nowhere.png", broken.constData()), 0);
+    const std::optional<QStringList> names = listPictureNames(folder.path(), QString());
+    QVERIFY(names);
+    QStringList sorted = *names;
+    sorted.sort();
+    QCOMPARE(sorted, (QStringList{u"real.png"_s, fileNameFromBytes("\xce\xf2-link.png")}));
 }
 
 QTEST_GUILESS_MAIN(TestScan)
