@@ -108,7 +108,7 @@ void CEditAll::lineChosen(int row)
     m_position = row;
     // The record as this dialog run left it.
     m_fields = m_values.records.fields(row);
-    m_preview->load(m_fields[kFieldCount - 1], m_values.setFilePath);
+    m_preview->load(m_values.previewPath(row, m_fields[kFieldCount - 1]), m_values.setFilePath);
     m_loading = true;
     m_exchange.load();
     m_loading = false;

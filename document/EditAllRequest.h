@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CRecordTable.h"
+#include "platform/FileNameBytes.h"
 #include "platform/UserInterface.h"
 
 #include <QStringList>
@@ -18,6 +19,18 @@ public:
     CRecordTable records;
     QStringList fieldNames;
     QString setFilePath; // where the preview also looks for a relative field 13
+    // Field 13 as stored when a record's file name is not UTF-8 (records holds every field 13
+    // as shown); empty when no name is such.
+    QStringList storedImageFiles;
+
+    // The file the preview reads for a record whose field 13 now reads `shown`.
+    QString previewPath(qsizetype record, const QString& shown) const
+    {
+        if (record < storedImageFiles.size() &&
+            displayedFileName(storedImageFiles.at(record)) == shown)
+            return storedImageFiles.at(record);
+        return shown;
+    }
 };
 
 } // namespace lmx

@@ -11,7 +11,9 @@
 #include "document/FinalSetChange.h"
 #include "document/ViewSettingsRequest.h"
 #include "platform/FileNameBytes.h"
+
 #include "platform/InvalidArgument.h"
+#include <algorithm>
 
 #include <QDir>
 
@@ -37,6 +39,32 @@ void settingsChanged(CLumarexDoc& doc)
 {
     doc.ui().requestRedraw(Redraw::AllViews);
     doc.SetModifiedFlag(true);
+}
+
+// The dialog edits a file name that is not UTF-8 as shown (decoded); the stored bytes stay
+// wherever the text shown is left as it was.
+void showImageFilesAsShown(EditAllRequest& request)
+{
+    const QStringList& stored = request.records.column(FieldImageFile);
+    if (std::none_of(stored.cbegin(), stored.cend(),
+                     [](const QString& path) { return carriesRawBytes(path); }))
+        return;
+    request.storedImageFiles = stored;
+    QStringList shown;
+    shown.reserve(stored.size());
+    for (const QString& path : stored)
+        shown.append(displayedFileName(path));
+    request.records.column(FieldImageFile) = std::move(shown);
+}
+
+void keepImageFilesLeftAsShown(EditAllRequest& request)
+{
+    QStringList& edited = request.records.column(FieldImageFile);
+    for (qsizetype i = 0; i < request.storedImageFiles.size() && i < edited.size(); ++i) {
+        const QString& stored = request.storedImageFiles.at(i);
+        if (carriesRawBytes(stored) && edited.at(i) == displayedFileName(stored))
+            edited[i] = stored;
+    }
 }
 
 } // namespace
@@ -96,12 +124,14 @@ bool OnEditAll(CLumarexDoc& doc)
         request.records.column(kIndexKeyColumn) = QStringList(set.recordCount(), QString());
         request.fieldNames = fieldNames(doc);
         request.setFilePath = doc.pathName();
+        showImageFilesAsShown(request);
     }
     if (!doc.ui().runDialog(request))
         return false;
     const qsizetype n = set.recordCount();
     if (request.records.recordCount() != n)
         throw InvalidArgument();
+    keepImageFilesLeftAsShown(request);
 
     WaitCursor wait(doc.ui());
     FinalSetChange change(doc, QStringLiteral("изменение данных изображений"));

@@ -6,6 +6,7 @@
 #include "document/FieldSettingsRequest.h"
 #include "document/ProgramContext.h"
 #include "document/ViewSettingsRequest.h"
+#include "platform/FileNameBytes.h"
 #include "platform/InvalidArgument.h"
 #include "platform/ProfileStore.h"
 #include "setops/Filter.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void additionalSettingsThumbnailsAheadInTheRegistry();
     void modernFormatsInTheRegistryOnly();
     void commandsAreHandled();
+    void fileNamesNotInUtf8AreEditedAsShown();
 
 private:
     std::unique_ptr<TestProgram> m_program;
@@ -407,6 +409,41 @@ void TestEditing::commandsAreHandled()
         QCOMPARE(m_ui->dialogNames, QStringList{dialog});
     }
     QVERIFY(!bindCommand(settingsDialogCommands(), *m_doc, cmd::EditAll));
+}
+
+// Field 13 of a picture whose name is not UTF-8 is edited decoded; left as shown it keeps its
+// bytes, typed anew it is the text typed. The preview still reads the file itself.
+void TestEditing::fileNamesNotInUtf8AreEditedAsShown()
+{
+    const QString raw = fileNameFromBytes("/pics/\xce\xf2\xef\xf3\xf1\xea.bmp");
+    addRecords(*m_doc, {u"a"_s, u"b"_s});
+    m_doc->finalSet().setField(FieldImageFile, 0, raw);
+    m_doc->finalSet().setField(FieldImageFile, 1, raw);
+    QString previewed;
+    m_ui->onDialog([&](DialogRequest& r) {
+        auto& request = dynamic_cast<EditSelRequest&>(r);
+        if (request.fields[FieldImageFile] != u"/pics/Отпуск.bmp"_s)
+            return false;
+        previewed = request.previewPath();
+        return true;
+    });
+    QVERIFY(OnEditSelected(*m_doc, 0));
+    QCOMPARE(previewed, raw);
+    QCOMPARE(m_doc->finalSet().field(FieldImageFile, 0), raw);
+
+    m_ui->onDialog([&](DialogRequest& r) {
+        auto& request = dynamic_cast<EditAllRequest&>(r);
+        QStringList& files = request.records.column(FieldImageFile);
+        if (files != QStringList(2, u"/pics/Отпуск.bmp"_s))
+            return false;
+        previewed = request.previewPath(1, files.at(1));
+        files[1] = u"/pics/Отпуск.bmp "_s;
+        return true;
+    });
+    QVERIFY(OnEditAll(*m_doc));
+    QCOMPARE(previewed, raw);
+    QCOMPARE(m_doc->finalSet().field(FieldImageFile, 0), raw);
+    QCOMPARE(m_doc->finalSet().field(FieldImageFile, 1), u"/pics/Отпуск.bmp "_s);
 }
 
 QTEST_GUILESS_MAIN(TestEditing)
