@@ -2,6 +2,8 @@
 
 #include "platform/Cp1251.h"
 
+#include <algorithm>
+
 namespace lmx {
 namespace {
 
@@ -178,6 +180,16 @@ QString displayedFileName(QStringView name)
         start = i + 1;
     }
     return shown;
+}
+
+QString cp1251Spelling(QStringView path)
+{
+    const bool ascii =
+        std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    QByteArray bytes;
+    if (ascii || carriesRawBytes(path) || !cp1251::encodeAppend(path, bytes))
+        return {};
+    return fileNameFromBytes(bytes);
 }
 
 bool readsAsCp1251(QStringView name)

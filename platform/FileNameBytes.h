@@ -39,6 +39,11 @@ bool carriesRawBytes(QStringView name);
 // otherwise its text stays and each raw byte shows as \xCE.
 QString displayedFileName(QStringView name);
 
+// The same path spelled in cp1251 bytes, as the Windows program named the files of a catalogue
+// made there; empty when that spelling is no different (ASCII, raw bytes already, or a
+// character outside cp1251).
+QString cp1251Spelling(QStringView path);
+
 // Whether displayedFileName gives a cp1251 reading (not escapes) for every component.
 bool readsAsCp1251(QStringView name);
 

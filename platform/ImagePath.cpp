@@ -1,6 +1,7 @@
 #include "platform/ImagePath.h"
 
 #include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,25 +29,55 @@ QString below(const QDir& base, const QString& stored, bool& exists)
     return path;
 }
 
+// `stored` on disk as spelled. `exists`, when given, tells whether the returned path was seen
+// there.
+QString resolveSpelling(const QString& stored, const QString& setFilePath, bool* exists)
+{
+    bool seen = false;
+    if (QDir::isAbsolutePath(stored)) {
+        if (!stored.contains(u'\\')) {
+            if (exists)
+                *exists = pathExists(stored);
+            return stored;
+        }
+        if (pathExists(stored)) {
+            if (exists)
+                *exists = true;
+            return stored;
+        }
+        QString slashed = stored;
+        slashed.replace(u'\\', u'/');
+        if (exists)
+            *exists = pathExists(slashed);
+        return slashed;
+    }
+    const QString inCurrent = below(QDir::current(), stored, seen);
+    if (seen || setFilePath.isEmpty()) {
+        if (exists)
+            *exists = seen;
+        return inCurrent;
+    }
+    const QString inSetFolder = below(QFileInfo(setFilePath).absoluteDir(), stored, seen);
+    if (exists)
+        *exists = seen;
+    return seen ? inSetFolder : inCurrent;
+}
+
 } // namespace
 
 QString resolveImagePath(const QString& stored, const QString& setFilePath)
 {
     if (stored.isEmpty())
         return stored;
-    if (QDir::isAbsolutePath(stored)) {
-        if (!stored.contains(u'\\') || pathExists(stored))
-            return stored;
-        QString slashed = stored;
-        slashed.replace(u'\\', u'/');
-        return slashed;
-    }
+    const QString windowsSpelling = cp1251Spelling(stored);
+    if (windowsSpelling.isEmpty())
+        return resolveSpelling(stored, setFilePath, nullptr);
     bool exists = false;
-    const QString inCurrent = below(QDir::current(), stored, exists);
-    if (exists || setFilePath.isEmpty())
-        return inCurrent;
-    const QString inSetFolder = below(QFileInfo(setFilePath).absoluteDir(), stored, exists);
-    return exists ? inSetFolder : inCurrent;
+    const QString resolved = resolveSpelling(stored, setFilePath, &exists);
+    if (exists)
+        return resolved;
+    const QString copied = resolveSpelling(windowsSpelling, setFilePath, &exists);
+    return exists ? copied : resolved;
 }
 
 } // namespace lmx

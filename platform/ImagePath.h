@@ -9,8 +9,10 @@ namespace lmx {
 // very name exists. A relative path resolves against the current directory; when no file is
 // there and the set has a set file, against the set file's folder too, so that a set file
 // moved or copied together with its picture folder still finds its pictures. When neither
-// holds the file, the path below the current directory is returned. The stored text is never
-// changed by this.
+// holds the file, the path below the current directory is returned. A name with Cyrillic (or
+// other cp1251) letters that is found nowhere is looked for in cp1251 bytes too: pictures of
+// a catalogue made on Windows, copied without converting their names. The stored text is
+// never changed by this.
 QString resolveImagePath(const QString& stored, const QString& setFilePath = {});
 
 } // namespace lmx

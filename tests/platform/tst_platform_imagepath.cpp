@@ -1,5 +1,7 @@
 // Field 13 resolved to a file: separators, the current directory, the set file's folder.
+#include "platform/FileNameBytes.h"
 #include "platform/ImagePath.h"
+#include "support/RawFileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +87,29 @@ private Q_SLOTS:
         // Missing absolute files are not looked for beside the set file.
         const QString gone = m_root.filePath(u"elsewhere/a.jpg"_s);
         QCOMPARE(resolveImagePath(gone, setFile), gone);
+    }
+
+    // A catalogue made on Windows beside its pictures copied without converting their names:
+    // the stored Cyrillic text finds the cp1251 bytes, and a UTF-8 file of that name first.
+    void windowsNamesFindTheirCp1251Bytes()
+    {
+        test::RawNameFolder folder;
+        QVERIFY(QDir(folder.path()).mkdir(u"Images"_s));
+        QVERIFY(test::writeRawNamed(folder.filePath(u"Images"_s), test::kCp1251Holiday));
+        const QByteArray winter("\xc7\xe8\xec\xe0.jpg"); // "Зима.jpg"
+        QVERIFY(test::writeRawNamed(folder.filePath(u"Images"_s), winter));
+        QVERIFY(test::writeRawNamed(folder.filePath(u"Images"_s), "Зима.jpg"));
+        const QString setFile = folder.filePath(u"set.lmx"_s);
+        const QString images = folder.filePath(u"Images/"_s);
+
+        QCOMPARE(resolveImagePath(u"Images\\Отпуск.bmp"_s, setFile),
+                 images + fileNameFromBytes(test::kCp1251Holiday));
+        QCOMPARE(resolveImagePath(images + u"Отпуск.bmp"_s, setFile),
+                 images + fileNameFromBytes(test::kCp1251Holiday));
+        QCOMPARE(resolveImagePath(u"Images\\Зима.jpg"_s, setFile), images + u"Зима.jpg"_s);
+        // Found in neither spelling: the path as stored, as before.
+        QCOMPARE(resolveImagePath(u"Images\\Лето.jpg"_s, setFile),
+                 m_root.filePath(u"cwd/Images/Лето.jpg"_s));
     }
 };
 
