@@ -4,6 +4,8 @@
 #include "app/CChildFrame.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "platform/FileNameBytes.h"
+#include "support/RawFileNames.h"
 #include "support/WindowsLeft.h"
 #include "views/CSetView.h"
 
@@ -140,6 +142,24 @@ private Q_SLOTS:
         ShellServices services;
         QVERIFY(!services.openWithAssociatedProgram(dir.filePath(u"gone.png"_s)));
         QVERIFY(!services.openWithAssociatedProgram(blob));
+
+        // A name not in UTF-8: its type read by the program's own open, the opener handed a
+        // URL of its bytes.
+        struct RecordingServices : ShellServices
+        {
+            bool openUrl(const QUrl& url) override
+            {
+                opened = url;
+                return true;
+            }
+            QUrl opened;
+        } recording;
+        RawNameFolder raw;
+        QVERIFY(writeRawNamed(raw.path(), "\xce\xf2 1.png", QByteArray("\x89PNG\r\n\x1a\n", 8)));
+        QVERIFY(recording.openWithAssociatedProgram(raw.path() + u'/' +
+                                                    fileNameFromBytes("\xce\xf2 1.png")));
+        QCOMPARE(recording.opened.toEncoded(),
+                 QUrl::fromLocalFile(raw.path()).toEncoded() + "/%CE%F2%201.png");
     }
 };
 
