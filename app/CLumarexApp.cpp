@@ -20,6 +20,7 @@
 #include "document/SetFileWatcher.h"
 #include "imaging/ThumbnailCache.h"
 #include "platform/Clock.h"
+#include "platform/FileByPath.h"
 #include "platform/ProfileStore.h"
 #include "views/CPaneView.h"
 #include "views/CacheThumbnailSource.h"

@@ -12,6 +12,7 @@
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "platform/CommandGuard.h"
+#include "platform/FileNameBytes.h"
 #include "views/CSetView.h"
 
 #include <QApplication>
@@ -270,8 +271,7 @@ void CMainFrame::refreshRecentFiles()
         const bool used = i < entries.size();
         action->setVisible(used);
         if (used)
-            action->setText(
-                QStringLiteral("%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(entries[i])));
+            action->setText(QStringLiteral("%1 %2").arg(i + 1).arg(displayedFileName(entries[i])));
     }
     m_noRecentAction->setVisible(entries.isEmpty());
 }

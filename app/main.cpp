@@ -1,6 +1,7 @@
 #include "app/CLumarexApp.h"
 #include "app/QtTranslations.h"
 #include "app/TerminationSignals.h"
+#include "platform/FileNameBytes.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,8 +15,10 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lumarex.svg")));
     lmx::installQtTranslations(application, QLocale::system());
 
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    // From the bytes (what Qt has left of argv): its own decoding loses names not in UTF-8.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(lmx::fileNameFromBytes(argv[i]));
 
     lmx::CLumarexApp app{lmx::CLumarexApp::Options{}};
     if (!app.InitInstance(arguments))

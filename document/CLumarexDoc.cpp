@@ -2,6 +2,7 @@
 
 #include "document/ProgramContext.h"
 #include "platform/BackgroundRelease.h"
+#include "platform/FileNameBytes.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
 
@@ -30,7 +31,7 @@ CLumarexDoc::~CLumarexDoc()
 void CLumarexDoc::setPathName(const QString& path)
 {
     m_pathName = path;
-    m_title = QFileInfo(path).fileName();
+    m_title = displayedFileName(QFileInfo(path).fileName());
 }
 
 void CLumarexDoc::Reindex()

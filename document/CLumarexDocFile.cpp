@@ -4,6 +4,7 @@
 #include "document/SetFileArchive.h"
 #include "document/SetFileMessages.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileNameBytes.h"
 #include "platform/InputBudgets.h"
 #include "platform/RegularFile.h"
 #include "platform/UserInterface.h"
@@ -154,7 +155,7 @@ bool CLumarexDoc::OnOpenDocument(const QString& path)
     case RegularFileRead::Status::Missing:
         m_ui.notify(QStringLiteral("%1\nCannot find this file.\nPlease verify that the correct "
                                    "path and file name are given.")
-                        .arg(path));
+                        .arg(displayedFileName(path)));
         return false;
     case RegularFileRead::Status::NotRegular:
     case RegularFileRead::Status::TooLarge:
@@ -205,7 +206,7 @@ bool CLumarexDoc::OnSaveDocument(const QString& path, ExternalChange onChange)
             recordFileVersion(written);
         }
         if (file.permissionDenied())
-            m_ui.notify(QStringLiteral("Access to %1 was denied.").arg(path));
+            m_ui.notify(QStringLiteral("Access to %1 was denied.").arg(displayedFileName(path)));
         else
             m_ui.notify(QStringLiteral("Failed to save document."));
         return false;

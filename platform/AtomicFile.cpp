@@ -1,7 +1,9 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -116,7 +118,7 @@ bool lockedAndStillNamed(int fd, const QString& name)
     {};
     struct stat named
     {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(name).constData(), &named) == 0 &&
+    return ::fstat(fd, &opened) == 0 && ::lstat(fileNameToBytes(name).constData(), &named) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
@@ -124,12 +126,11 @@ bool lockedAndStillNamed(int fd, const QString& name)
 
 AtomicFile::AtomicFile(const QString& path)
 {
-    const QFileInfo info(path);
     // Replacing a link would cut it: the file it points to is what gets replaced.
-    if (!info.isSymLink())
-        m_target = info.absoluteFilePath();
+    if (!isSymbolicLink(path))
+        m_target = QFileInfo(path).absoluteFilePath();
     else
-        m_target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+        m_target = pathExists(path) ? canonicalPath(path) : symbolicLinkTarget(path);
 }
 
 AtomicFile::~AtomicFile()
@@ -151,7 +152,7 @@ void AtomicFile::removeTemporary()
         m_fd = -1;
     }
     if (!m_temporary.isEmpty()) {
-        ::unlink(QFile::encodeName(m_temporary).constData());
+        ::unlink(fileNameToBytes(m_temporary).constData());
         m_temporary.clear();
     }
 }
@@ -168,7 +169,7 @@ bool AtomicFile::open()
         return false;
     }
     m_opened = true;
-    const QByteArray target = QFile::encodeName(m_target);
+    const QByteArray target = fileNameToBytes(m_target);
     struct stat existing
     {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
@@ -184,7 +185,7 @@ bool AtomicFile::open()
     const QString targetName = QFileInfo(m_target).fileName();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = m_target + u'.' + randomSuffix(targetName);
-        const int fd = openFile(QFile::encodeName(candidate).constData(),
+        const int fd = openFile(fileNameToBytes(candidate).constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -242,8 +243,8 @@ bool AtomicFile::commit()
     const FileVersion written = FileVersion::ofDescriptor(m_fd);
     // Renamed while still open and locked: closed first, the file could be swept as a
     // leftover before the rename.
-    if (renameFile(QFile::encodeName(m_temporary).constData(),
-                   QFile::encodeName(m_target).constData()) != 0) {
+    if (renameFile(fileNameToBytes(m_temporary).constData(),
+                   fileNameToBytes(m_target).constData()) != 0) {
         fail(errno);
         return false;
     }
@@ -257,7 +258,7 @@ bool AtomicFile::commit()
     }
     // The rename is durable only once the directory is: a failure here is still reported,
     // although the new contents are in place.
-    const QByteArray dir = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const QByteArray dir = fileNameToBytes(QFileInfo(m_target).absolutePath());
     const int dirFd = openFile(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         fail(errno);
@@ -304,24 +305,24 @@ void AtomicFile::removeLeftovers() const
             return;
         swept.insert(dirName);
     }
-    DIR* dir = ::opendir(QFile::encodeName(dirName).constData());
+    DIR* dir = ::opendir(fileNameToBytes(dirName).constData());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
     // Most names are told apart by their bytes alone (a cache directory holds thousands).
-    const QByteArray prefix = QFile::encodeName(targetName) + '.';
+    const QByteArray prefix = fileNameToBytes(targetName) + '.';
     const size_t length = size_t(prefix.size()) + kSuffixLength;
     while (const dirent* entry = ::readdir(dir)) {
         const size_t n = std::strlen(entry->d_name);
         if (wholeDirectory) {
             if (n <= kSuffixLength + 1 || entry->d_name[n - kSuffixLength - 1] != '.')
                 continue;
-            const QString name = QFile::decodeName(entry->d_name);
+            const QString name = fileNameFromBytes(entry->d_name);
             if (!isTemporaryNameFor(name.left(name.size() - kSuffixLength - 1), name))
                 continue;
         } else if (n != length ||
                    std::memcmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0 ||
-                   !isTemporaryNameFor(targetName, QFile::decodeName(entry->d_name))) {
+                   !isTemporaryNameFor(targetName, fileNameFromBytes(entry->d_name))) {
             continue;
         }
         const int fd = ::openat(dirFd, entry->d_name,

@@ -2,7 +2,9 @@
 
 #include "platform/FileNameBytes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -63,6 +65,21 @@ QString canonicalPath(const QString& path)
     const QString canonical = fileNameFromBytes(resolved);
     std::free(resolved);
     return canonical;
+}
+
+QString symbolicLinkTarget(const QString& path)
+{
+    const QByteArray link = fileNameToBytes(path);
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(link.constData(), target.data(), size_t(target.size()));
+    if (n <= 0 || n >= target.size())
+        return {};
+    target.truncate(n);
+    if (!target.startsWith('/')) {
+        const QString absolute = QFileInfo(path).absolutePath();
+        return QDir::cleanPath(absolute + u'/' + fileNameFromBytes(target));
+    }
+    return QDir::cleanPath(fileNameFromBytes(target));
 }
 
 bool openForReading(QFile& file, const QString& path)

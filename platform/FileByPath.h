@@ -33,6 +33,9 @@ bool isSymbolicLink(const QString& path);
 // The absolute path with every link and "." or ".." resolved; empty when it does not exist.
 QString canonicalPath(const QString& path);
 
+// The absolute path a symbolic link points to, whether or not it exists; empty for no link.
+QString symbolicLinkTarget(const QString& path);
+
 // Opens a regular file for reading into `file` (which then owns the descriptor). Anything
 // else (a folder, FIFO, device, socket) is refused without blocking on it.
 bool openForReading(QFile& file, const QString& path);

@@ -1,6 +1,8 @@
 #include "document/SetFileArchive.h"
+#include "platform/FileNameBytes.h"
 #include "platform/InputBudgets.h"
 #include "support/DocumentFixture.h"
+#include "support/RawFileNames.h"
 #include "support/TestProgram.h"
 
 #include <QDir>
@@ -290,6 +292,29 @@ private Q_SLOTS:
         QVERIFY(again->OnOpenDocument(path));
         QCOMPARE(column(again->finalSet(), 0), names);
         QVERIFY(!again->isFilterActive());
+    }
+
+    // A set file in a folder copied off Windows, both named in cp1251: saved, replaced and
+    // opened by their bytes, its title shown decoded.
+    void setFileNamedNotInUtf8()
+    {
+        RawNameFolder raw;
+        const QByteArray folder = "\xd4\xee\xf2\xee";       // "Фото"
+        const QByteArray name = "\xcd\xe0\xe1\xee\xf0.lmx"; // "Набор.lmx"
+        const QByteArray folderPath = raw.path().toUtf8() + '/' + folder;
+        QCOMPARE(::mkdir(folderPath.constData(), 0700), 0);
+        const QString path = fileNameFromBytes(folderPath + '/' + name);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        addRecords(*doc, {u"a"_s, u"b"_s});
+        QVERIFY(doc->OnSaveDocument(path));
+        QVERIFY(doc->OnSaveDocument(path)); // over the first one
+        QCOMPARE(rawNamesIn(folderPath), QList<QByteArray>{name});
+        auto again = program.newDocument(ui);
+        QVERIFY(again->OnOpenDocument(path));
+        QCOMPARE(column(again->finalSet(), 0), (QStringList{u"a"_s, u"b"_s}));
+        QCOMPARE(again->title(), u"Набор.lmx"_s);
+        QVERIFY(ui.messages.isEmpty());
     }
 
     void zeroByteFileIsAnEmptySet()

@@ -40,10 +40,10 @@ inline bool rawNamedExists(const QString& folder, const QByteArray& name)
 }
 
 // The names of a folder as the system lists them, sorted by their bytes.
-inline QList<QByteArray> rawNamesIn(const QString& folder)
+inline QList<QByteArray> rawNamesIn(const QByteArray& folder)
 {
     QList<QByteArray> names;
-    if (DIR* dir = ::opendir(folder.toUtf8().constData())) {
+    if (DIR* dir = ::opendir(folder.constData())) {
         while (const dirent* entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
             if (name != "." && name != "..")
@@ -53,6 +53,11 @@ inline QList<QByteArray> rawNamesIn(const QString& folder)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+inline QList<QByteArray> rawNamesIn(const QString& folder)
+{
+    return rawNamesIn(folder.toUtf8());
 }
 
 // A temporary folder that also goes when it holds such names (QTemporaryDir lists with Qt,
