@@ -1,6 +1,7 @@
 #include "setops/MovedImagesCommand.h"
 
 #include "document/CLumarexDoc.h"
+#include "platform/FileByPath.h"
 #include "setops/MovedImagesConfirmRequest.h"
 #include "setops/MovedImagesSearchRequest.h"
 #include "setops/SearchProgressRequest.h"
@@ -29,7 +30,8 @@ void FindMovedImages(CLumarexDoc& doc, const KnownFileSize& knownSize)
     for (;;) {
         if (!doc.ui().runDialog(ask))
             return;
-        if (!ask.folder.isEmpty() && QFileInfo(ask.folder).isDir())
+        const std::optional<FileStatus> folder = fileStatus(ask.folder);
+        if (folder && folder->isDirectory)
             break;
         doc.ui().notify(MovedImagesSearchRequest::noFolderMessage(ask.folder));
     }

@@ -2,6 +2,7 @@
 #include "SetJson.h"
 #include "ToolCommand.h"
 #include "ToolProgram.h"
+#include "platform/FileNameBytes.h"
 
 #include "platform/InputBudgets.h"
 #include "platform/RegularFile.h"
@@ -42,7 +43,7 @@ int runMake(const QStringList& args)
     if (!in.ok())
         return failure(QStringLiteral("%1\nCannot find this file.\nPlease verify that the correct "
                                       "path and file name are given.")
-                           .arg(args.at(0)));
+                           .arg(displayedFileName(args.at(0))));
     ToolProgram program;
     auto doc = program.newDocument();
     const QString error = setFromJson(in.bytes, *doc);

@@ -4,6 +4,8 @@
 #include "ToolProgram.h"
 
 #include "imaging/FreedesktopThumbnails.h"
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
 #include "setops/MovedImages.h"
 
 #include <QDir>
@@ -26,8 +28,9 @@ int runRelink(const QStringList& givenArgs)
     const auto [args, force] = splitForceOption(givenArgs);
     if (args.size() != 3 || args.at(0).startsWith(u"--") || args.at(1).startsWith(u"--"))
         return usageError(kRelink);
-    if (!QFileInfo(args.at(1)).isDir())
-        return failure(QStringLiteral("%1: not a directory").arg(args.at(1)));
+    const std::optional<FileStatus> folder = fileStatus(args.at(1));
+    if (!folder || !folder->isDirectory)
+        return failure(QStringLiteral("%1: not a directory").arg(displayedFileName(args.at(1))));
     ToolProgram program;
     auto doc = program.openDocument(args.at(0));
     if (!doc)
