@@ -26,10 +26,8 @@ public:
     // The file the preview reads for a record whose field 13 now reads `shown`.
     QString previewPath(qsizetype record, const QString& shown) const
     {
-        if (record < storedImageFiles.size() &&
-            displayedFileName(storedImageFiles.at(record)) == shown)
-            return storedImageFiles.at(record);
-        return shown;
+        return record < storedImageFiles.size() ? editedFileName(storedImageFiles.at(record), shown)
+                                                : shown;
     }
 };
 

@@ -60,11 +60,8 @@ void showImageFilesAsShown(EditAllRequest& request)
 void keepImageFilesLeftAsShown(EditAllRequest& request)
 {
     QStringList& edited = request.records.column(FieldImageFile);
-    for (qsizetype i = 0; i < request.storedImageFiles.size() && i < edited.size(); ++i) {
-        const QString& stored = request.storedImageFiles.at(i);
-        if (carriesRawBytes(stored) && edited.at(i) == displayedFileName(stored))
-            edited[i] = stored;
-    }
+    for (qsizetype i = 0; i < request.storedImageFiles.size() && i < edited.size(); ++i)
+        edited[i] = editedFileName(request.storedImageFiles.at(i), edited.at(i));
 }
 
 } // namespace
@@ -94,8 +91,7 @@ bool OnEditSelected(CLumarexDoc& doc, qsizetype index)
     }
     if (!doc.ui().runDialog(request))
         return false;
-    if (shown != stored && request.fields[FieldImageFile] == shown)
-        request.fields[FieldImageFile] = stored;
+    request.fields[FieldImageFile] = editedFileName(stored, request.fields[FieldImageFile]);
 
     WaitCursor wait(doc.ui());
     // Also without a change: OK always records the undo point and marks the set modified.

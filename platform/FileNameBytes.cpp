@@ -97,6 +97,21 @@ bool isSeparator(QChar c)
     return c == u'/' || c == u'\\';
 }
 
+// Calls visit(component, the separator after it or a null QChar) for each component of a path,
+// while it returns true; false when it stopped.
+template <typename Visit> bool forEachComponent(QStringView path, Visit visit)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !isSeparator(path[i]))
+            continue;
+        if (!visit(path.sliced(start, i - start), i < path.size() ? path[i] : QChar()))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 QString fileNameFromBytes(QByteArrayView bytes)
@@ -170,16 +185,18 @@ QString displayedFileName(QStringView name)
         return name.toString();
     QString shown;
     shown.reserve(name.size() + 8);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && !isSeparator(name[i]))
-            continue;
-        shown.append(shownComponent(name.sliced(start, i - start)));
-        if (i < name.size())
-            shown.append(name[i]);
-        start = i + 1;
-    }
+    forEachComponent(name, [&shown](QStringView component, QChar separator) {
+        shown.append(shownComponent(component));
+        if (!separator.isNull())
+            shown.append(separator);
+        return true;
+    });
     return shown;
+}
+
+QString editedFileName(const QString& stored, const QString& edited)
+{
+    return carriesRawBytes(stored) && edited == displayedFileName(stored) ? stored : edited;
 }
 
 QString cp1251Spelling(QStringView path)
@@ -194,16 +211,9 @@ QString cp1251Spelling(QStringView path)
 
 bool readsAsCp1251(QStringView name)
 {
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && !isSeparator(name[i]))
-            continue;
-        const QStringView component = name.sliced(start, i - start);
-        if (carriesRawBytes(component) && !hasPrintableCp1251Reading(component))
-            return false;
-        start = i + 1;
-    }
-    return true;
+    return forEachComponent(name, [](QStringView component, QChar) {
+        return !carriesRawBytes(component) || hasPrintableCp1251Reading(component);
+    });
 }
 
 } // namespace lmx

@@ -44,6 +44,10 @@ QString displayedFileName(QStringView name);
 // character outside cp1251).
 QString cp1251Spelling(QStringView path);
 
+// What the edited text of a mapped path stands for: the stored path itself while the text is
+// still the path as shown, otherwise the text.
+QString editedFileName(const QString& stored, const QString& edited);
+
 // Whether displayedFileName gives a cp1251 reading (not escapes) for every component.
 bool readsAsCp1251(QStringView name);
 

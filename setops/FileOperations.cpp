@@ -50,7 +50,7 @@ QString copiedFileName(const QString& name, const QString& stored)
 {
     const ImagePathParts parts = splitImagePath(stored);
     const QString own = parts.name + parts.extension;
-    return carriesRawBytes(own) && displayedFileName(own) == name ? own : name;
+    return editedFileName(own, name);
 }
 
 } // namespace

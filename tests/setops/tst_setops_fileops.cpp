@@ -447,10 +447,10 @@ private Q_SLOTS:
     void renameGivesACp1251NameItsUtf8Spelling()
     {
         RawNameFolder folder;
-        QVERIFY(writeRawNamed(folder.path(), kCp1251Holiday, "BMP"));
+        const QString raw = writeRawNamedPath(folder.path(), kCp1251Holiday, "BMP");
+        QVERIFY(!raw.isEmpty());
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        const QString raw = folder.path() + u'/' + fileNameFromBytes(kCp1251Holiday);
         addImage(doc->finalSet(), u"Отпуск.bmp"_s, raw);
         RenameRequest seen;
         ui.onDialog(renameTo(u"Отпуск"_s, false, &seen));
@@ -467,11 +467,11 @@ private Q_SLOTS:
     void undecodableNameKeepsItsBytes()
     {
         RawNameFolder folder;
-        QVERIFY(writeRawNamed(folder.path(), kUndecodable, "PNG"));
+        const QString raw = writeRawNamedPath(folder.path(), kUndecodable, "PNG");
+        QVERIFY(!raw.isEmpty());
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        const QString raw = folder.path() + u'/' + fileNameFromBytes(kUndecodable);
-        addImage(doc->preliminarySet(), displayedFileName(fileNameFromBytes(kUndecodable)), raw);
+        addImage(doc->preliminarySet(), u"\\x98\\xFF-scan.png"_s, raw);
         RenameRequest seen;
         ui.onDialog(renameTo(u"\\x98\\xFF-scan"_s, false, &seen));
         QVERIFY(!RenameOrCopyFile(*doc, PaneSet::Preliminary, 0).changed);

@@ -2,6 +2,8 @@
 
 // Files whose names are bytes that need not be UTF-8, made and read with the system's calls:
 // QFile would spell such a name differently.
+#include "platform/FileNameBytes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -31,6 +33,14 @@ inline bool writeRawNamed(const QString& folder, const QByteArray& name,
     const bool written =
         ::write(fd, contents.constData(), size_t(contents.size())) == ssize_t(contents.size());
     return ::close(fd) == 0 && written;
+}
+
+// The program's path of `folder`/`name` once written (empty when writing failed).
+inline QString writeRawNamedPath(const QString& folder, const QByteArray& name,
+                                 const QByteArray& contents = QByteArray("x"))
+{
+    return writeRawNamed(folder, name, contents) ? folder + u'/' + fileNameFromBytes(name)
+                                                 : QString();
 }
 
 inline bool rawNamedExists(const QString& folder, const QByteArray& name)
