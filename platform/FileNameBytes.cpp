@@ -50,6 +50,33 @@ qsizetype sequenceLength(const uchar* p, qsizetype left)
     return 0;
 }
 
+// Appends the character of a well-formed sequence of `length` bytes.
+void appendSequence(QString& out, const uchar* p, qsizetype length)
+{
+    char32_t code = 0;
+    switch (length) {
+    case 1:
+        out.append(QChar(char16_t(p[0])));
+        return;
+    case 2:
+        code = char32_t(p[0] & 0x1F) << 6 | char32_t(p[1] & 0x3F);
+        break;
+    case 3:
+        code = char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | char32_t(p[2] & 0x3F);
+        break;
+    default:
+        code = char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 |
+               char32_t(p[2] & 0x3F) << 6 | char32_t(p[3] & 0x3F);
+        break;
+    }
+    if (QChar::requiresSurrogates(code)) {
+        out.append(QChar(QChar::highSurrogate(code)));
+        out.append(QChar(QChar::lowSurrogate(code)));
+    } else {
+        out.append(QChar(char16_t(code)));
+    }
+}
+
 // The raw bytes of a component, or nothing when it holds non-ASCII text besides them.
 bool onlyAsciiAndRaw(QStringView component)
 {
@@ -125,20 +152,20 @@ QString fileNameFromBytes(QByteArrayView bytes)
             break;
         i += length;
     }
-    if (i == n)
+    // QString::fromUtf8 drops a leading byte order mark: a name may begin with one.
+    if (i == n && !bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes);
-    QString name = QString::fromUtf8(bytes.first(i));
+    QString name;
     name.reserve(n);
+    i = 0;
     while (i < n) {
-        const qsizetype start = i;
-        qsizetype length = 0;
-        while (i < n && (length = sequenceLength(p + i, n - i)) > 0)
-            i += length;
-        if (i > start)
-            name.append(QString::fromUtf8(bytes.sliced(start, i - start)));
-        if (i < n) {
+        const qsizetype length = sequenceLength(p + i, n - i);
+        if (length == 0) {
             name.append(QChar(char16_t(kRawBase + p[i])));
             ++i;
+        } else {
+            appendSequence(name, p + i, length);
+            i += length;
         }
     }
     return name;

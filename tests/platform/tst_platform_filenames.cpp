@@ -39,6 +39,10 @@ private Q_SLOTS:
         QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false << u"фђЂЂ"_s;
         QTest::newRow("utf-8 spelling of a mapped byte")
             << QByteArray("\xef\x9e\x80.gif") << false << u"пћЂ.gif"_s;
+        QTest::newRow("byte order marks, leading and after a raw byte")
+            << QByteArray("\xef\xbb\xbf\xef\xbb\xbf\xff\xef\xbb\xbf"
+                          "a")
+            << false << u"\uFEFF\uFEFF\\xFF\uFEFFa"_s;
         QTest::newRow("folders: each part shown on its own")
             << QByteArray("/home/u/Фото/\xce\xf2\xef\xf3\xf1\xea/\x98.jpg") << false
             << u"/home/u/Фото/Отпуск/\\x98.jpg"_s;
