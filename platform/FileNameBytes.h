@@ -10,8 +10,9 @@ namespace lmx {
 
 // A name on disk is bytes; inside the program a path is a QString. The mapping between them:
 //
-// - Bytes that are valid UTF-8 become the ordinary QString (what QFile::decodeName gives),
-//   so nothing changes for such names and set files holding them stay byte-identical.
+// - Bytes that are valid UTF-8 become the ordinary QString (what QFile::decodeName gives,
+//   except that a leading byte order mark is kept), so nothing changes for such names and
+//   set files holding them stay byte-identical.
 // - Each byte of a sequence that is not valid UTF-8 (always 0x80..0xFF) becomes the
 //   character U+F700 + byte, U+F780..U+F7FF of the Private Use Area. These are ordinary
 //   characters, unlike the lone surrogates of a "surrogateescape" scheme: QString, JSON, the
@@ -23,6 +24,11 @@ namespace lmx {
 // fileNameToBytes(fileNameFromBytes(b)) == b for every byte string b. Qt's own file name
 // codec turns the bytes of such names into U+FFFD, so every path handed to the system goes
 // through fileNameToBytes (see FileByPath.h), never through QFile or QFileInfo.
+//
+// Sorting and filtering compare the program's strings as before. Field 1 of a picture holds
+// its name as shown, so the scan's order and the sorts by name follow the cp1251 reading;
+// field 13 compares as stored: by the code values of cp1251 its raw bytes order after every
+// cp1251 character and among themselves as their bytes do.
 QString fileNameFromBytes(QByteArrayView bytes);
 QByteArray fileNameToBytes(QStringView name);
 
