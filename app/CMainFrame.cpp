@@ -391,8 +391,9 @@ void CMainFrame::onSubWindowActivated()
 
 void CMainFrame::syncWithSet(const CLumarexDoc& doc)
 {
-    m_directoryBar->setEditText(doc.currentDirectory().isEmpty() ? DirectoryBar::noDirectoryText()
-                                                                 : doc.currentDirectory());
+    m_directoryBar->setEditText(doc.currentDirectory().isEmpty()
+                                    ? DirectoryBar::noDirectoryText()
+                                    : displayedFileName(doc.currentDirectory()));
     setSetStatusText(doc.statusText());
     setFileNotice(doc.setFileWatch().notice);
 }
@@ -580,7 +581,7 @@ void CMainFrame::chooseDirectory(const QString& directory)
     CLumarexDoc& doc = frame->document();
     scanDirectoryFromBar(doc, directory);
     m_app.redrawAfterScan(doc);
-    m_directoryBar->setEditText(doc.currentDirectory());
+    m_directoryBar->setEditText(displayedFileName(doc.currentDirectory()));
     m_app.addToDirectoryHistory(doc.currentDirectory());
     syncWithSet(doc);
 }

@@ -1,5 +1,7 @@
 #include "app/DirectoryBar.h"
 
+#include "platform/FileNameBytes.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,7 +41,7 @@ DirectoryBar::DirectoryBar(QWidget* parent)
     layout->addWidget(m_browse);
 
     connect(m_combo, &QComboBox::activated, this,
-            [this](int index) { Q_EMIT itemChosen(m_combo->itemText(index)); });
+            [this](int index) { Q_EMIT itemChosen(m_combo->itemData(index).toString()); });
     connect(m_browse, &QToolButton::clicked, this, &DirectoryBar::browseClicked);
 }
 
@@ -47,7 +49,7 @@ QStringList DirectoryBar::items() const
 {
     QStringList result;
     for (int i = 0; i < m_combo->count(); ++i)
-        result.append(m_combo->itemText(i));
+        result.append(m_combo->itemData(i).toString());
     return result;
 }
 
@@ -56,7 +58,9 @@ void DirectoryBar::setItems(const QStringList& items)
     const QString text = m_combo->currentText();
     const QSignalBlocker block(m_combo);
     m_combo->clear();
-    m_combo->addItems(items);
+    // A folder named in bytes that are not UTF-8 is shown decoded; the item keeps its path.
+    for (const QString& item : items)
+        m_combo->addItem(displayedFileName(item), item);
     m_combo->setCurrentIndex(-1);
     m_combo->setEditText(text);
 }

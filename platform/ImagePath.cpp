@@ -80,4 +80,25 @@ QString resolveImagePath(const QString& stored, const QString& setFilePath)
     return exists ? copied : resolved;
 }
 
+QString resolveDirectoryPath(const QString& typed)
+{
+    const auto isDirectory = [](const QString& path) {
+        const std::optional<FileStatus> status = fileStatus(path);
+        return status && status->isDirectory;
+    };
+    if (typed.isEmpty() || isDirectory(typed) || cp1251Spelling(typed).isEmpty())
+        return typed;
+    const QStringList parts = typed.split(u'/');
+    QString path;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        const QString prefix = i == 0 ? QString() : path + u'/';
+        path = prefix + part;
+        const QString windowsSpelling = cp1251Spelling(part);
+        if (!windowsSpelling.isEmpty() && !pathExists(path) && pathExists(prefix + windowsSpelling))
+            path = prefix + windowsSpelling;
+    }
+    return isDirectory(path) ? path : typed;
+}
+
 } // namespace lmx

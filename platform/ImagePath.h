@@ -15,4 +15,9 @@ namespace lmx {
 // never changed by this.
 QString resolveImagePath(const QString& stored, const QString& setFilePath = {});
 
+// A directory typed by the user as it is on disk: a folder of a Windows archive whose name
+// is still in cp1251 bytes is found by its Cyrillic (or other cp1251) spelling, folder by
+// folder. The text itself when no such folder exists.
+QString resolveDirectoryPath(const QString& typed);
+
 } // namespace lmx

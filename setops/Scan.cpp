@@ -4,6 +4,7 @@
 #include "document/ProgramContext.h"
 #include "platform/Cp1251.h"
 #include "platform/FileNameBytes.h"
+#include "platform/ImagePath.h"
 #include "platform/ProfileStore.h"
 #include "platform/UserInterface.h"
 #include "setops/SetOpsSupport.h"
@@ -182,7 +183,7 @@ bool ScanDirectory(CLumarexDoc& doc)
 
 bool scanChosenDirectory(CLumarexDoc& doc, const QString& directory)
 {
-    doc.currentDirectory() = withTrailingSeparator(directory);
+    doc.currentDirectory() = withTrailingSeparator(resolveDirectoryPath(directory));
     return ScanDirectory(doc);
 }
 

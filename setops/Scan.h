@@ -42,7 +42,8 @@ QString withTrailingSeparator(const QString& directory);
 // False when the directory cannot be listed (the set stays empty, nothing is shown).
 bool ScanDirectory(CLumarexDoc& doc);
 
-// The directory bar's actions: the directory becomes the chosen directory, then ScanDirectory.
+// The directory bar's actions: the directory (as resolveDirectoryPath finds it) becomes the
+// chosen directory, then ScanDirectory.
 // The shell then redraws and records the directory in the bar's history.
 bool scanChosenDirectory(CLumarexDoc& doc, const QString& directory);
 

@@ -2,6 +2,7 @@
 
 #include "document/CLumarexDoc.h"
 #include "document/SetFileReview.h"
+#include "platform/FileNameBytes.h"
 #include "platform/UserInterface.h"
 #include "setops/LeftInfoRequest.h"
 #include "setops/RightInfoRequest.h"
@@ -22,8 +23,9 @@ void ShowPreliminaryInformation(CLumarexDoc& doc)
 {
     const SetSummary summary = summarize(doc, doc.preliminarySet());
     LeftInfoRequest request;
-    request.directory = doc.currentDirectory().isEmpty() ? QStringLiteral("(Директория не выбрана)")
-                                                         : doc.currentDirectory();
+    request.directory = doc.currentDirectory().isEmpty()
+                            ? QStringLiteral("(Директория не выбрана)")
+                            : displayedFileName(doc.currentDirectory());
     request.count = summary.countText();
     request.size = summary.sizeText();
     request.bytes = summary.bytesText();

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void modernFormatsExtendTheScan();
     void namesNotInUtf8AreListedAddedAndSaved();
     void specialFilesAreNotListed();
+    void cp1251FolderIsFoundByItsSpelling();
 };
 
 namespace {
@@ -349,6 +350,24 @@ void TestScan::specialFilesAreNotListed()
     QStringList sorted = *names;
     sorted.sort();
     QCOMPARE(sorted, (QStringList{u"real.png"_s, fileNameFromBytes("\xce\xf2-link.png")}));
+}
+
+// A folder of a Windows archive, typed in Cyrillic into the directory bar.
+void TestScan::cp1251FolderIsFoundByItsSpelling()
+{
+    RawNameFolder root;
+    const QByteArray photos = root.path().toUtf8() + "/\xd4\xee\xf2\xee"; // "Фото"
+    QCOMPARE(::mkdir(photos.constData(), 0700), 0);
+    const QByteArray summer = photos + "/\xcb\xe5\xf2\xee"; // "Лето"
+    QCOMPARE(::mkdir(summer.constData(), 0700), 0);
+    QVERIFY(writeRawNamed(summer, kCp1251Holiday));
+    DocumentFixture fixture;
+    auto& [program, ui, doc] = fixture;
+    QVERIFY(scanChosenDirectory(*doc, root.path() + u"/Фото/Лето"_s));
+    QCOMPARE(fileNameToBytes(doc->currentDirectory()), summer + '/');
+    QCOMPARE(displayedFileName(doc->currentDirectory()), root.path() + u"/Фото/Лето/"_s);
+    QCOMPARE(columnOf(doc->preliminarySet(), FieldName), QStringList{u"Отпуск.bmp"_s});
+    QVERIFY(!scanChosenDirectory(*doc, root.path() + u"/Фото/Зима"_s));
 }
 
 QTEST_GUILESS_MAIN(TestScan)

@@ -23,16 +23,22 @@ inline const QByteArray kCp1251Holiday("\xce\xf2\xef\xf3\xf1\xea.bmp"); // "От
 inline const QByteArray kUndecodable("\x98\xff-scan.png"); // 0x98 has no cp1251 character
 
 // Writes `contents` to `folder`/`name`; false when any step fails.
-inline bool writeRawNamed(const QString& folder, const QByteArray& name,
+inline bool writeRawNamed(const QByteArray& folder, const QByteArray& name,
                           const QByteArray& contents = QByteArray("x"))
 {
-    const QByteArray path = folder.toUtf8() + '/' + name;
+    const QByteArray path = folder + '/' + name;
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool written =
         ::write(fd, contents.constData(), size_t(contents.size())) == ssize_t(contents.size());
     return ::close(fd) == 0 && written;
+}
+
+inline bool writeRawNamed(const QString& folder, const QByteArray& name,
+                          const QByteArray& contents = QByteArray("x"))
+{
+    return writeRawNamed(folder.toUtf8(), name, contents);
 }
 
 // The program's path of `folder`/`name` once written (empty when writing failed).
