@@ -7,6 +7,7 @@
 #include "imaging/PreviewLoader.h"
 #include "platform/Cp1251.h"
 #include "platform/FileNameBytes.h"
+#include "platform/ImagePath.h"
 #include "setops/Scan.h"
 
 #include <QDialogButtonBox>
@@ -94,7 +95,7 @@ void CFromDir::relist()
     m_noImage->hide();
     const QString text = m_directoryEdit->text().trimmed();
     if (!text.isEmpty()) {
-        m_listingDirectory = withTrailingSeparator(text);
+        m_listingDirectory = withTrailingSeparator(resolveDirectoryPath(text));
         if (std::optional<QStringList> names =
                 listPictureNames(m_listingDirectory, m_extension, nullptr, m_modernFormats)) {
             sortPictureNames(*names);

@@ -1,6 +1,7 @@
 #include "setops/Reform.h"
 
 #include "document/CLumarexDoc.h"
+#include "platform/ImagePath.h"
 #include "platform/UserInterface.h"
 #include "setops/FromDirRequest.h"
 #include "setops/Scan.h"
@@ -18,7 +19,8 @@ bool ReformFromDirectory(CLumarexDoc& doc)
         return false;
     doc.preliminarySet().clear();
     // The listing used the trimmed text: the paths must name the same files.
-    const QString directory = withTrailingSeparator(request.directory.trimmed());
+    const QString directory =
+        withTrailingSeparator(resolveDirectoryPath(request.directory.trimmed()));
     doc.currentDirectory() = directory;
     for (const QString& name : std::as_const(request.names))
         AppendPreliminaryEntry(doc, name, directory + name);
