@@ -1,4 +1,5 @@
 #include "dialogs/CMovedImagesConfirm.h"
+#include "platform/FileNameBytes.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -32,9 +33,9 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Поиск перемещённых изображений"));
-    auto* intro = new QLabel(
-        QStringLiteral("Поиск в папке %1 и во вложенных папках завершён.").arg(request.folder),
-        this);
+    auto* intro = new QLabel(QStringLiteral("Поиск в папке %1 и во вложенных папках завершён.")
+                                 .arg(displayedFileName(request.folder)),
+                             this);
     intro->setWordWrap(true);
 
     m_found = makeList(
@@ -44,7 +45,8 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
     QList<QTreeWidgetItem*> rows;
     for (qsizetype k = 0; k < request.found.size(); ++k) {
         const MovedImagesConfirmRequest::Found& f = request.found.at(k);
-        auto* item = new QTreeWidgetItem(QStringList{f.name, f.stored, f.newStored});
+        auto* item = new QTreeWidgetItem(
+            QStringList{f.name, displayedFileName(f.stored), displayedFileName(f.newStored)});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         const bool keep = k >= request.chosen.size() || request.chosen.at(k);
         item->setCheckState(0, keep ? Qt::Checked : Qt::Unchecked);
@@ -58,8 +60,11 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
                            this);
     rows.clear();
     for (const MovedImagesConfirmRequest::Left& a : request.ambiguous) {
-        auto* item = new QTreeWidgetItem(QStringList{a.name, a.stored});
-        item->setToolTip(2, a.candidates.join(u'\n'));
+        QStringList shown;
+        for (const QString& candidate : a.candidates)
+            shown.append(displayedFileName(candidate));
+        auto* item = new QTreeWidgetItem(QStringList{a.name, displayedFileName(a.stored)});
+        item->setToolTip(2, shown.join(u'\n'));
         rows.append(item);
     }
     m_ambiguous->addTopLevelItems(rows);
@@ -71,7 +76,8 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
         pick->addItem(a.candidates.size() == 1
                           ? QStringLiteral("Не менять (файл подходит и другой записи)")
                           : QStringLiteral("Не менять путь"));
-        pick->addItems(a.candidates);
+        for (const QString& candidate : a.candidates)
+            pick->addItem(displayedFileName(candidate));
         pick->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         const int picked = k < request.picked.size() ? request.picked.at(k) : -1;
         pick->setCurrentIndex(picked >= 0 && picked < a.candidates.size() ? picked + 1 : 0);
@@ -83,7 +89,7 @@ CMovedImagesConfirm::CMovedImagesConfirm(const MovedImagesConfirmRequest& reques
                          {QStringLiteral("Запись"), QStringLiteral("Путь к изображению")}, this);
     rows.clear();
     for (const MovedImagesConfirmRequest::Left& u : request.unfound)
-        rows.append(new QTreeWidgetItem(QStringList{u.name, u.stored}));
+        rows.append(new QTreeWidgetItem(QStringList{u.name, displayedFileName(u.stored)}));
     m_unfound->addTopLevelItems(rows);
 
     // Whole paths, scrolled sideways, rather than paths cut at the dialog's edge.

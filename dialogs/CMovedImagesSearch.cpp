@@ -1,6 +1,7 @@
 #include "dialogs/CMovedImagesSearch.h"
 
 #include "dialogs/DialogFolders.h"
+#include "platform/FileNameBytes.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ CMovedImagesSearch::CMovedImagesSearch(const MovedImagesSearchRequest& request, 
     QList<QTreeWidgetItem*> rows;
     rows.reserve(request.missing.size());
     for (const MovedImagesSearchRequest::Row& row : request.missing)
-        rows.append(new QTreeWidgetItem(QStringList{row.name, row.stored}));
+        rows.append(new QTreeWidgetItem(QStringList{row.name, displayedFileName(row.stored)}));
     m_missing->addTopLevelItems(rows);
     // Whole paths, scrolled sideways, rather than paths cut at the dialog's edge.
     m_missing->header()->setStretchLastSection(false);

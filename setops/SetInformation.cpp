@@ -45,8 +45,8 @@ void ShowFinalInformation(CLumarexDoc& doc)
     request.size = summary.sizeText();
     request.bytes = summary.bytesText();
     request.failures = summary.failuresText();
-    request.setFile =
-        doc.pathName().isEmpty() ? QStringLiteral("Пока не сохранён") : doc.pathName();
+    request.setFile = doc.pathName().isEmpty() ? QStringLiteral("Пока не сохранён")
+                                               : displayedFileName(doc.pathName());
     request.diskVersion = setFileStateText(doc);
     request.comment = doc.comment();
     if (!doc.ui().runDialog(request) || request.comment == doc.comment())
