@@ -82,7 +82,7 @@ QString symbolicLinkTarget(const QString& path)
     return QDir::cleanPath(fileNameFromBytes(target));
 }
 
-bool openForReading(QFile& file, const QString& path)
+bool openForReading(QFile& file, const QString& path, QIODevice::OpenMode mode)
 {
     if (path.isEmpty())
         return false;
@@ -94,7 +94,7 @@ bool openForReading(QFile& file, const QString& path)
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
     }

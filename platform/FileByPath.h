@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QString>
 
 #include <optional>
@@ -38,7 +39,8 @@ QString symbolicLinkTarget(const QString& path);
 
 // Opens a regular file for reading into `file` (which then owns the descriptor). Anything
 // else (a folder, FIFO, device, socket) is refused without blocking on it.
-bool openForReading(QFile& file, const QString& path);
+bool openForReading(QFile& file, const QString& path,
+                    QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // Moves a file without ever replacing one, also where a plain rename would replace it
 // silently. False when `to` exists or the move fails.

@@ -1,5 +1,7 @@
 #include "setops/IdenticalFiles.h"
 
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
 #include "platform/ParallelFor.h"
 
 #include <QCryptographicHash>
@@ -35,7 +37,7 @@ std::optional<FileFacts> regularFile(const QString& path)
 {
     struct stat st
     {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(fileNameToBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return FileFacts{qint64(st.st_size),
                      qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec),
@@ -45,8 +47,8 @@ std::optional<FileFacts> regularFile(const QString& path)
 // A filter only: files that differ in their first or last 64 KiB need not be read whole.
 std::optional<QByteArray> edgeKey(const QString& path, qint64 size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!openForReading(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     const QByteArray head = file.read(kEdge);
     const qint64 tailAt = size - kEdge;
@@ -62,8 +64,8 @@ std::optional<QByteArray> edgeKey(const QString& path, qint64 size)
 
 std::optional<QByteArray> readWhole(const QString& path, qint64 size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!openForReading(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     QByteArray bytes(qsizetype(size) + 1, Qt::Uninitialized);
     qint64 got = 0;
@@ -84,8 +86,8 @@ std::optional<QByteArray> readWhole(const QString& path, qint64 size)
 
 std::optional<QByteArray> wholeHash(const QString& path, qint64 size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!openForReading(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     QByteArray chunk(1 << 20, Qt::Uninitialized);

@@ -1,5 +1,6 @@
 #include "imaging/PictureHashCache.h"
 #include "setops/IdenticalFiles.h"
+#include "support/RawFileNames.h"
 #include "support/SyntheticPhoto.h"
 #include "support/ToolRunner.h"
 
@@ -16,6 +17,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace lmx;
+using namespace lmx::test;
 using lmx::test::runTool;
 using lmx::test::ToolRun;
 
@@ -134,6 +136,28 @@ private Q_SLOTS:
         qToLittleEndian<quint32>(1000000, claims.data() + 8);
         write(cacheFile, claims);
         QCOMPARE(PictureHashCache(cacheFile).size(), 0);
+    }
+
+    // Names that are not UTF-8 are read by their bytes, small and large files alike.
+    void namesNotInUtf8AreCompared()
+    {
+        RawNameFolder dir;
+        const QByteArray big(200 * 1024, 'y');
+        const QStringList given{writeRawNamedPath(dir.path(), kCp1251Holiday, big),
+                                writeRawNamedPath(dir.path(), kUndecodable, big),
+                                writeRawNamedPath(dir.path(), "\xce\xf2.gif", "GIF89a"),
+                                writeRawNamedPath(dir.path(), "\xf2\xce.gif", "GIF89a")};
+        QVERIFY(!given.contains(QString()));
+        QList<QStringList> groups = findIdenticalFiles(given);
+        for (QStringList& group : groups)
+            group.sort();
+        std::sort(groups.begin(), groups.end());
+        QStringList large{given.at(0), given.at(1)}, small{given.at(2), given.at(3)};
+        large.sort();
+        small.sort();
+        QList<QStringList> expected{large, small};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(groups, expected);
     }
 
     // The tool: the pictures of a folder or of a set's records, groups apart by an empty line;
