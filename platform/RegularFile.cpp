@@ -60,7 +60,7 @@ private:
 
 QString notRegularFileText(const QString& path)
 {
-    return QStringLiteral("«%1» не является обычным файлом.").arg(path);
+    return QStringLiteral("«%1» не является обычным файлом.").arg(displayedFileName(path));
 }
 
 QString fileTooLargeText(const QString& path, qint64 maxBytes)
@@ -68,7 +68,8 @@ QString fileTooLargeText(const QString& path, qint64 maxBytes)
     const QString limit = maxBytes >= (qint64(1) << 20)
                               ? QStringLiteral("%1 МБ").arg(maxBytes >> 20)
                               : QStringLiteral("%1 байт").arg(maxBytes);
-    return QStringLiteral("Файл «%1» слишком велик: допускается не более %2.").arg(path, limit);
+    return QStringLiteral("Файл «%1» слишком велик: допускается не более %2.")
+        .arg(displayedFileName(path), limit);
 }
 
 std::optional<QString> notRegularFileMessage(const QString& path)
@@ -82,7 +83,7 @@ std::optional<QString> notRegularFileMessage(const QString& path)
 
 bool openRegularFile(const QString& path, qint64 maxBytes, QFile& file)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = fileNameToBytes(path);
     struct stat st
     {};
     if (::stat(name.constData(), &st) != 0 || refusal(st, path, maxBytes))

@@ -7,6 +7,7 @@
 #include "imaging/FitIntoSquare.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/PaintPreview.h"
+#include "support/RawFileNames.h"
 #include "support/TestProgram.h"
 
 #include <QBuffer>
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void embeddedExifThumbnailUsedOnlyWhenLargeEnough();
     void contentDecidesFormat();
     void fifoIsNoPicture();
+    void namesNotInUtf8AreDecoded_data();
+    void namesNotInUtf8AreDecoded();
     void relativePathsResolveFromCurrentDirectory();
     void decodesWithinBudget_data();
     void decodesWithinBudget();
@@ -427,6 +430,32 @@ void TestImaging::fifoIsNoPicture()
     const QString fifo = dir.filePath(u"picture.jpg"_s);
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QVERIFY(!ImageDecoder::decodeFile(fifo, 160).ok());
+}
+
+void TestImaging::namesNotInUtf8AreDecoded_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("side");
+    QTest::newRow("png, row by row") << u"png_palette8.png"_s << 48;
+    QTest::newRow("jpeg, reduced") << u"jpeg_rgb_640x480.jpg"_s << 48;
+    QTest::newRow("bmp, whole") << u"bmp_24bit.bmp"_s << 0;
+}
+
+// Thumbnails, previews and printed pictures of files named in cp1251 bytes.
+void TestImaging::namesNotInUtf8AreDecoded()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, side);
+    QFile source(test::fixturePath(u"images/"_s + fixture));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    test::RawNameFolder dir;
+    const QByteArray suffix = fixture.section(u'.', -1).toLatin1();
+    const QString path = test::writeRawNamedPath(dir.path(), "\xce\xf2\xef." + suffix, bytes);
+    QVERIFY(!path.isEmpty());
+    const ImageDecoder::Result decoded = ImageDecoder::decodeFile(path, side);
+    QVERIFY(decoded.ok());
+    QCOMPARE(decoded.fullSize, ImageDecoder::decodeData(bytes, side).fullSize);
 }
 
 void TestImaging::relativePathsResolveFromCurrentDirectory()
