@@ -2,10 +2,11 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ByteReader.h"
+#include "platform/FileByPath.h"
+#include "platform/FileNameBytes.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -29,7 +30,7 @@ std::optional<std::pair<qint64, qint64>> sizeAndTime(const QString& path)
 {
     struct stat st
     {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(fileNameToBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return std::pair{qint64(st.st_size),
                      qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
@@ -112,7 +113,7 @@ bool PictureHashCache::save()
     std::uint32_t count = 0;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         const QByteArray name = it.key().toUtf8();
-        if (name.size() > 0xFFFF || !QFileInfo::exists(it.key()))
+        if (name.size() > 0xFFFF || !pathExists(it.key()))
             continue;
         put<std::uint16_t>(out, std::uint16_t(name.size()));
         out.append(name);
