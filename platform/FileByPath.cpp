@@ -124,20 +124,6 @@ bool renameBytesNoReplace(const QByteArray& source, const QByteArray& target)
     return std::rename(source.constData(), target.constData()) == 0;
 }
 
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // The copy's contents, permissions and time of last change, synced to the disk.
 bool fillCopy(QFile& source, int fd)
 {
@@ -148,7 +134,7 @@ bool fillCopy(QFile& source, int fd)
             return false;
         if (n == 0)
             break;
-        if (!writeAll(fd, chunk.constData(), n))
+        if (!writeAllTo(fd, chunk.constData(), n))
             return false;
     }
     struct stat st;
@@ -162,6 +148,20 @@ bool fillCopy(QFile& source, int fd)
 }
 
 } // namespace
+
+bool writeAllTo(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
 
 bool renameFileNoReplace(const QString& from, const QString& to)
 {

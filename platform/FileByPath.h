@@ -42,6 +42,9 @@ QString symbolicLinkTarget(const QString& path);
 bool openForReading(QFile& file, const QString& path,
                     QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
+// Writes all of `size` bytes to a descriptor, through interruptions and short writes.
+bool writeAllTo(int fd, const char* data, qint64 size);
+
 // Moves a file without ever replacing one, also where a plain rename would replace it
 // silently. False when `to` exists or the move fails.
 bool renameFileNoReplace(const QString& from, const QString& to);

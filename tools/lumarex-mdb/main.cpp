@@ -6,6 +6,7 @@
 #include "MdbDefinitionAnswer.h"
 #include "MdbTableRows.h"
 #include "access/AccessError.h"
+#include "platform/FileByPath.h"
 
 #include <QString>
 
@@ -23,20 +24,6 @@
 namespace {
 
 using namespace lmx;
-
-bool writeAll(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
 
 bool parseCount(const char* text, long long& value)
 {
@@ -95,7 +82,7 @@ int main(int argc, char** argv)
     // larger pipe is refused quietly where the system does not allow it).
     ::fcntl(answerFd, F_SETPIPE_SZ, 1 << 20);
     MdbAnswerWriter out(
-        [answerFd](const char* data, qsizetype size) { return writeAll(answerFd, data, size); });
+        [answerFd](const char* data, qsizetype size) { return writeAllTo(answerFd, data, size); });
     out.begin();
     int status = 0;
     const QByteArray path(argv[2]);
