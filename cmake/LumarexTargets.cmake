@@ -1,5 +1,11 @@
 # Helpers shared by every layer, test, benchmark and fuzz target.
 
+include(GNUInstallDirs)
+# The helper programs that the program and lumarex-tool run as processes of their own (no user
+# runs them, so they stay off PATH): installed in ../libexec/lumarex/ beside bin/, where the
+# programs look for them (platform/HelperProcess.h), and beside the programs in the build tree.
+set(LUMAREX_HELPER_INSTALL_DIR libexec/lumarex)
+
 set(LUMAREX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 if(LUMAREX_WERROR)
   list(APPEND LUMAREX_WARNINGS -Werror)
@@ -14,6 +20,23 @@ function(lumarex_apply_options target)
   endif()
   target_compile_options(${target} PRIVATE ${LUMAREX_WARNINGS})
   target_compile_definitions(${target} PRIVATE ${LUMAREX_QT_DEFINES})
+endfunction()
+
+# lumarex_add_helper(TARGET): installs a helper program where the programs look for it and
+# copies it beside them in the build tree. Added after the programs (the top CMakeLists).
+function(lumarex_add_helper target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${LUMAREX_HELPER_INSTALL_DIR})
+  if(NOT TARGET lumarex-tool)
+    message(FATAL_ERROR "lumarex_add_helper(${target}): add the helper after the programs")
+  endif()
+  foreach(program lumarex lumarex-tool)
+    if(TARGET ${program})
+      add_dependencies(${program} ${target})
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}>
+                $<TARGET_FILE_DIR:${program}>/)
+    endif()
+  endforeach()
 endfunction()
 
 # lumarex_layer(NAME ALIAS_NAME LIBS...): one library per layer directory, sources globbed so
@@ -74,21 +97,6 @@ function(lumarex_check_core_layers)
         message(FATAL_ERROR "${layer} links ${link}: core layers may use QtCore only")
       endif()
     endforeach()
-  endforeach()
-endfunction()
-
-# lumarex_add_helper(TARGET): a helper program the programs run as a child process, installed
-# with them; in the build tree it is copied beside lumarex and lumarex-tool, where they look first
-# (platform/HelperProcess.h).
-function(lumarex_add_helper target)
-  install(TARGETS ${target} RUNTIME DESTINATION bin)
-  foreach(program lumarex lumarex-tool)
-    if(TARGET ${program})
-      add_dependencies(${program} ${target})
-      add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}>
-                $<TARGET_FILE_DIR:${program}>/)
-    endif()
   endforeach()
 endfunction()
 

@@ -15,6 +15,11 @@ need() {
 }
 need bin/lumarex
 need bin/lumarex-tool
+# The helpers are no commands of the user's: off PATH, where the programs look for them.
+for helper in lumarex-metafile lumarex-mdb; do
+  need "libexec/lumarex/$helper"
+  [ ! -e "$prefix/bin/$helper" ] || { echo "a helper in bin/: $helper"; fail=1; }
+done
 need share/applications/lumarex.desktop
 need share/mime/packages/lumarex.xml
 need share/metainfo/lumarex.metainfo.xml
@@ -59,5 +64,14 @@ if ! env -u LUMAREX_MDB_HELPER "$prefix/bin/lumarex-tool" make "$prefix/empty.js
   echo "the installed lumarex-tool cannot read an Access database"
   fail=1
 fi
+# And the installed metafile helper: a metafile is drawn, not refused.
+work=$(mktemp -d)
+trap 'rm -rf "$prefix" "$work"' EXIT
+cp "$fixtures/images/wmf_placeable_pillow_drawing.wmf" "$work/drawing.wmf"
+facts=$(cd "$work" && env -u LUMAREX_METAFILE_HELPER "$prefix/bin/lumarex-tool" facts drawing.wmf)
+case "$facts" in
+  *$'\t'109x109x32b$'\t'*) ;;
+  *) echo "the installed tool drew no metafile: $facts"; fail=1 ;;
+esac
 [ "$fail" -eq 0 ]
 echo "install check passed"
