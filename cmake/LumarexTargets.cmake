@@ -22,10 +22,22 @@ function(lumarex_apply_options target)
   target_compile_definitions(${target} PRIVATE ${LUMAREX_QT_DEFINES})
 endfunction()
 
+# lumarex_install_program(TARGET [DESTINATION]): installs a program (in bin unless told) and
+# records it among those the package build strips (LUMAREX_DEBUG_SYMBOLS_DIR).
+function(lumarex_install_program target)
+  set(destination ${CMAKE_INSTALL_BINDIR})
+  if(ARGC GREATER 1)
+    set(destination ${ARGV1})
+  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION ${destination})
+  set_property(GLOBAL APPEND PROPERTY LUMAREX_INSTALLED_PROGRAMS
+    "${destination}/$<TARGET_FILE_NAME:${target}>")
+endfunction()
+
 # lumarex_add_helper(TARGET): installs a helper program where the programs look for it and
 # copies it beside them in the build tree. Added after the programs (the top CMakeLists).
 function(lumarex_add_helper target)
-  install(TARGETS ${target} RUNTIME DESTINATION ${LUMAREX_HELPER_INSTALL_DIR})
+  lumarex_install_program(${target} ${LUMAREX_HELPER_INSTALL_DIR})
   if(NOT TARGET lumarex-tool)
     message(FATAL_ERROR "lumarex_add_helper(${target}): add the helper after the programs")
   endif()

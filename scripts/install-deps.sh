@@ -40,6 +40,11 @@ packages=(
   xdg-utils desktop-file-utils appstream shared-mime-info
   # The package: dpkg-shlibdeps computes its library dependencies, cpack tells binaries by file.
   dpkg-dev file
+  # Debian's checker of the package (scripts/test.d/70-package.sh).
+  lintian
+  # The install tests read the manual pages with man and complete lumarex-tool's arguments
+  # with bash-completion's helpers.
+  man-db bash-completion
   # pdftotext reads back where lumarex-tool pdf put each text (the printing test).
   poppler-utils
   # Exiv2 reads the pictures' EXIF, XMP and IPTC metadata for "fill a field from metadata";
