@@ -50,6 +50,10 @@ QString historyName(int i)
     return QStringLiteral("Path%1").arg(i + 1);
 }
 
+constexpr const char* kUsage = "usage: lumarex [SET.lmx | FOLDER]\n"
+                               "       lumarex --print|-p SET.lmx...\n"
+                               "       lumarex --help|-h\n";
+
 } // namespace
 
 CLumarexApp::CLumarexApp(Options options)
@@ -99,13 +103,18 @@ CLumarexApp::~CLumarexApp()
 bool CLumarexApp::InitInstance(const QStringList& givenArguments)
 {
     QStringList arguments = givenArguments;
+    if (!arguments.isEmpty() && (arguments.first() == QStringLiteral("--help") ||
+                                 arguments.first() == QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        m_exitCode = 0;
+        return false;
+    }
     const bool print = !arguments.isEmpty() && (arguments.first() == QStringLiteral("--print") ||
                                                 arguments.first() == QStringLiteral("-p"));
     if (print) {
         arguments.removeFirst();
         if (arguments.isEmpty()) {
-            std::fputs("usage: lumarex [SET.lmx | FOLDER]\n       lumarex --print|-p SET.lmx...\n",
-                       stderr);
+            std::fputs(kUsage, stderr);
             m_exitCode = 2;
             return false;
         }
