@@ -2,13 +2,10 @@
 # The installed completion of lumarex-tool: commands, options, their values and file names of the
 # kind each argument takes; and no command or option of `lumarex-tool --help` left out.
 set -euo pipefail
-build=$1
-prefix=$(mktemp -d)
-work=$(mktemp -d)
-trap 'rm -rf "$prefix" "$work"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/installed-prefix.sh" "$1"
+need share/bash-completion/completions/lumarex-tool
+[ "$fail" -eq 0 ] || exit 1
 completion=$prefix/share/bash-completion/completions/lumarex-tool
-[ -s "$completion" ] || { echo "missing: share/bash-completion/completions/lumarex-tool"; exit 1; }
 
 # bash-completion's helpers (_init_completion, _filedir), as an interactive shell has them.
 # shellcheck disable=SC1091
@@ -20,7 +17,6 @@ cd "$work"
 mkdir folder Other.dir
 touch set.lmx OLD.LMX data.csv base.mdb BASE.MDB set.json photo.jpg sheet.pdf notes.txt
 
-fail=0
 # complete LINE: the replies for the line with the cursor at its end, sorted, on one line.
 complete_line() {
   local line=$1

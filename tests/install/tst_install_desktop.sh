@@ -1,18 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build given as $1 into a temporary prefix and checks what a desktop reads.
 set -euo pipefail
-build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
-
-fail=0
-need() {
-  if [ ! -s "$prefix/$1" ]; then
-    echo "missing: $1"
-    fail=1
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/installed-prefix.sh" "$1"
 need bin/lumarex
 need bin/lumarex-tool
 # The helpers are no commands of the user's: off PATH, where the programs look for them.
@@ -56,17 +45,15 @@ if command -v update-mime-database >/dev/null; then
 fi
 # The installed tool finds the installed database reader by itself (libmdb runs only there).
 fixtures=${LUMAREX_FIXTURES:-$(cd "$(dirname "$0")/../.." && pwd)/../shared/fixtures}
-echo '{}' >"$prefix/empty.json"
-if ! env -u LUMAREX_MDB_HELPER "$prefix/bin/lumarex-tool" make "$prefix/empty.json" \
-      "$prefix/empty.lmx" >/dev/null 2>&1 ||
-   ! env -u LUMAREX_MDB_HELPER "$prefix/bin/lumarex-tool" import-access "$prefix/empty.lmx" \
-      "$fixtures/access/import.mdb" Ten "$prefix/imported.lmx" >/dev/null 2>&1; then
+echo '{}' >"$work/empty.json"
+if ! env -u LUMAREX_MDB_HELPER "$prefix/bin/lumarex-tool" make "$work/empty.json" \
+      "$work/empty.lmx" >/dev/null 2>&1 ||
+   ! env -u LUMAREX_MDB_HELPER "$prefix/bin/lumarex-tool" import-access "$work/empty.lmx" \
+      "$fixtures/access/import.mdb" Ten "$work/imported.lmx" >/dev/null 2>&1; then
   echo "the installed lumarex-tool cannot read an Access database"
   fail=1
 fi
 # And the installed metafile helper: a metafile is drawn, not refused.
-work=$(mktemp -d)
-trap 'rm -rf "$prefix" "$work"' EXIT
 cp "$fixtures/images/wmf_placeable_pillow_drawing.wmf" "$work/drawing.wmf"
 facts=$(cd "$work" && env -u LUMAREX_METAFILE_HELPER "$prefix/bin/lumarex-tool" facts drawing.wmf)
 case "$facts" in

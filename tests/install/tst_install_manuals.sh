@@ -3,16 +3,12 @@
 # changelog: present, compressed as Debian wants, read by man without a warning, and covering
 # every command and option that `lumarex-tool --help` lists.
 set -euo pipefail
-build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/installed-prefix.sh" "$1"
 
-fail=0
 pages=(share/man/man1/lumarex.1.gz share/man/man1/lumarex-tool.1.gz
   share/man/ru/man1/lumarex.1.gz share/man/ru/man1/lumarex-tool.1.gz)
 for file in "${pages[@]}" share/doc/lumarex/changelog.gz share/doc/lumarex/copyright; do
-  [ -s "$prefix/$file" ] || { echo "missing: $file"; fail=1; }
+  need "$file"
 done
 [ "$fail" -eq 0 ] || exit 1
 
