@@ -50,10 +50,6 @@ QString historyName(int i)
     return QStringLiteral("Path%1").arg(i + 1);
 }
 
-constexpr const char* kUsage = "usage: lumarex [SET.lmx | FOLDER]\n"
-                               "       lumarex --print|-p SET.lmx...\n"
-                               "       lumarex --help|-h\n";
-
 } // namespace
 
 CLumarexApp::CLumarexApp(Options options)
@@ -100,21 +96,22 @@ CLumarexApp::~CLumarexApp()
     m_sets.clear();
 }
 
+const char* CLumarexApp::usage()
+{
+    return "usage: lumarex [SET.lmx | FOLDER]\n"
+           "       lumarex --print|-p SET.lmx...\n"
+           "       lumarex --help|-h\n";
+}
+
 bool CLumarexApp::InitInstance(const QStringList& givenArguments)
 {
     QStringList arguments = givenArguments;
-    if (!arguments.isEmpty() && (arguments.first() == QStringLiteral("--help") ||
-                                 arguments.first() == QStringLiteral("-h"))) {
-        std::fputs(kUsage, stdout);
-        m_exitCode = 0;
-        return false;
-    }
     const bool print = !arguments.isEmpty() && (arguments.first() == QStringLiteral("--print") ||
                                                 arguments.first() == QStringLiteral("-p"));
     if (print) {
         arguments.removeFirst();
         if (arguments.isEmpty()) {
-            std::fputs(kUsage, stderr);
+            std::fputs(usage(), stderr);
             m_exitCode = 2;
             return false;
         }

@@ -73,6 +73,8 @@ public:
     bool handedOver() const { return m_handedOver; }
 
     static QString applicationName() { return QStringLiteral("Lumarex"); }
+    // The program's arguments, as --help prints them (main.cpp, before any display is opened).
+    static const char* usage();
     static QString mainWindowTitle() { return QStringLiteral("Galvero"); }
     static QString documentBaseName() { return QStringLiteral("Lumarex"); }
     static QString colourDepthWarning()

@@ -6,8 +6,16 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[])
 {
+    // The usage is printed without a display, as on a terminal of a machine without one.
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(lmx::CLumarexApp::usage(), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zantor"));
     QApplication::setApplicationName(lmx::CLumarexApp::applicationName());

@@ -52,8 +52,10 @@ while read -r command usage; do
   done
 done < <(sed -n 's/^  \([a-z][a-z-]*\) \(.*\)/\1 \2/p' <<<"$help")
 
-# lumarex --help prints the program's usage; both pages describe each of its options.
-usage=$("$prefix/bin/lumarex" --help 2>/dev/null) || { echo "lumarex --help failed"; fail=1; }
+# lumarex --help prints the program's usage, with no display to open; both pages describe each
+# of its options.
+usage=$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/lumarex" --help) ||
+  { echo "lumarex --help failed"; fail=1; }
 options=$(grep -oE -- '--?[a-z]+' <<<"$usage" | sort -u)
 [ -n "$options" ] || { echo "lumarex --help: no options in '$usage'"; fail=1; }
 for page in share/man/man1/lumarex.1.gz share/man/ru/man1/lumarex.1.gz; do
