@@ -39,8 +39,11 @@ expect() {
 }
 
 # Directories are offered wherever a file is, to walk into.
-expect "lumarex-tool " "dump export-access export-csv facts fill-metadata filter import-access import-csv make pdf relink scan sort"
+expect "lumarex-tool " "dump duplicates export-access export-csv facts fill-metadata filter import-access import-csv make pdf relink scan sort"
 expect "lumarex-tool im" "import-access import-csv"
+expect "lumarex-tool du" "dump duplicates"
+expect "lumarex-tool duplicates " "OLD.LMX Other.dir folder set.lmx"
+expect "lumarex-tool duplicates folder -" "--near"
 expect "lumarex-tool -" "--help"
 expect "lumarex-tool dump " "OLD.LMX Other.dir folder set.lmx"
 expect "lumarex-tool make " "Other.dir folder set.json"
