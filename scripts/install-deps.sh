@@ -40,7 +40,7 @@ packages=(
   xdg-utils desktop-file-utils appstream shared-mime-info
   # The package: dpkg-shlibdeps computes its library dependencies, cpack tells binaries by file.
   dpkg-dev file
-  # Debian's checker of the package (scripts/test.d/70-package.sh).
+  # Debian's checker of the package (scripts/test.d/80-package.sh).
   lintian
   # The install tests read the manual pages with man and complete lumarex-tool's arguments
   # with bash-completion's helpers.
