@@ -146,7 +146,7 @@ function(lumarex_add_test main_source)
   endif()
   add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "LUMAREX_TEST_XDG_DATA=${LUMAREX_TEST_XDG_DATA};LUMAREX_FIXTURES=${LUMAREX_FIXTURES_DIR};LUMAREX_TOOL=$<TARGET_FILE:lumarex-tool>;LUMAREX_METAFILE_HELPER=$<TARGET_FILE:lumarex-metafile>;LUMAREX_MDB_HELPER=$<TARGET_FILE:lumarex-mdb>")
+    ENVIRONMENT "LUMAREX_TEST_XDG_DATA=${LUMAREX_TEST_XDG_DATA};LUMAREX_FIXTURES=${LUMAREX_FIXTURES_DIR};LUMAREX_TOOL=$<TARGET_FILE:lumarex-tool>;LUMAREX_METAFILE_HELPER=$<TARGET_FILE:lumarex-metafile>;LUMAREX_MDB_HELPER=$<TARGET_FILE:lumarex-mdb>;LUMAREX_RAW_HELPER=$<TARGET_FILE:lumarex-raw>")
 endfunction()
 
 # Adds every subdirectory of the current directory that has a CMakeLists.txt, except those

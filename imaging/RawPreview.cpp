@@ -1,16 +1,17 @@
 #include "imaging/RawPreview.h"
 
-#include <libraw/libraw.h>
+#include "imaging/RawProtocol.h"
+#include "platform/HelperProcess.h"
 
-#include <algorithm>
+#include <QProcess>
+
 #include <cstring>
-#include <memory>
 
 namespace lmx {
 namespace {
 
-void quietData(void*, const char*, const int) {}
-void quietMemory(void*, const char*, const char*) {}
+using rawprotocol::Answer;
+using rawprotocol::Kind;
 
 // LibRaw's orientation codes (bit 2 transposes, bit 1 flips rows, bit 0 columns) as Exif's.
 int exifOrientation(int flip)
@@ -19,60 +20,67 @@ int exifOrientation(int flip)
     return flip >= 0 && flip < 8 ? kExif[flip] : 1;
 }
 
-enum class PreviewKind { None, Jpeg, Rgb8 };
-
-// LibRaw parses the file and says where its preview lies and how it is stored; the preview's
-// bytes are taken from the buffer here. LibRaw's own unpacking of previews is not safe on
-// crafted files, and a preview inside the file needs none of it.
-class PreviewLocator : public LibRaw
+// Where the file's preview lies, as the helper saw it; nothing when it did not answer, or its
+// answer points outside the file. The preview's bytes are then taken from `data` itself.
+struct Located
 {
-public:
-    PreviewLocator() : LibRaw(LIBRAW_OPIONS_NO_DATAERR_CALLBACK) {}
+    Kind kind = Kind::None;
+    QByteArrayView bytes;
+    Answer answer{};
+};
 
-    PreviewKind kind() const
-    {
-        if (thumb_load_raw != nullptr) // made by decoding camera data
-            return PreviewKind::None;
-        if (write_thumb == &PreviewLocator::jpeg_thumb)
-            return PreviewKind::Jpeg;
-        if (write_thumb == &PreviewLocator::ppm_thumb)
-            return PreviewKind::Rgb8;
-        return PreviewKind::None;
+Located locate(QByteArrayView data, qint64 budgetBytes)
+{
+    static const QString helper =
+        findHelperProgram(QStringLiteral("lumarex-raw"), "LUMAREX_RAW_HELPER");
+    if (helper.isEmpty() || data.isEmpty())
+        return {};
+    QProcess process;
+    // LibRaw's tables and its copy of the file, beside what the budget allows the preview.
+    prepareHelperProcess(process,
+                         {10000, std::max<qint64>(budgetBytes, 64 << 20) * 2 + data.size()},
+                         "LUMAREX_RAW_STDERR");
+    process.start(helper, {QString::number(budgetBytes)});
+    if (!process.waitForStarted(10000))
+        return {};
+    qint64 written = 0;
+    while (written < data.size()) {
+        const qint64 put = process.write(data.data() + written, data.size() - written);
+        if (put < 0)
+            break;
+        written += put;
+        if (!process.waitForBytesWritten(10000))
+            break;
     }
-};
-
-struct LocatedPreview
-{
-    std::unique_ptr<PreviewLocator> raw;
-    PreviewKind kind = PreviewKind::None;
-    QByteArrayView bytes; // inside the caller's buffer
-};
-
-LocatedPreview located(QByteArrayView data, qint64 budgetBytes)
-{
-    // The processor carries large tables: on the heap, never on a worker's stack.
-    auto raw = std::make_unique<PreviewLocator>();
-    raw->set_dataerror_handler(quietData, nullptr);
-    raw->set_memerror_handler(quietMemory, nullptr);
-    raw->imgdata.params.max_raw_memory_mb = unsigned(std::max<qint64>(1, budgetBytes >> 20));
-    // LibRaw only reads the buffer.
-    if (raw->open_buffer(const_cast<char*>(data.data()), size_t(data.size())) != LIBRAW_SUCCESS)
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        stopHelperProcess(process);
         return {};
-    const PreviewKind kind = raw->kind();
-    const libraw_thumbnail_t& t = raw->imgdata.thumbnail;
-    const qint64 offset = raw->get_internal_data_pointer()->internal_data.toffset;
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    Located found;
+    if (out.size() != qsizetype(sizeof(Answer)))
+        return {};
+    std::memcpy(&found.answer, out.constData(), sizeof(Answer));
+    const Answer& a = found.answer;
+    if (std::memcmp(a.magic, rawprotocol::kMagic, sizeof a.magic) != 0)
+        return {};
+    const Kind kind = Kind(a.kind);
     qint64 length = 0;
-    if (kind == PreviewKind::Jpeg)
-        length = t.tlength;
-    else if (kind == PreviewKind::Rgb8 && t.twidth > 0 && t.theight > 0)
-        length = qint64(t.twidth) * t.theight * 3;
-    // A preview cut short by the file's end is refused, not padded.
-    if (length <= 0 || offset < 0 || offset > data.size() || length > data.size() - offset)
+    if (kind == Kind::Jpeg)
+        length = qint64(std::min<std::uint64_t>(a.length, std::uint64_t(data.size()) + 1));
+    else if (kind == Kind::Rgb8 && a.thumbWidth > 0 && a.thumbHeight > 0 && a.thumbWidth <= 65535 &&
+             a.thumbHeight <= 65535)
+        length = qint64(a.thumbWidth) * a.thumbHeight * 3;
+    else
         return {};
-    LocatedPreview found;
-    found.raw = std::move(raw);
+    // A preview cut short by the file's end is refused, not padded.
+    if (length <= 0 || a.offset > std::uint64_t(data.size()) ||
+        std::uint64_t(length) > std::uint64_t(data.size()) - a.offset)
+        return {};
     found.kind = kind;
-    found.bytes = data.sliced(offset, length);
+    found.bytes = data.sliced(qsizetype(a.offset), length);
     return found;
 }
 
@@ -80,26 +88,26 @@ LocatedPreview located(QByteArrayView data, qint64 budgetBytes)
 
 bool RawPreview::hasPreview(QByteArrayView data)
 {
-    return located(data, 64LL << 20).kind != PreviewKind::None;
+    return locate(data, 64LL << 20).kind != Kind::None;
 }
 
 std::optional<RawPreview> RawPreview::read(QByteArrayView data, qint64 budgetBytes)
 {
-    const LocatedPreview found = located(data, budgetBytes);
-    if (found.kind == PreviewKind::None)
+    const Located found = locate(data, budgetBytes);
+    if (found.kind == Kind::None)
         return std::nullopt;
-    const libraw_thumbnail_t& t = found.raw->imgdata.thumbnail;
+    const Answer& a = found.answer;
     // Its pixels as the decoder will hold them and as a picture.
-    if (qint64(t.twidth) * t.theight * (3 + 4) > budgetBytes)
+    if (qint64(std::max(a.thumbWidth, 0)) * std::max(a.thumbHeight, 0) * (3 + 4) > budgetBytes)
         return std::nullopt;
     RawPreview preview;
-    if (found.kind == PreviewKind::Jpeg) {
+    if (found.kind == Kind::Jpeg) {
         if (!found.bytes.startsWith(QByteArrayView("\xFF\xD8", 2)))
             return std::nullopt;
         preview.jpeg = found.bytes.toByteArray();
     } else {
-        const int width = t.twidth;
-        const int height = t.theight;
+        const int width = a.thumbWidth;
+        const int height = a.thumbHeight;
         QImage bitmap(width, height, QImage::Format_RGB888);
         if (bitmap.isNull())
             return std::nullopt;
@@ -108,9 +116,8 @@ std::optional<RawPreview> RawPreview::read(QByteArrayView data, qint64 budgetByt
                    size_t(width) * 3);
         preview.bitmap = std::move(bitmap);
     }
-    const libraw_image_sizes_t& s = found.raw->imgdata.sizes;
-    preview.orientation = exifOrientation(s.flip);
-    preview.size = QSize(s.width, s.height);
+    preview.orientation = exifOrientation(a.flip);
+    preview.size = QSize(std::max(a.width, 0), std::max(a.height, 0));
     if (preview.orientation >= 5)
         preview.size.transpose();
     return preview;

@@ -10,7 +10,9 @@
 namespace lmx {
 
 // The picture a camera raw file carries for showing it: its embedded JPEG preview or
-// uncompressed thumbnail, read through LibRaw. The raw data itself is never developed.
+// uncompressed thumbnail, located by LibRaw in the lumarex-raw helper process (found beside the
+// program or through LUMAREX_RAW_HELPER) and taken from the file's own bytes here. The raw data
+// itself is never developed.
 struct RawPreview
 {
     QByteArray jpeg;     // the embedded JPEG, or

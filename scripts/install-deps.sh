@@ -23,6 +23,9 @@ packages=(
   libspng-dev
   # LibRaw's link flags carry -fopenmp: the clang-built fuzz targets then need LLVM's OpenMP.
   libomp-dev
+  # llvm-symbolizer: the sanitizers name the functions of their reports, which the database
+  # reader's fuzz targets read to tell a fault of libmdb from one of ours.
+  llvm
   xvfb xauth fonts-liberation locales imagemagick
   # A window manager under Xvfb, so that screenshots of dialogs show their title bars.
   openbox
