@@ -7,12 +7,11 @@
 #include "platform/ParallelFor.h"
 #include "setops/IdenticalFiles.h"
 #include "support/SyntheticPhoto.h"
+#include "tests/imaging/ExifFixture.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -25,17 +24,6 @@ using namespace lmx;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray encode(const QImage& image, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    writer.write(image);
-    return bytes;
-}
 
 double medianMs(const std::function<void()>& run)
 {
@@ -77,7 +65,7 @@ int main(int argc, char** argv)
     std::vector<QByteArray> made(static_cast<size_t>(originals));
     parallelFor(originals, [&](qsizetype i) {
         const QImage photo = test::syntheticPhoto(480, 360, quint32(i + 1));
-        made[size_t(i)] = encode(photo, 85);
+        made[size_t(i)] = test::encodeJpeg(photo, 85);
         paths[i] = dir.filePath(u"p%1.jpg"_s.arg(i));
         QFile file(paths[i]);
         file.open(QIODevice::WriteOnly);
@@ -88,8 +76,8 @@ int main(int argc, char** argv)
         QByteArray bytes = made[size_t(source)];
         if (k >= copies) {
             const QImage photo = QImage::fromData(made[size_t(source)], "jpeg");
-            bytes =
-                encode(photo.scaled(240, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation), 60);
+            bytes = test::encodeJpeg(
+                photo.scaled(240, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation), 60);
         }
         const qsizetype at = originals + k;
         paths[at] = dir.filePath(u"c%1.jpg"_s.arg(k));
