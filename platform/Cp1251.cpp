@@ -195,36 +195,36 @@ QString toUpper(QStringView text)
     return mapThrough(tables().upper, text);
 }
 
-int compare(QStringView a, QStringView b)
+namespace {
+
+// The case-insensitive order is the same walk over characters first mapped to lower case.
+template <typename Project> int compareBy(QStringView a, QStringView b, Project project)
 {
-    const auto& t = tables();
+    const auto& key = tables().key;
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a[i].unicode();
-        const char16_t y = b[i].unicode();
+        const char16_t x = project(a[i].unicode());
+        const char16_t y = project(b[i].unicode());
         if (x == y)
             continue;
-        const std::uint32_t kx = t.key[x], ky = t.key[y];
+        const std::uint32_t kx = key[x], ky = key[y];
         if (kx != ky)
             return kx < ky ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+} // namespace
+
+int compare(QStringView a, QStringView b)
+{
+    return compareBy(a, b, [](char16_t ch) { return ch; });
+}
+
 int compareNoCase(QStringView a, QStringView b)
 {
-    const auto& t = tables();
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = t.lower[a[i].unicode()];
-        const char16_t y = t.lower[b[i].unicode()];
-        if (x == y)
-            continue;
-        const std::uint32_t kx = t.key[x], ky = t.key[y];
-        if (kx != ky)
-            return kx < ky ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    const auto& lower = tables().lower;
+    return compareBy(a, b, [&lower](char16_t ch) { return lower[ch]; });
 }
 
 } // namespace lmx::cp1251
