@@ -170,6 +170,8 @@ private:
         quint64 generation = 0;
     };
 
+    // Bitmap 216: a small framed picture beside the empty-set texts.
+    static QPixmap makeBitmap216();
     void paintRows(QPainter& painter);
     void handAhead(qsizetype first, qsizetype end);
     bool aheadIsCurrent() const;
