@@ -102,7 +102,7 @@ bool importFromAccess(CLumarexDoc& doc, const AccessReaderFactory& openReader)
         }
     }
     FinalSetChange change(doc, QStringLiteral("импорт данных"));
-    CRecordTable& set = doc.finalSet();
+    CRecordTable& set = change.set();
     for (const Fields& fields : records)
         set.appendFields(fields);
     return true;

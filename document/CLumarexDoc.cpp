@@ -1,5 +1,7 @@
 #include "document/CLumarexDoc.h"
 
+#include "document/FinalSetChange.h"
+
 #include "document/ProgramContext.h"
 #include "platform/BackgroundRelease.h"
 #include "platform/FileNameBytes.h"
@@ -48,11 +50,6 @@ void CLumarexDoc::Reindex()
     // matched with another one by the write-back under a filter.
     for (qsizetype i = 0; i < count; ++i)
         keys[i] = QString::number(i);
-}
-
-void CLumarexDoc::SetFieldValue(int field, qsizetype record, const QString& text)
-{
-    m_finalSet.setField(field, record, text);
 }
 
 void CLumarexDoc::WriteBackRecord(qsizetype record)
@@ -144,15 +141,11 @@ void CLumarexDoc::OnUndoLastAction()
         return;
     if (m_ui.ask(m_undoPrompt, Buttons::YesNo, MessageIcon::Question) != Answer::Yes)
         return;
-    m_finalSet.copyFrom(m_undoA);
+    FinalSetChange change(*this, FinalSetChange::WithoutUndo{});
+    change.set().copyFrom(m_undoA);
     if (m_filterActive)
         m_fullSet.copyFrom(m_undoB);
-    requestRedrawAfterChange();
-    if (!m_filterActive)
-        Reindex();
-    SetModifiedFlag(true);
     m_undoAvailable = false;
-    UpdateStatusText();
 }
 
 void CLumarexDoc::OnManualSortOn()

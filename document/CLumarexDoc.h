@@ -103,9 +103,9 @@ public:
     // --- sets
     CRecordTable& preliminarySet() { return m_preliminarySet; }
     const CRecordTable& preliminarySet() const { return m_preliminarySet; }
-    CRecordTable& finalSet() { return m_finalSet; }
+    // The final set, the full set behind a filter and the filter's state change only through
+    // a FinalSetChange, which gives the writable tables; loading fills a fresh document.
     const CRecordTable& finalSet() const { return m_finalSet; }
-    CRecordTable& fullSet() { return m_fullSet; }
     const CRecordTable& fullSet() const { return m_fullSet; }
     const CRecordTable& undoSnapshotA() const { return m_undoA; }
     const CRecordTable& undoSnapshotB() const { return m_undoB; }
@@ -130,7 +130,6 @@ public:
     QString& currentDirectory() { return m_currentDirectory; }
     const QString& currentDirectory() const { return m_currentDirectory; }
     bool isFilterActive() const { return m_filterActive; }
-    void setFilterActive(bool active) { m_filterActive = active; }
     bool isManualSortMode() const { return m_manualSortMode; }
     bool isAddingInProgress() const { return m_addingInProgress; }
     void setAddingInProgress(bool on) { m_addingInProgress = on; }
@@ -141,26 +140,13 @@ public:
     void setActivePane(int pane) { m_activePane = pane; }
 
     // --- undo
-    // The undo point is the document's alone: it changes only here, through FinalSetChange
-    // and through the filter's transitions below.
+    // The undo point is the document's alone: it changes only here and through FinalSetChange.
     bool isUndoAvailable() const { return m_undoAvailable; }
     const QString& undoPrompt() const { return m_undoPrompt; }
     void RecordUndoPoint(const QString& actionName);
     void OnUndoLastAction();
 
-    // --- filter transitions
-    // Before a new filter: the earlier undo point cannot be taken back across it, and the whole
-    // catalogue, re-indexed, comes back into the final set to be filtered.
-    void PrepareNewFilter();
-    // Brings the full set back into the final set, and its undo snapshot with it; false when
-    // there was no filter or nothing to bring back (the flag is cleared either way).
-    bool LeaveFilter();
-
     // --- operations shared by the commands
-    void Reindex();
-    void SetFieldValue(int field, qsizetype record, const QString& text);
-    void WriteBackRecord(qsizetype record);
-    void RemoveFromFullSet(qsizetype record);
     void UpdateStatusText();
     QString statusText() const;
     // Only the final pane while the preliminary set has pictures (an empty pane previews the
@@ -197,6 +183,16 @@ public:
 
 private:
     friend class FinalSetChange;
+    // Before a new filter: the earlier undo point cannot be taken back across it, and the whole
+    // catalogue, re-indexed, comes back into the final set to be filtered.
+    void PrepareNewFilter();
+    // Brings the full set back into the final set, and its undo snapshot with it; false when
+    // there was no filter or nothing to bring back (the flag is cleared either way).
+    bool LeaveFilter();
+    void Reindex();
+    void WriteBackRecord(qsizetype record);
+    void RemoveFromFullSet(qsizetype record);
+
     // A deferred undo point: the snapshots now (the earlier point is gone), the prompt and the
     // availability once the change commits.
     void takeUndoSnapshots();

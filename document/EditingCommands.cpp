@@ -68,7 +68,7 @@ void keepImageFilesLeftAsShown(EditAllRequest& request)
 
 bool OnEditSelected(CLumarexDoc& doc, qsizetype index)
 {
-    CRecordTable& set = doc.finalSet();
+    const CRecordTable& set = doc.finalSet();
     if (set.isEmpty()) {
         doc.ui().notify(nothingToEditText());
         return false;
@@ -97,7 +97,7 @@ bool OnEditSelected(CLumarexDoc& doc, qsizetype index)
     // Also without a change: OK always records the undo point and marks the set modified.
     FinalSetChange change(doc, QStringLiteral("изменение данных изображения"));
     for (int f = 0; f < kFieldCount; ++f)
-        set.setField(f, index, request.fields[f]);
+        change.set().setField(f, index, request.fields[f]);
     change.recordEdited(index);
     change.finish();
     return true;
@@ -105,7 +105,7 @@ bool OnEditSelected(CLumarexDoc& doc, qsizetype index)
 
 bool OnEditAll(CLumarexDoc& doc)
 {
-    CRecordTable& set = doc.finalSet();
+    const CRecordTable& set = doc.finalSet();
     if (set.isEmpty()) {
         doc.ui().notify(nothingToEditText());
         return false;
@@ -132,7 +132,7 @@ bool OnEditAll(CLumarexDoc& doc)
     WaitCursor wait(doc.ui());
     FinalSetChange change(doc, QStringLiteral("изменение данных изображений"));
     for (int c = 0; c < kFieldCount; ++c)
-        set.column(c) = request.records.column(c);
+        change.set().column(c) = request.records.column(c);
     if (doc.isFilterActive()) {
         for (qsizetype i = 0; i < n; ++i)
             change.recordEdited(i);

@@ -2,6 +2,8 @@
 
 #include "document/CLumarexDoc.h"
 
+#include <QSet>
+
 namespace lmx {
 
 FinalSetChange::FinalSetChange(CLumarexDoc& doc, const QString& actionName) : m_doc(doc)
@@ -14,6 +16,8 @@ FinalSetChange::FinalSetChange(CLumarexDoc& doc, DeferredUndo deferred)
 {
     m_doc.takeUndoSnapshots();
 }
+
+FinalSetChange::FinalSetChange(CLumarexDoc& doc, WithoutUndo) : m_doc(doc) {}
 
 FinalSetChange::~FinalSetChange()
 {
@@ -30,9 +34,14 @@ FinalSetChange::~FinalSetChange()
     }
 }
 
+CRecordTable& FinalSetChange::set()
+{
+    return m_doc.m_finalSet;
+}
+
 void FinalSetChange::setField(int field, qsizetype record, const QString& value)
 {
-    m_doc.SetFieldValue(field, record, value);
+    m_doc.m_finalSet.setField(field, record, value);
     recordEdited(record);
 }
 
@@ -46,7 +55,39 @@ void FinalSetChange::removeRecord(qsizetype record)
 {
     if (m_doc.isFilterActive())
         m_doc.RemoveFromFullSet(record);
-    m_doc.finalSet().removeRecord(record);
+    m_doc.m_finalSet.removeRecord(record);
+}
+
+void FinalSetChange::removeAllRecords()
+{
+    if (m_doc.isFilterActive()) {
+        // One pass over the full set instead of one lookup and removal per record.
+        const CRecordTable& shown = m_doc.m_finalSet;
+        QSet<QString> keys;
+        for (qsizetype i = 0; i < shown.recordCount(); ++i)
+            keys.insert(shown.indexKey(i));
+        const CRecordTable& full = m_doc.m_fullSet;
+        CRecordTable kept;
+        for (qsizetype i = 0; i < full.recordCount(); ++i) {
+            if (!keys.contains(full.indexKey(i)))
+                kept.appendRecord(full, i);
+        }
+        m_doc.m_fullSet = std::move(kept);
+    }
+    m_doc.m_finalSet.clear();
+}
+
+void FinalSetChange::enterFilter()
+{
+    m_doc.PrepareNewFilter();
+    m_doc.m_fullSet = std::move(m_doc.m_finalSet);
+    m_doc.m_finalSet.clear();
+    m_doc.m_filterActive = true;
+}
+
+bool FinalSetChange::leaveFilter()
+{
+    return m_doc.LeaveFilter();
 }
 
 void FinalSetChange::finish()
@@ -54,7 +95,7 @@ void FinalSetChange::finish()
     m_finished = true;
     if (m_deferredAction)
         m_doc.armUndoPoint(*m_deferredAction);
-    m_doc.finalSet().shareNullColumns();
+    m_doc.m_finalSet.shareNullColumns();
     if (!m_doc.isFilterActive())
         m_doc.Reindex();
     if (m_markModified)

@@ -35,13 +35,14 @@ QString todayText(const CLumarexDoc& doc)
     return doc.context().clock.today().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-void appendNewRecord(CLumarexDoc& doc, std::array<QString, kFieldCount> fields)
+void appendNewRecord(FinalSetChange& change, std::array<QString, kFieldCount> fields)
 {
-    if (doc.finalSet().isEmpty()) {
+    CRecordTable& set = change.set();
+    if (set.isEmpty()) {
         fields[FieldUser1] = placeholderText();
         fields[FieldUser1 + 1] = placeholderText();
     }
-    doc.finalSet().appendFields(fields);
+    set.appendFields(fields);
 }
 
 bool hasRecordNamed(const CLumarexDoc& doc, const QString& name, const QSet<QString>* names)
@@ -63,9 +64,11 @@ bool passesDuplicateTest(CLumarexDoc& doc, const QString& name, Buttons buttons,
     return answer == Answer::Yes;
 }
 
-// names: the name fields of the final set, kept up to date by Add all; today: the date text,
-// formatted once per command.
-bool addFromPreliminary(CLumarexDoc& doc, qsizetype i, QSet<QString>* names, const QString& today)
+// Appends a record for preliminary entry i after the filter check and the duplicate question
+// (Yes/No/Cancel; Cancel sets the document's stop-adding flag). names: the name fields of the
+// final set, kept up to date by Add all; today: the date text, formatted once per command.
+bool addFromPreliminary(CLumarexDoc& doc, FinalSetChange& change, qsizetype i, QSet<QString>* names,
+                        const QString& today)
 {
     const CRecordTable& entries = doc.preliminarySet();
     if (entries.isEmpty())
@@ -82,7 +85,7 @@ bool addFromPreliminary(CLumarexDoc& doc, qsizetype i, QSet<QString>* names, con
     fields[FieldImageFile] = storedPath(doc, fields[FieldImageFile]);
     if (names)
         names->insert(name);
-    appendNewRecord(doc, std::move(fields));
+    appendNewRecord(change, std::move(fields));
     return true;
 }
 
@@ -94,11 +97,6 @@ QString duplicateQuestion(const QString& name)
            QStringLiteral("\" уже присутствует среди выбранных.\nВсе равно добавить изображение?");
 }
 
-bool AddFromPreliminary(CLumarexDoc& doc, qsizetype i)
-{
-    return addFromPreliminary(doc, i, nullptr, todayText(doc));
-}
-
 bool OnAddSelected(CLumarexDoc& doc, qsizetype current)
 {
     if (doc.preliminarySet().isEmpty()) {
@@ -107,7 +105,7 @@ bool OnAddSelected(CLumarexDoc& doc, qsizetype current)
     }
     FinalSetChange change(doc,
                           FinalSetChange::DeferredUndo{QStringLiteral("добавление изображения")});
-    if (!AddFromPreliminary(doc, current)) {
+    if (!addFromPreliminary(doc, change, current, nullptr, todayText(doc))) {
         change.abandon();
         return false;
     }
@@ -149,7 +147,7 @@ bool OnAddAll(CLumarexDoc& doc)
         if (doc.isStopAddingRequested())
             break;
         ++processed;
-        added = addFromPreliminary(doc, i, &names, today) || added;
+        added = addFromPreliminary(doc, change, i, &names, today) || added;
     }
     if (processed <= 1)
         change.withoutUndoPoint();
@@ -172,7 +170,7 @@ bool AddDroppedImage(CLumarexDoc& doc, const DragRecord& drag)
         return false;
     FinalSetChange change(doc, QStringLiteral("добавление изображения"));
     fields[FieldImageFile] = storedPath(doc, fields[FieldImageFile]);
-    appendNewRecord(doc, std::move(fields));
+    appendNewRecord(change, std::move(fields));
     change.finish();
     return true;
 }
@@ -195,7 +193,7 @@ bool ImportImage(CLumarexDoc& doc)
     fields[FieldName] = name;
     fields[FieldDateEntered] = todayText(doc);
     fields[FieldImageFile] = storedPath(doc, file.absoluteFilePath());
-    appendNewRecord(doc, std::move(fields));
+    appendNewRecord(change, std::move(fields));
     change.finish();
     return true;
 }

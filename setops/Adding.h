@@ -7,10 +7,6 @@ namespace lmx {
 class CLumarexDoc;
 class DragRecord;
 
-// Appends a record for preliminary entry i after the filter check and the duplicate question
-// (Yes/No/Cancel; Cancel sets the document's stop-adding flag). Records no undo point.
-bool AddFromPreliminary(CLumarexDoc& doc, qsizetype i);
-
 // cmd::AddSelected (Ins, double click): adds the preliminary pane's current entry.
 bool OnAddSelected(CLumarexDoc& doc, qsizetype current);
 

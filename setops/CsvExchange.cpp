@@ -279,7 +279,7 @@ bool importFromCsv(CLumarexDoc& doc, const QString& path, std::optional<csv::Sep
             if (dates.at(i).isEmpty())
                 dates[i] = today;
         // The columns go over whole: the texts are neither copied nor hashed again.
-        CRecordTable& set = doc.finalSet();
+        CRecordTable& set = change.set();
         const qsizetype before = set.recordCount();
         for (int f = 0; f < kFieldCount; ++f) {
             QStringList& column = set.column(f);

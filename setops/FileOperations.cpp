@@ -1,6 +1,7 @@
 #include "setops/FileOperations.h"
 
 #include "document/CLumarexDoc.h"
+#include "document/FinalSetChange.h"
 #include "platform/DesktopShell.h"
 #include "platform/FileByPath.h"
 #include "platform/FileNameBytes.h"
@@ -34,7 +35,7 @@ ImagePathParts splitImagePath(const QString& stored)
 
 namespace {
 
-CRecordTable& setOf(CLumarexDoc& doc, PaneSet pane)
+const CRecordTable& setOf(const CLumarexDoc& doc, PaneSet pane)
 {
     return pane == PaneSet::Final ? doc.finalSet() : doc.preliminarySet();
 }
@@ -72,7 +73,7 @@ void OpenWithAssociatedProgram(CLumarexDoc& doc, PaneSet pane, qsizetype current
 RenameOutcome RenameOrCopyFile(CLumarexDoc& doc, PaneSet pane, qsizetype current)
 {
     RenameOutcome outcome;
-    CRecordTable& set = setOf(doc, pane);
+    const CRecordTable& set = setOf(doc, pane);
     if (set.isEmpty()) {
         doc.ui().notify(fileops_text::emptySet());
         return outcome;
@@ -122,15 +123,13 @@ RenameOutcome RenameOrCopyFile(CLumarexDoc& doc, PaneSet pane, qsizetype current
     if (pane == PaneSet::Final) {
         // No undo point, and an earlier one stays as it was. Under a filter the whole
         // catalogue learns the new file too.
-        doc.SetFieldValue(FieldImageFile, i, newStored);
-        doc.SetFieldValue(FieldName, i, newImageName);
-        if (doc.isFilterActive())
-            doc.WriteBackRecord(i);
-        doc.SetModifiedFlag(true);
-        doc.requestRedrawAfterChange();
+        FinalSetChange change(doc, FinalSetChange::WithoutUndo{});
+        change.setField(FieldImageFile, i, newStored);
+        change.setField(FieldName, i, newImageName);
     } else {
-        set.setField(FieldImageFile, i, newStored);
-        set.setField(FieldName, i, newImageName);
+        CRecordTable& entries = doc.preliminarySet();
+        entries.setField(FieldImageFile, i, newStored);
+        entries.setField(FieldName, i, newImageName);
         setops_detail::requestPreliminaryRedraw(doc);
     }
     return outcome;

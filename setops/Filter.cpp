@@ -1,6 +1,7 @@
 #include "setops/Filter.h"
 
 #include "document/CLumarexDoc.h"
+#include "document/FinalSetChange.h"
 #include "platform/UserInterface.h"
 #include "setops/FieldReadings.h"
 #include "setops/FilterRequest.h"
@@ -9,27 +10,32 @@
 
 namespace lmx {
 
-void PassesFilter(CLumarexDoc& doc, const FilterTest& test, const QString& text, qsizetype index)
+QList<qsizetype> recordsPassing(const CRecordTable& set, FilterCondition& condition)
 {
-    if (test.passes(text))
-        doc.finalSet().appendRecord(doc.fullSet(), index);
-}
-
-void ApplyFilter(CLumarexDoc& doc)
-{
-    doc.fullSet().copyFrom(doc.finalSet());
-    doc.finalSet().clear();
-    FilterCondition& condition = doc.filterCondition();
     if (condition.field < 0 || condition.field >= kFieldCount)
-        return;
+        return {};
     if (condition.kind != static_cast<int>(FieldKind::Text))
         condition.value = condition.value.trimmed();
     const DateReader dates;
     const FilterTest test(condition, dates);
+    const QStringList& values = set.column(condition.field);
+    QList<qsizetype> passing;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (test.passes(values.at(i)))
+            passing.append(i);
+    }
+    return passing;
+}
+
+void ApplyFilter(CLumarexDoc& doc)
+{
+    FinalSetChange change(doc, FinalSetChange::WithoutUndo{});
+    change.keepUnmodified();
+    change.enterFilter();
     const CRecordTable& full = doc.fullSet();
-    const QStringList& values = full.column(condition.field);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        PassesFilter(doc, test, values.at(i), i);
+    CRecordTable& shown = change.set();
+    for (qsizetype i : recordsPassing(full, doc.filterCondition()))
+        shown.appendRecord(full, i);
 }
 
 bool OnSetFilter(CLumarexDoc& doc)
@@ -45,28 +51,16 @@ bool OnSetFilter(CLumarexDoc& doc)
     if (!ui.runDialog(request))
         return false;
     doc.filterCondition() = request.condition;
-    {
-        WaitCursor wait(ui);
-        doc.PrepareNewFilter();
-        ApplyFilter(doc);
-        doc.setFilterActive(true);
-    }
-    doc.UpdateStatusText();
-    doc.requestRedrawAfterChange();
+    WaitCursor wait(ui);
+    ApplyFilter(doc);
     return true;
-}
-
-bool RemoveFilter(CLumarexDoc& doc)
-{
-    return doc.LeaveFilter();
 }
 
 bool OnRemoveFilter(CLumarexDoc& doc)
 {
-    const bool removed = RemoveFilter(doc);
-    doc.UpdateStatusText();
-    doc.requestRedrawAfterChange();
-    return removed;
+    FinalSetChange change(doc, FinalSetChange::WithoutUndo{});
+    change.keepUnmodified();
+    return change.leaveFilter();
 }
 
 } // namespace lmx

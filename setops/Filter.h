@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QString>
+#include <QList>
 
 namespace lmx {
 
 class CLumarexDoc;
-class FilterTest;
+class CRecordTable;
+struct FilterCondition;
 
-// Appends record index of the full set to the final set when text meets the condition.
-void PassesFilter(CLumarexDoc& doc, const FilterTest& test, const QString& text, qsizetype index);
+// The positions of the records of set whose field meets the condition, in order; the
+// condition's value is trimmed first for the number and date kinds.
+QList<qsizetype> recordsPassing(const CRecordTable& set, FilterCondition& condition);
 
-// Copies the final set into the full set and keeps in the final set the records that pass.
+// Puts the document under its filter condition: the whole catalogue behind it, the records
+// that pass in the final set.
 void ApplyFilter(CLumarexDoc& doc);
 
 // cmd::SetFilter: the filter dialog, then the filter over all records; true when a filter was set.
@@ -18,8 +21,6 @@ void ApplyFilter(CLumarexDoc& doc);
 bool OnSetFilter(CLumarexDoc& doc);
 
 // cmd::RemoveFilter: brings the full set back; true when it did.
-bool RemoveFilter(CLumarexDoc& doc);
-// cmd::RemoveFilter with the status text and the redraw.
 bool OnRemoveFilter(CLumarexDoc& doc);
 
 } // namespace lmx

@@ -34,7 +34,7 @@ bool PasteFromBuffer(CLumarexDoc& doc)
     }
     FinalSetChange change(doc, QStringLiteral("вставку из буфера"));
     for (qsizetype i = 0; i < buffer.recordCount(); ++i)
-        doc.finalSet().appendFields(buffer.fields(i));
+        change.set().appendFields(buffer.fields(i));
     change.finish();
     doc.ui().showOutcome(
         QStringLiteral("Вставлено из буфера — записей: %1").arg(buffer.recordCount()));

@@ -131,10 +131,8 @@ QList<qsizetype> sortPermutation(const QStringList& keys, const SortChoice& choi
     return identity(keys.size());
 }
 
-void SortFinalSet(CLumarexDoc& doc)
+void SortRecords(CRecordTable& set, const SortChoice& choice)
 {
-    CRecordTable& set = doc.finalSet();
-    const SortChoice choice = doc.sortChoice();
     if (choice.field < 0 || choice.field >= kFieldCount || set.recordCount() < 2)
         return;
     const CRecordTable old = set; // shares the columns until they are replaced
@@ -166,7 +164,7 @@ bool OnSort(CLumarexDoc& doc)
 
     WaitCursor wait(ui);
     FinalSetChange change(doc, FinalSetChange::DeferredUndo{QStringLiteral("сортировку")});
-    SortFinalSet(doc);
+    SortRecords(change.set(), doc.sortChoice());
     if (doc.isFilterActive())
         change.keepUnmodified();
     change.finish();
@@ -175,10 +173,10 @@ bool OnSort(CLumarexDoc& doc)
 
 qsizetype MoveRecord(CLumarexDoc& doc, qsizetype a, int offset)
 {
-    CRecordTable& set = doc.finalSet();
     CRecordTable moved;
-    moved.appendRecord(set, a); // validates a before the undo point is taken
-    doc.RecordUndoPoint(QStringLiteral("последнее действие ручной сортировки"));
+    moved.appendRecord(doc.finalSet(), a); // validates a before the undo point is taken
+    FinalSetChange change(doc, QStringLiteral("последнее действие ручной сортировки"));
+    CRecordTable& set = change.set();
     set.removeRecord(a);
     const qsizetype n = set.recordCount();
     const qsizetype t = std::max<qsizetype>(0, a + offset);
@@ -188,7 +186,6 @@ qsizetype MoveRecord(CLumarexDoc& doc, qsizetype a, int offset)
     else if (offset == 100 || t > n)
         position = n;
     set.insertRecord(moved, 0, position);
-    doc.SetModifiedFlag(true);
     return position;
 }
 
@@ -221,9 +218,7 @@ std::optional<qsizetype> OnManualSortKey(CLumarexDoc& doc, qsizetype current, in
         doc.ui().notify(QStringLiteral("Нет изображений для сортировки!"));
         return current;
     }
-    const qsizetype position = MoveRecord(doc, current, *offset);
-    doc.ui().requestRedraw(Redraw::FinalPane);
-    return position;
+    return MoveRecord(doc, current, *offset);
 }
 
 } // namespace lmx

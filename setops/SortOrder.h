@@ -21,15 +21,14 @@ bool SortPrecedes(const SortChoice& choice, const QString& a, const QString& b,
 QList<qsizetype> sortPermutation(const QStringList& keys, const SortChoice& choice,
                                  const DateReader& dates);
 
-// Rebuilds the final set in the order of the sort settings.
-void SortFinalSet(CLumarexDoc& doc);
+// Rebuilds set in the order of the sort settings.
+void SortRecords(CRecordTable& set, const SortChoice& choice);
 
 // cmd::Sort: the sort dialog and the sort; true when the set was sorted.
 bool OnSort(CLumarexDoc& doc);
 
 // Manual sort mode: moves record a by offset (0: to the first position, 100: to the last) and
-// returns its new index. Records its undo point and marks the set modified; the caller
-// re-indexes when the key is released.
+// returns its new index, as one change of the final set with its undo point.
 qsizetype MoveRecord(CLumarexDoc& doc, qsizetype a, int offset);
 
 // The offset a key (Qt::Key) moves the current record by in manual sort mode, if any.

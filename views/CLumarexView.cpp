@@ -234,21 +234,7 @@ void CLumarexView::OnDeleteAll()
     {
         WaitCursor wait(doc.ui());
         FinalSetChange change(doc, QStringLiteral("очистку итогового набора"));
-        if (doc.isFilterActive()) {
-            // One pass over the full set instead of one lookup and removal per record.
-            QSet<QString> shown;
-            const CRecordTable& visible = doc.finalSet();
-            for (qsizetype i = 0; i < visible.recordCount(); ++i)
-                shown.insert(visible.indexKey(i));
-            CRecordTable kept;
-            const CRecordTable& full = doc.fullSet();
-            for (qsizetype i = 0; i < full.recordCount(); ++i) {
-                if (!shown.contains(full.indexKey(i)))
-                    kept.appendRecord(full, i);
-            }
-            doc.fullSet().copyFrom(kept);
-        }
-        doc.finalSet().clear();
+        change.removeAllRecords();
         m_current = 0;
         m_previous = 0;
         change.finish();
@@ -310,7 +296,6 @@ void CLumarexView::manualSortKey(int qtKey)
 void CLumarexView::handleNavigationRelease()
 {
     if (document().isManualSortMode()) {
-        document().Reindex();
         repaintPane();
     } else {
         runPreviewTrigger();
@@ -357,12 +342,8 @@ void CLumarexView::dropDrag()
     CLumarexDoc& doc = document();
     if (doc.isAddingInProgress() || !drag.record->inUse())
         return;
-    if (!AddDroppedImage(doc, *drag.record))
-        return;
-    doc.Reindex();
-    repaintPane();
-    doc.UpdateStatusText();
-    doc.SetModifiedFlag(true);
+    if (AddDroppedImage(doc, *drag.record))
+        repaintPane();
 }
 
 } // namespace lmx

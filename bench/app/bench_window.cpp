@@ -8,6 +8,7 @@
 //   LMX_WINDOW_RECORDS   records of the set (30000)
 //   LMX_WINDOW_PICTURES  pictures of the folder (3000; 40 distinct photographs behind them)
 #include "WindowBench.h"
+#include "support/DocumentFixture.h"
 
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
@@ -178,16 +179,17 @@ int run()
         if (!writer.start())
             return 1;
         CLumarexDoc& doc = *writer.app->documents().first();
-        for (int i = 0; i < records; ++i) {
-            std::array<QString, kFieldCount> f;
-            f[0] = u"IMG_%1.jpg"_s.arg(i % pictures, 5, 10, QLatin1Char('0'));
-            f[1] = u"Поле %1"_s.arg(i % 97);
-            f[2] = QString::number((i * 7919) % 30011);
-            f[11] = u"25.12.2026"_s;
-            f[12] = folder + u"/"_s + f[0];
-            doc.finalSet().appendFields(f);
-        }
-        doc.Reindex();
+        test::setUpFinalSet(doc, [&](FinalSetChange& change) {
+            for (int i = 0; i < records; ++i) {
+                std::array<QString, kFieldCount> f;
+                f[0] = u"IMG_%1.jpg"_s.arg(i % pictures, 5, 10, QLatin1Char('0'));
+                f[1] = u"Поле %1"_s.arg(i % 97);
+                f[2] = QString::number((i * 7919) % 30011);
+                f[11] = u"25.12.2026"_s;
+                f[12] = folder + u"/"_s + f[0];
+                change.set().appendFields(f);
+            }
+        });
         if (!doc.OnSaveDocument(setPath))
             return 1;
     }

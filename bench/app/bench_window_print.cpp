@@ -8,6 +8,7 @@
 //
 //   LMX_BENCH_RUNS  runs of each print figure (3); the median is shown
 #include "WindowBench.h"
+#include "support/DocumentFixture.h"
 
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
@@ -66,15 +67,16 @@ void writeSet(const QStringList& photos, int records)
     if (!program.start())
         return;
     CLumarexDoc& doc = *program.app->documents().first();
-    for (int i = 0; i < records; ++i) {
-        std::array<QString, kFieldCount> f;
-        f[0] = u"photo%1.jpg"_s.arg(i);
-        f[1] = u"Поле %1"_s.arg(i % 97);
-        f[2] = u"%1"_s.arg(i);
-        f[12] = photos.at(i % photos.size());
-        doc.finalSet().appendFields(f);
-    }
-    doc.Reindex();
+    test::setUpFinalSet(doc, [&](FinalSetChange& change) {
+        for (int i = 0; i < records; ++i) {
+            std::array<QString, kFieldCount> f;
+            f[0] = u"photo%1.jpg"_s.arg(i);
+            f[1] = u"Поле %1"_s.arg(i % 97);
+            f[2] = u"%1"_s.arg(i);
+            f[12] = photos.at(i % photos.size());
+            change.set().appendFields(f);
+        }
+    });
     if (!doc.OnSaveDocument(setFile(records)))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(setFile(records)));
 }

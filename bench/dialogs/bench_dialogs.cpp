@@ -79,13 +79,10 @@ struct Document : test::BasicDocumentFixture<TimingUserInterface>
 
     explicit Document(bool filtered, bool oneLongName = false)
     {
-        fill(doc->finalSet(), oneLongName);
-        doc->Reindex();
-        if (filtered) {
-            // Every record shown under a filter: the write-back touches all of them.
-            doc->fullSet().copyFrom(doc->finalSet());
-            doc->setFilterActive(true);
-        }
+        test::setUpFinalSet(*doc, [&](FinalSetChange& change) { fill(change.set(), oneLongName); });
+        // Every record shown under a filter: the write-back touches all of them.
+        if (filtered)
+            test::filterToAll(*doc);
     }
 };
 

@@ -43,14 +43,15 @@ struct Fixture
         auto doc = program.newDocument(ui);
         const QString cyr = u"Снимок из архива №"_s;
         const QString lat = u"photo_archive_item_"_s;
-        for (int r = 0; r < records; ++r) {
-            std::array<QString, kFieldCount> f;
-            for (int k = 0; k < kFieldCount; ++k)
-                f[k] = ((r + k) % 3 == 0 ? cyr : lat) + QString::number(r * 13 + k);
-            f[12] = u"/home/user/Pictures/2024/"_s + QString::number(r) + u".jpg"_s;
-            doc->finalSet().appendFields(f);
-        }
-        doc->Reindex();
+        test::setUpFinalSet(*doc, [&](FinalSetChange& change) {
+            for (int r = 0; r < records; ++r) {
+                std::array<QString, kFieldCount> f;
+                for (int k = 0; k < kFieldCount; ++k)
+                    f[k] = ((r + k) % 3 == 0 ? cyr : lat) + QString::number(r * 13 + k);
+                f[12] = u"/home/user/Pictures/2024/"_s + QString::number(r) + u".jpg"_s;
+                change.set().appendFields(f);
+            }
+        });
         return doc;
     }
 };
@@ -355,20 +356,20 @@ std::unique_ptr<CLumarexDoc> openedDocument(int records, bool shuffled)
     doc->OnOpenDocument(fx.pathFor(records));
     doc->RecordUndoPoint(u"удаление данных"_s);
     if (shuffled) {
-        CRecordTable& set = doc->finalSet();
-        std::vector<qsizetype> order(size_t(set.recordCount()));
-        std::iota(order.begin(), order.end(), 0);
-        std::mt19937 random(7);
-        std::shuffle(order.begin(), order.end(), random);
-        for (int c = 0; c < kColumnCount; ++c) {
-            QStringList column;
-            column.reserve(set.recordCount());
-            for (qsizetype i : order)
-                column.append(set.column(c).at(i));
-            set.column(c) = std::move(column);
-        }
-        set.indexKeysChanged();
-        set.shareNullColumns();
+        test::setUpFinalSet(*doc, [](FinalSetChange& change) {
+            CRecordTable& set = change.set();
+            std::vector<qsizetype> order(size_t(set.recordCount()));
+            std::iota(order.begin(), order.end(), 0);
+            std::mt19937 random(7);
+            std::shuffle(order.begin(), order.end(), random);
+            for (int c = 0; c < kColumnCount; ++c) {
+                QStringList column;
+                column.reserve(set.recordCount());
+                for (qsizetype i : order)
+                    column.append(set.column(c).at(i));
+                set.column(c) = std::move(column);
+            }
+        });
     }
     return doc;
 }
@@ -399,8 +400,8 @@ void BM_Close_FreedInPlace(benchmark::State& state)
         state.PauseTiming();
         auto doc = openedDocument(records, shuffled);
         auto sets = std::make_unique<std::array<CRecordTable, 5>>(std::array<CRecordTable, 5>{
-            std::move(doc->preliminarySet()), std::move(doc->finalSet()),
-            CRecordTable(doc->undoSnapshotA()), std::move(doc->fullSet()),
+            std::move(doc->preliminarySet()), CRecordTable(doc->finalSet()),
+            CRecordTable(doc->undoSnapshotA()), CRecordTable(doc->fullSet()),
             CRecordTable(doc->undoSnapshotB())});
         doc.reset();
         BackgroundRelease::waitIdle();

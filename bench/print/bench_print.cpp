@@ -380,16 +380,17 @@ void writeAddedSet(int sheets)
 {
     test::BasicDocumentFixture<test::NullUserInterface> fixture;
     CLumarexDoc& doc = *fixture.doc;
-    for (int i = 0; i < sheets * kPerSheet; ++i) {
-        std::array<QString, kFieldCount> f;
-        f[0] = u"photo%1.jpg"_s.arg(i);
-        f[1] = u"Поле %1"_s.arg(i % 97);
-        f[2] = u"%1"_s.arg(i);
-        f[11] = u"25.12.2026"_s;
-        f[12] = poolDir() + u"/added/photo%1.jpg"_s.arg(i);
-        doc.finalSet().appendFields(f);
-    }
-    doc.Reindex();
+    test::setUpFinalSet(doc, [&](FinalSetChange& change) {
+        for (int i = 0; i < sheets * kPerSheet; ++i) {
+            std::array<QString, kFieldCount> f;
+            f[0] = u"photo%1.jpg"_s.arg(i);
+            f[1] = u"Поле %1"_s.arg(i % 97);
+            f[2] = u"%1"_s.arg(i);
+            f[11] = u"25.12.2026"_s;
+            f[12] = poolDir() + u"/added/photo%1.jpg"_s.arg(i);
+            change.set().appendFields(f);
+        }
+    });
     if (!doc.OnSaveDocument(loadedSetFile(sheets)))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(loadedSetFile(sheets)));
 }
@@ -411,8 +412,7 @@ void writeSetFile()
 {
     test::BasicDocumentFixture<test::NullUserInterface> fixture;
     CLumarexDoc& doc = *fixture.doc;
-    doc.finalSet() = records(1500);
-    doc.Reindex();
+    test::setUpFinalSet(doc, [](FinalSetChange& change) { change.set() = records(1500); });
     g_setFile = poolDir() + u"/photos1500.lmx"_s;
     g_pdfFile = poolDir() + u"/photos1500.pdf"_s;
     if (!doc.OnSaveDocument(g_setFile))

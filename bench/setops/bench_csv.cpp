@@ -40,16 +40,17 @@ struct Fixture : test::BasicDocumentFixture<BenchUi>
         QRandomGenerator random(30000);
         const QString words[] = {u"Москва"_s, u"лето, море"_s,           u"\"Зенит\""_s,
                                  u"Ivanov"_s, u"строка 1\r\nстрока 2"_s, u"2019"_s};
-        for (int i = 0; i < kCount; ++i) {
-            std::array<QString, kFieldCount> f;
-            f[FieldName] = u"IMG_%1.jpg"_s.arg(i);
-            for (int c = FieldUser1; c <= FieldUser10; ++c)
-                f[size_t(c)] = words[random.bounded(6)] + u' ' + words[random.bounded(6)];
-            f[FieldDateEntered] = u"15.03.2024"_s;
-            f[FieldImageFile] = u"/home/user/Фото/2024/IMG_%1.jpg"_s.arg(i);
-            doc->finalSet().appendFields(f);
-        }
-        doc->Reindex();
+        test::setUpFinalSet(*doc, [&](FinalSetChange& change) {
+            for (int i = 0; i < kCount; ++i) {
+                std::array<QString, kFieldCount> f;
+                f[FieldName] = u"IMG_%1.jpg"_s.arg(i);
+                for (int c = FieldUser1; c <= FieldUser10; ++c)
+                    f[size_t(c)] = words[random.bounded(6)] + u' ' + words[random.bounded(6)];
+                f[FieldDateEntered] = u"15.03.2024"_s;
+                f[FieldImageFile] = u"/home/user/Фото/2024/IMG_%1.jpg"_s.arg(i);
+                change.set().appendFields(f);
+            }
+        });
         bytes =
             csv::write(setops_detail::fieldNames(*doc), doc->finalSet(), csv::Separator::Semicolon);
         if (!AtomicFile::writeWhole(csvPath, bytes))

@@ -37,13 +37,14 @@ struct Tree : test::BasicDocumentFixture<test::NullUserInterface>
                 file.write("x");
         }
         // Every third file was catalogued under a folder that no longer exists.
-        for (int r = 0; r < kRecords; ++r) {
-            std::array<QString, kFieldCount> f;
-            f[FieldName] = u"img_%1.jpg"_s.arg(r * 3, 6, 10, QLatin1Char('0'));
-            f[FieldImageFile] = u"/media/old-disk/photos/"_s + f[FieldName];
-            doc->finalSet().appendFields(f);
-        }
-        doc->Reindex();
+        test::setUpFinalSet(*doc, [&](FinalSetChange& change) {
+            for (int r = 0; r < kRecords; ++r) {
+                std::array<QString, kFieldCount> f;
+                f[FieldName] = u"img_%1.jpg"_s.arg(r * 3, 6, 10, QLatin1Char('0'));
+                f[FieldImageFile] = u"/media/old-disk/photos/"_s + f[FieldName];
+                change.set().appendFields(f);
+            }
+        });
     }
 };
 

@@ -84,19 +84,22 @@ struct Fixture
     {
         auto doc = program.newDocument(ui);
         QRandomGenerator random(2);
-        for (int r = 0; r < records; ++r) {
-            std::array<QString, kFieldCount> f;
-            f[0] = u"existing_%1.jpg"_s.arg(r);
-            f[3] = (r % 2 ? u"Снимок "_s : u"photo "_s) + QString::number(random.bounded(100000));
-            f[4] =
-                r % 50 == 0 ? u"n/a"_s : QString::number(random.bounded(2000.0) - 1000.0, 'f', 3);
-            f[5] = r % 50 == 0
-                       ? u"не дата"_s
-                       : QDate(1990, 1, 1).addDays(random.bounded(12000)).toString(u"dd.MM.yyyy"_s);
-            f[12] = u"/home/user/Pictures/"_s + f[0];
-            doc->finalSet().appendFields(f);
-        }
-        doc->Reindex();
+        test::setUpFinalSet(*doc, [&](FinalSetChange& change) {
+            for (int r = 0; r < records; ++r) {
+                std::array<QString, kFieldCount> f;
+                f[0] = u"existing_%1.jpg"_s.arg(r);
+                f[3] =
+                    (r % 2 ? u"Снимок "_s : u"photo "_s) + QString::number(random.bounded(100000));
+                f[4] = r % 50 == 0 ? u"n/a"_s
+                                   : QString::number(random.bounded(2000.0) - 1000.0, 'f', 3);
+                f[5] = r % 50 == 0 ? u"не дата"_s
+                                   : QDate(1990, 1, 1)
+                                         .addDays(random.bounded(12000))
+                                         .toString(u"dd.MM.yyyy"_s);
+                f[12] = u"/home/user/Pictures/"_s + f[0];
+                change.set().appendFields(f);
+            }
+        });
         return doc;
     }
 };
@@ -177,16 +180,16 @@ void BM_AddAllBaseline_NoDuplicateTest(benchmark::State& state)
         auto doc = f.makeDocument();
         scanChosenDirectory(*doc, f.pictures);
         state.ResumeTiming();
-        doc->RecordUndoPoint(u"добавление изображений"_s);
-        const CRecordTable& entries = doc->preliminarySet();
-        const QString today = f.program.clock.today().toString(u"dd.MM.yyyy"_s);
-        for (qsizetype i = 0; i < entries.recordCount(); ++i) {
-            std::array<QString, kFieldCount> fields = entries.fields(i);
-            fields[FieldDateEntered] = today;
-            doc->finalSet().appendFields(fields);
+        {
+            FinalSetChange change(*doc, u"добавление изображений"_s);
+            const CRecordTable& entries = doc->preliminarySet();
+            const QString today = f.program.clock.today().toString(u"dd.MM.yyyy"_s);
+            for (qsizetype i = 0; i < entries.recordCount(); ++i) {
+                std::array<QString, kFieldCount> fields = entries.fields(i);
+                fields[FieldDateEntered] = today;
+                change.set().appendFields(fields);
+            }
         }
-        doc->Reindex();
-        doc->SetModifiedFlag(true);
         benchmark::DoNotOptimize(doc->finalSet().recordCount());
         state.PauseTiming();
         doc.reset();
@@ -207,13 +210,14 @@ void BM_Sort(benchmark::State& state)
     Fixture& f = fixture();
     auto doc = f.makeDocument();
     const CRecordTable original = doc->finalSet();
-    doc->sortChoice() = sortChoice(int(state.range(0)));
+    const SortChoice choice = sortChoice(int(state.range(0)));
+    CRecordTable set;
     for (auto _ : state) {
         state.PauseTiming();
-        doc->finalSet().copyFrom(original);
+        set.copyFrom(original);
         state.ResumeTiming();
-        SortFinalSet(*doc);
-        benchmark::DoNotOptimize(doc->finalSet().recordCount());
+        SortRecords(set, choice);
+        benchmark::DoNotOptimize(set.recordCount());
     }
     state.SetLabel(kindLabel(state.range(0)));
 }
@@ -258,7 +262,7 @@ void BM_FilterAndRemove(benchmark::State& state)
     for (auto _ : state) {
         OnSetFilter(*doc);
         shown = doc->finalSet().recordCount();
-        RemoveFilter(*doc);
+        OnRemoveFilter(*doc);
     }
     state.counters["shown"] = double(shown);
     state.SetLabel(kindLabel(kind));
@@ -269,13 +273,15 @@ void BM_FilterBaseline_CopySet(benchmark::State& state)
 {
     Fixture& f = fixture();
     auto doc = f.makeDocument();
+    CRecordTable shown = doc->finalSet();
+    CRecordTable full;
     for (auto _ : state) {
-        doc->fullSet().copyFrom(doc->finalSet());
-        doc->finalSet().clear();
-        for (qsizetype i = 0; i < doc->fullSet().recordCount(); i += 2)
-            doc->finalSet().appendRecord(doc->fullSet(), i);
-        doc->finalSet().copyFrom(doc->fullSet());
-        doc->fullSet().clear();
+        full.copyFrom(shown);
+        shown.clear();
+        for (qsizetype i = 0; i < full.recordCount(); i += 2)
+            shown.appendRecord(full, i);
+        shown.copyFrom(full);
+        full.clear();
     }
 }
 
@@ -306,10 +312,12 @@ void BM_FillBaseline_LinearWriteBack(benchmark::State& state)
 {
     Fixture& f = fixture();
     auto doc = filteredDocument(f);
+    CRecordTable shown = doc->finalSet();
+    CRecordTable full = doc->fullSet();
     for (auto _ : state) {
-        doc->RecordUndoPoint(u"заполнение записей"_s);
-        CRecordTable& shown = doc->finalSet();
-        CRecordTable& full = doc->fullSet();
+        // The undo snapshots, as the command takes them.
+        const CRecordTable undoShown = shown;
+        const CRecordTable undoFull = full;
         const QStringList& fullKeys = full.column(kIndexKeyColumn);
         for (qsizetype i = 0; i < shown.recordCount(); ++i) {
             shown.setField(4, i, u"filled"_s);

@@ -37,14 +37,15 @@ std::function<bool(DialogRequest&)> answerWith(const QString& path, const QStrin
 
 void fill(CLumarexDoc& doc, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        std::array<QString, kFieldCount> fields;
-        fields[FieldName] = u"p%1.jpg"_s.arg(i + 1);
-        for (int f = 1; f < kFieldCount; ++f)
-            fields[size_t(f)] = u"f%1-%2"_s.arg(f).arg(i + 1);
-        doc.finalSet().appendFields(fields);
-    }
-    doc.Reindex();
+    test::setUpFinalSet(doc, [&](FinalSetChange& change) {
+        for (int i = 0; i < count; ++i) {
+            std::array<QString, kFieldCount> fields;
+            fields[FieldName] = u"p%1.jpg"_s.arg(i + 1);
+            for (int f = 1; f < kFieldCount; ++f)
+                fields[size_t(f)] = u"f%1-%2"_s.arg(f).arg(i + 1);
+            change.set().appendFields(fields);
+        }
+    });
 }
 
 } // namespace
@@ -224,14 +225,9 @@ private Q_SLOTS:
         test::DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         fill(*doc, 4);
-        doc->finalSet().setField(5, 1, QString()); // user field 5 of record 2
+        test::setFinalField(*doc, 5, 1, QString()); // user field 5 of record 2
         // Filtered: the final set shows records 2 and 4 of the full set.
-        doc->fullSet().copyFrom(doc->finalSet());
-        CRecordTable shown;
-        shown.appendRecord(doc->fullSet(), 1);
-        shown.appendRecord(doc->fullSet(), 3);
-        doc->finalSet().copyFrom(shown);
-        doc->setFilterActive(true);
+        test::filterTo(*doc, {1, 3});
         const CRecordTable before = doc->finalSet();
 
         QTemporaryDir dir;
@@ -281,7 +277,7 @@ private Q_SLOTS:
         test::DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         fill(*doc, 3);
-        doc->finalSet().setField(FieldName, 2, u"P1.JPG"_s); // the key of record 1 again
+        test::setFinalField(*doc, FieldName, 2, u"P1.JPG"_s); // the key of record 1 again
         QTemporaryDir dir;
         const QString db = test::copyAccessFixture(dir, u"export-indexed.mdb"_s);
         ui.onDialog(answerWith(db, u"PkF1"_s));
@@ -303,7 +299,7 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         QVERIFY(!handleAccessCommand(*doc, cmd::ImportAccess + 2));
         // Disabled commands do nothing: import under a filter, export of an empty set.
-        doc->setFilterActive(true);
+        test::filterToAll(*doc);
         QVERIFY(handleAccessCommand(*doc, cmd::ImportAccess));
         QVERIFY(handleAccessCommand(*doc, cmd::ExportAccess));
         QVERIFY(ui.dialogNames.isEmpty());

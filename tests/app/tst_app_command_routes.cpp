@@ -10,6 +10,7 @@
 #include "setops/CsvCommands.h"
 #include "setops/FromDirRequest.h"
 #include "setops/SetOpsCommands.h"
+#include "support/DocumentFixture.h"
 #include "support/WindowsLeft.h"
 #include "views/CLumarexView.h"
 #include "views/CPredvView.h"
@@ -175,14 +176,12 @@ private Q_SLOTS:
             fields[FieldImageFile] = f.path(u"a.jpg"_s);
             if (c != Context::LeftEmpty && c != Context::RightEmpty) {
                 doc.preliminarySet().appendFields(fields);
-                doc.finalSet().appendFields(fields, u"0"_s);
+                appendToFinalSet(doc, fields, u"0"_s);
             }
             if (c == Context::LeftFull || c == Context::RightFull)
                 doc.RecordUndoPoint(u"правку"_s);
-            if (c == Context::Filtered) {
-                doc.fullSet().copyFrom(doc.finalSet());
-                doc.setFilterActive(true);
-            }
+            if (c == Context::Filtered)
+                filterToAll(doc);
             if (c == Context::ManualSort)
                 doc.OnManualSortOn();
             if (c != Context::LeftEmpty && c != Context::LeftFull)
@@ -264,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(f.services.shown.isEmpty());
 
         f.services.answers = {Answer::Yes};
-        doc.finalSet().appendFields(fields, u"0"_s);
+        appendToFinalSet(doc, fields, u"0"_s);
         f.frame().routeCommand(cmd::DeleteAll);
         QVERIFY(doc.finalSet().isEmpty());
 
@@ -286,14 +285,14 @@ private Q_SLOTS:
         fields[FieldImageFile] = f.path(u"a.jpg"_s);
         doc.preliminarySet().appendFields(fields);
         doc.preliminarySet().appendFields(fields);
-        doc.finalSet().appendFields(fields, u"0"_s);
+        appendToFinalSet(doc, fields, u"0"_s);
         QAction* action = f.frame().action(cmd::FindDuplicates);
         f.frame().updateCommandStates();
         QVERIFY(action->isEnabled());
         f.frame().routeCommand(cmd::NextPane);
         f.frame().updateCommandStates();
         QVERIFY2(!action->isEnabled(), "one record in the final set, yet on");
-        doc.finalSet().appendFields(fields, u"1"_s);
+        appendToFinalSet(doc, fields, u"1"_s);
         f.frame().updateCommandStates();
         QVERIFY(action->isEnabled());
 

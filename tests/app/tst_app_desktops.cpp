@@ -9,6 +9,7 @@
 #include "app/DirectoryBar.h"
 #include "document/CLumarexDoc.h"
 #include "support/AccessibleTree.h"
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 #include "support/WindowsLeft.h"
 #include "views/CLumarexView.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
             child->findChild<CPredvView*>()->OnAddAll();
             CLumarexDoc& doc = child->document();
             QTRY_COMPARE(doc.finalSet().recordCount(), kPictures.size());
-            doc.finalSet().setField(1, 0, u"Залив"_s);
+            test::setFinalField(doc, 1, 0, u"Залив"_s);
             QVERIFY(doc.OnSaveDocument(file));
         }
         QVERIFY(f.start({file}));

@@ -2,6 +2,7 @@
 #include "app/CChildFrame.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "support/DocumentFixture.h"
 #include "support/WindowsLeft.h"
 #include "views/CPaneView.h"
 
@@ -66,12 +67,13 @@ void TestEditingCommands::dialogsOpenFromTheProgram()
     AppFixture f;
     QVERIFY(f.start());
     CLumarexDoc& doc = *f.app->documents().first();
-    for (int i = 0; i < 2; ++i) {
-        std::array<QString, kFieldCount> fields;
-        fields[0] = u"r%1"_s.arg(i);
-        doc.finalSet().appendFields(fields);
-    }
-    doc.Reindex();
+    setUpFinalSet(doc, [&](FinalSetChange& change) {
+        for (int i = 0; i < 2; ++i) {
+            std::array<QString, kFieldCount> fields;
+            fields[0] = u"r%1"_s.arg(i);
+            change.set().appendFields(fields);
+        }
+    });
     CChildFrame* frame = f.app->framesOf(doc).first();
     auto* pane = static_cast<CPaneView*>(frame->finalPane());
     f.frame().show();

@@ -5,6 +5,7 @@
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "platform/FileNameBytes.h"
+#include "support/DocumentFixture.h"
 #include "support/RawFileNames.h"
 #include "support/WindowsLeft.h"
 #include "views/CSetView.h"
@@ -39,7 +40,7 @@ private Q_SLOTS:
         std::array<QString, kFieldCount> fields;
         fields[FieldName] = u"a.jpg"_s;
         fields[FieldImageFile] = f.path(u"a.jpg"_s);
-        doc.finalSet().appendFields(fields);
+        appendToFinalSet(doc, fields);
         doc.preliminarySet().appendFields(fields);
         QTest::keyClick(frame->preliminaryPane(), Qt::Key_Space);
         f.frame().routeCommand(cmd::NextPane);

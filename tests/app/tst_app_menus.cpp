@@ -4,6 +4,7 @@
 #include "app/DirectoryBar.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "support/DocumentFixture.h"
 #include "support/WindowsLeft.h"
 #include "views/CSetView.h"
 
@@ -391,7 +392,7 @@ private Q_SLOTS:
         CLumarexDoc& doc = *f.app->documents().first();
         std::array<QString, kFieldCount> fields;
         fields[FieldName] = u"a.jpg"_s;
-        doc.finalSet().appendFields(fields);
+        appendToFinalSet(doc, fields);
         frame.activeChildFrame()->finalPane()->setFocus();
         frame.routeCommand(cmd::CopyToBuffer);
         QCOMPARE(prompt->text(), u"Скопировано в буфер — записей: 1"_s);
@@ -460,9 +461,10 @@ private Q_SLOTS:
         if (records) {
             std::array<QString, kFieldCount> fields;
             fields[0] = u"a.jpg"_s;
-            doc.finalSet().appendFields(fields);
+            appendToFinalSet(doc, fields);
         }
-        doc.setFilterActive(filtered);
+        if (filtered)
+            filterToAll(doc);
         if (manualSort)
             doc.OnManualSortOn();
         if (undo)

@@ -9,6 +9,7 @@
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "printing/ContactSheet.h"
+#include "support/DocumentFixture.h"
 #include "support/PdfInfo.h"
 #include "support/WindowsLeft.h"
 #include "views/CSheetPreview.h"
@@ -39,12 +40,14 @@ namespace {
 
 void fill(CLumarexDoc& doc, int count)
 {
-    for (int i = 1; i <= count; ++i) {
-        std::array<QString, kFieldCount> f;
-        f[0] = u"img%1.jpg"_s.arg(i);
-        f[12] = lmx::test::fixturePath(u"images/jpeg_rgb_640x480.jpg"_s);
-        doc.finalSet().appendFields(f);
-    }
+    test::setUpFinalSet(doc, [&](FinalSetChange& change) {
+        for (int i = 1; i <= count; ++i) {
+            std::array<QString, kFieldCount> f;
+            f[0] = u"img%1.jpg"_s.arg(i);
+            f[12] = lmx::test::fixturePath(u"images/jpeg_rgb_640x480.jpg"_s);
+            change.set().appendFields(f);
+        }
+    });
 }
 
 int pdfPages(const QString& pdf)
@@ -78,7 +81,6 @@ QString writeSet(const QString& path, int records)
         return {};
     CLumarexDoc& doc = *writer.app->documents().first();
     fill(doc, records);
-    doc.Reindex();
     return doc.OnSaveDocument(path) ? path : QString();
 }
 

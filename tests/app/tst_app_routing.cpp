@@ -5,6 +5,7 @@
 #include "app/WidgetUserInterface.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "support/DocumentFixture.h"
 #include "support/WindowsLeft.h"
 #include "views/CSetView.h"
 
@@ -126,7 +127,7 @@ private Q_SLOTS:
         RoutingFixture f;
         QVERIFY(f.startWithCountingPanes());
         CLumarexDoc& doc = *f.app->documents().first();
-        doc.setFilterActive(true);
+        filterToAll(doc);
         doc.UpdateStatusText();
         QCOMPARE(f.frame().setStatusText(),
                  u"Изображений в итоговом наборе:  0    (фильтр УСТАНОВЛЕН)"_s);

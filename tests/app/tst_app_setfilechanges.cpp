@@ -7,6 +7,7 @@
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
 #include "document/SetFileChangedRequest.h"
+#include "support/DocumentFixture.h"
 #include "support/ToolRunner.h"
 #include "support/WindowsLeft.h"
 #include "views/CPaneView.h"
@@ -63,8 +64,7 @@ void addRecord(CLumarexDoc& doc, const QString& name)
 {
     std::array<QString, kFieldCount> fields;
     fields[0] = name;
-    doc.finalSet().appendFields(fields);
-    doc.Reindex();
+    appendToFinalSet(doc, fields);
     doc.SetModifiedFlag(true);
 }
 

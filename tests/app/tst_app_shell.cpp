@@ -12,6 +12,7 @@
 #include "document/CommandIds.h"
 #include "document/SettingsTable.h"
 #include "platform/ProfileStore.h"
+#include "support/DocumentFixture.h"
 #include "support/WindowsLeft.h"
 #include "views/CSetView.h"
 
@@ -64,7 +65,7 @@ void markModified(CLumarexDoc& doc)
 {
     std::array<QString, kFieldCount> fields;
     fields[0] = u"a.jpg"_s;
-    doc.finalSet().appendFields(fields);
+    appendToFinalSet(doc, fields);
     doc.SetModifiedFlag(true);
 }
 

@@ -252,11 +252,10 @@ private Q_SLOTS:
         std::array<QString, kFieldCount> f;
         f[FieldName] = u"a"_s;
         f[FieldImageFile] = u"/old/a.jpg"_s;
-        doc->finalSet().appendFields(f);
+        appendToFinalSet(*doc, f);
         f[FieldName] = u"b"_s;
         f[FieldImageFile] = u"/old/b.jpg"_s;
-        doc->finalSet().appendFields(f);
-        doc->Reindex();
+        appendToFinalSet(*doc, f);
 
         scripted.onDialog([&](DialogRequest& r) {
             auto& request = static_cast<MovedImagesSearchRequest&>(r);

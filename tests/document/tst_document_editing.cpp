@@ -417,8 +417,8 @@ void TestEditing::fileNamesNotInUtf8AreEditedAsShown()
 {
     const QString raw = fileNameFromBytes("/pics/\xce\xf2\xef\xf3\xf1\xea.bmp");
     addRecords(*m_doc, {u"a"_s, u"b"_s});
-    m_doc->finalSet().setField(FieldImageFile, 0, raw);
-    m_doc->finalSet().setField(FieldImageFile, 1, raw);
+    setFinalField(*m_doc, FieldImageFile, 0, raw);
+    setFinalField(*m_doc, FieldImageFile, 1, raw);
     QString previewed;
     m_ui->onDialog([&](DialogRequest& r) {
         auto& request = dynamic_cast<EditSelRequest&>(r);

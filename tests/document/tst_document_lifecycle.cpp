@@ -56,18 +56,21 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->Reindex(); // empty: nothing, no message
+        setUpFinalSet(*doc, [](FinalSetChange&) {}); // empty: nothing, no message
         addRecords(*doc, {u"a"_s, u"b"_s, u"c"_s});
         QCOMPARE(column(doc->finalSet(), kIndexKeyColumn), (QStringList{u"0"_s, u"1"_s, u"2"_s}));
 
-        doc->finalSet().setIndexKey(0, u"x"_s);
-        doc->setFilterActive(true);
-        doc->Reindex(); // filtered: nothing
+        filterToAll(*doc);
+        setUpFinalSet(*doc, [](FinalSetChange& change) {
+            change.set().setIndexKey(0, u"x"_s); // filtered: not renumbered
+        });
         QCOMPARE(doc->finalSet().indexKey(0), u"x"_s);
-        doc->setFilterActive(false);
+        removeFilter(*doc);
 
-        doc->finalSet().column(kIndexKeyColumn).removeLast();
-        doc->Reindex();
+        setUpFinalSet(*doc, [](FinalSetChange& change) {
+            change.set().setIndexKey(0, u"x"_s);
+            change.set().column(kIndexKeyColumn).removeLast();
+        });
         QCOMPARE(ui.messageTexts(), QStringList{u"Ошибка при индексации!"_s});
         QCOMPARE(column(doc->finalSet(), kIndexKeyColumn), (QStringList{u"x"_s, u"1"_s}));
     }
@@ -76,10 +79,11 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->finalSet().column(0) = QStringList(33000, u"n"_s);
-        for (int c = 1; c < kColumnCount; ++c)
-            doc->finalSet().column(c) = QStringList(33000, QString());
-        doc->Reindex();
+        setUpFinalSet(*doc, [](FinalSetChange& change) {
+            change.set().column(0) = QStringList(33000, u"n"_s);
+            for (int c = 1; c < kColumnCount; ++c)
+                change.set().column(c) = QStringList(33000, QString());
+        });
         for (qsizetype i : {qsizetype(32000), qsizetype(32001), qsizetype(32002), qsizetype(32999)})
             QCOMPARE(doc->finalSet().indexKey(i), QString::number(i));
         QCOMPARE(doc->finalSet().findIndexKey(u"32999"_s), qsizetype(32999));
@@ -90,10 +94,12 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_s, u"b"_s});
-        const CRecordTable before = doc->finalSet();
-        doc->WriteBackRecord(1);
-        doc->RemoveFromFullSet(0);
-        QCOMPARE(doc->finalSet(), before);
+        {
+            FinalSetChange change(*doc, FinalSetChange::WithoutUndo{});
+            change.setField(1, 1, u"edited"_s);
+            change.removeRecord(0);
+        }
+        QCOMPARE(column(doc->finalSet(), 1), QStringList{u"edited"_s});
         QVERIFY(doc->fullSet().isEmpty());
     }
 
@@ -138,7 +144,9 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_s, u"b"_s, u"c"_s, u"d"_s});
         filterTo(*doc, {1, 3});
-        doc->fullSet().setIndexKey(0, u"3"_s); // a duplicate key ahead of the real one
+        CRecordTable full = doc->fullSet();
+        full.setIndexKey(0, u"3"_s); // a duplicate key ahead of the real one
+        filterWith(*doc, full, CRecordTable(doc->finalSet()));
         {
             FinalSetChange change(*doc, u"удаление изображения"_s);
             change.removeRecord(1);
@@ -165,7 +173,7 @@ private Q_SLOTS:
 
         ui.clearRecords();
         doc->preliminarySet().column(0).append(u"p.jpg"_s);
-        doc->setFilterActive(true);
+        filterToAll(*doc);
         doc->SetModifiedFlag(false);
         {
             FinalSetChange change(*doc, FinalSetChange::DeferredUndo{u"сортировку"_s});
@@ -213,7 +221,7 @@ private Q_SLOTS:
             else if (ending == u"abandon"_s)
                 change.abandon();
             else if (ending == u"throw"_s)
-                doc->SetFieldValue(0, 5, u"x"_s);
+                change.setField(0, 5, u"x"_s);
         });
         QCOMPARE(ok, ending != u"throw"_s);
         QCOMPARE(doc->isUndoAvailable(), undoAvailable);
@@ -232,7 +240,10 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_s});
-        const bool ok = runGuarded(ui, [&] { doc->SetFieldValue(0, 5, u"x"_s); });
+        const bool ok = runGuarded(ui, [&] {
+            FinalSetChange change(*doc, FinalSetChange::WithoutUndo{});
+            change.setField(0, 5, u"x"_s);
+        });
         QVERIFY(!ok);
         QCOMPARE(ui.messageTexts(), QStringList{u"An invalid argument was encountered."_s});
     }

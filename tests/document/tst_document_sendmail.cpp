@@ -44,8 +44,7 @@ void addRecord(CLumarexDoc& doc, const QString& name)
     std::array<QString, kFieldCount> f;
     f[FieldName] = name;
     f[FieldImageFile] = u"/p/"_s + name;
-    doc.finalSet().appendFields(f);
-    doc.Reindex();
+    appendToFinalSet(doc, f);
 }
 
 } // namespace

@@ -51,8 +51,8 @@ void fillRichSet(CLumarexDoc& doc)
     doc.reserved() = {1, 2, 3};
     doc.comment() = u"Комментарий\r\nвторая строка"_s;
     addRecords(doc, {u"a.jpg"_s, u"Фото.JPG"_s, u"naïve.png"_s, QString()});
-    doc.finalSet().setField(12, 0, QString(300, u'p'));
-    doc.finalSet().setField(10, 1, QString(70000, u'д'));
+    setFinalField(doc, 12, 0, QString(300, u'p'));
+    setFinalField(doc, 10, 1, QString(70000, u'д'));
 }
 
 // The values of the reference file: each setting's own, from its name (giView6 is 106,
@@ -144,13 +144,14 @@ private Q_SLOTS:
         }
         doc->reserved() = {901, 902, 903};
         doc->comment() = u"Комментарий к набору"_s;
-        for (int r = 0; r < 2; ++r) {
-            std::array<QString, kFieldCount> fields;
-            for (int f = 0; f < kFieldCount; ++f)
-                fields[f] = u"r%1f%2"_s.arg(r).arg(f + 1);
-            doc->finalSet().appendFields(fields);
-        }
-        doc->Reindex();
+        setUpFinalSet(*doc, [&](FinalSetChange& change) {
+            for (int r = 0; r < 2; ++r) {
+                std::array<QString, kFieldCount> fields;
+                for (int f = 0; f < kFieldCount; ++f)
+                    fields[f] = u"r%1f%2"_s.arg(r).arg(f + 1);
+                change.set().appendFields(fields);
+            }
+        });
 
         const QByteArray saved = saveBytes(*doc);
         qsizetype at = 0;
@@ -213,18 +214,20 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         const QStringList places{u"Москва"_s, u"Тверь"_s, QString(), u"Псков"_s};
-        for (int i = 0; i < 3000; ++i) {
-            std::array<QString, kFieldCount> f;
-            f[0] = u"photo%1.jpg"_s.arg(i);
-            f[1] = places[i % places.size()];
-            f[11] = u"25.12.2026"_s;
-            doc->finalSet().appendFields(f);
-        }
+        setUpFinalSet(*doc, [&](FinalSetChange& change) {
+            for (int i = 0; i < 3000; ++i) {
+                std::array<QString, kFieldCount> f;
+                f[0] = u"photo%1.jpg"_s.arg(i);
+                f[1] = places[i % places.size()];
+                f[11] = u"25.12.2026"_s;
+                change.set().appendFields(f);
+            }
+        });
         const QString path = program.path(u"added.lmx"_s);
         QVERIFY(doc->OnSaveDocument(path));
         auto again = program.newDocument(ui);
         QVERIFY(again->OnOpenDocument(path));
-        CRecordTable& loaded = again->finalSet();
+        const CRecordTable& loaded = again->finalSet();
         for (int f = 0; f < kFieldCount; ++f)
             QCOMPARE(column(loaded, f), column(doc->finalSet(), f));
         for (qsizetype i : {qsizetype(1), qsizetype(1500), qsizetype(2999)}) {
@@ -236,8 +239,8 @@ private Q_SLOTS:
         for (int f : {2, 3, 10, 12})
             QCOMPARE(std::as_const(loaded).column(f).constData(),
                      std::as_const(loaded).column(4).constData());
-        loaded.setField(11, 1, u"26.12.2026"_s);
-        loaded.setField(3, 1, u"Псков"_s);
+        setFinalField(*again, 11, 1, u"26.12.2026"_s);
+        setFinalField(*again, 3, 1, u"Псков"_s);
         QCOMPARE(loaded.field(11, 0), u"25.12.2026"_s);
         QCOMPARE(loaded.field(11, 2), u"25.12.2026"_s);
         QVERIFY(loaded.field(2, 1).isNull());
@@ -250,10 +253,10 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         addRecords(*doc, {u"a"_s});
-        doc->finalSet().setField(12, 0, QString(300, u'x'));
+        setFinalField(*doc, 12, 0, QString(300, u'x'));
         QByteArray bytes = saveBytes(*doc);
         QVERIFY(bytes.contains(QByteArray("\xff\x2c\x01", 3) + QByteArray(300, 'x')));
-        doc->finalSet().setField(12, 0, QString(65534, u'y'));
+        setFinalField(*doc, 12, 0, QString(65534, u'y'));
         bytes = saveBytes(*doc);
         QVERIFY(
             bytes.contains(QByteArray("\xff\xff\xff\xfe\xff\x00\x00", 7) + QByteArray(65534, 'y')));
@@ -263,8 +266,10 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        for (int c = 0; c < kColumnCount; ++c)
-            doc->finalSet().column(c) = QStringList(70000, QString());
+        setUpFinalSet(*doc, [](FinalSetChange& change) {
+            for (int c = 0; c < kColumnCount; ++c)
+                change.set().column(c) = QStringList(70000, QString());
+        });
         const QByteArray bytes = saveBytes(*doc);
         QCOMPARE(bytes.size(), 474 - 26 + 13 * (6 + 70000));
         QCOMPARE(bytes.mid(448, 6), QByteArray("\xff\xff\x70\x11\x01\x00", 6));
@@ -336,7 +341,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         fillRichSet(*doc);
-        doc->finalSet().setField(10, 1, u"short"_s);
+        setFinalField(*doc, 10, 1, u"short"_s);
         const QByteArray bytes = saveBytes(*doc);
         for (qsizetype n = 1; n < bytes.size(); ++n) {
             SetFileArchive ar = SetFileArchive::forLoading(bytes.left(n));

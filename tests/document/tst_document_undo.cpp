@@ -20,7 +20,7 @@ private Q_SLOTS:
         addRecords(*doc, {u"c"_s, u"a"_s, u"b"_s});
         {
             FinalSetChange change(*doc, u"очистку итогового набора"_s);
-            doc->finalSet().clear();
+            change.removeAllRecords();
         }
         doc->SetModifiedFlag(false);
         ui.clearRecords();
@@ -104,7 +104,7 @@ private Q_SLOTS:
         }
         QCOMPARE(doc->fullSet().field(1, 2), u"new"_s);
         // Removing the filter: the whole catalogue comes back, snapshot B becomes A.
-        QVERIFY(doc->LeaveFilter());
+        QVERIFY(FinalSetChange(*doc, FinalSetChange::WithoutUndo{}).leaveFilter());
         ui.answer(Answer::Yes);
         doc->OnUndoLastAction();
         QCOMPARE(column(doc->finalSet(), 1), (QStringList{u"a-data"_s, u"b-data"_s, u"c-data"_s}));

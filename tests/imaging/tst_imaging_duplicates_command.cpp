@@ -39,6 +39,11 @@ void addRecord(CRecordTable& set, const QString& name, const QString& stored)
     set.appendFields(f);
 }
 
+void addRecord(CLumarexDoc& doc, const QString& name, const QString& stored)
+{
+    setUpFinalSet(doc, [&](FinalSetChange& change) { addRecord(change.set(), name, stored); });
+}
+
 // Runs the search to its end, as the progress dialog does.
 bool searchToTheEnd(DialogRequest& r)
 {
@@ -86,12 +91,11 @@ class TestDuplicatesCommand : public QObject
     void fillFinalSet(CLumarexDoc& doc)
     {
         doc.setPathName(m_dir.filePath(u"set.lmx"_s));
-        addRecord(doc.finalSet(), u"r0"_s, at(u"a.jpg"_s));
-        addRecord(doc.finalSet(), u"r1"_s, at(u"b.png"_s));
-        addRecord(doc.finalSet(), u"r2"_s, u"Images\\a-copy.jpg"_s);
-        addRecord(doc.finalSet(), u"r3"_s, at(u"a-small.jpg"_s));
-        addRecord(doc.finalSet(), u"r4"_s, at(u"c.jpg"_s));
-        doc.Reindex();
+        addRecord(doc, u"r0"_s, at(u"a.jpg"_s));
+        addRecord(doc, u"r1"_s, at(u"b.png"_s));
+        addRecord(doc, u"r2"_s, u"Images\\a-copy.jpg"_s);
+        addRecord(doc, u"r3"_s, at(u"a-small.jpg"_s));
+        addRecord(doc, u"r4"_s, at(u"c.jpg"_s));
     }
 
 private Q_SLOTS:
@@ -221,10 +225,9 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecord(doc->finalSet(), u"b"_s, at(u"b.png"_s));
-        addRecord(doc->finalSet(), u"c"_s, at(u"c.jpg"_s));
-        addRecord(doc->finalSet(), u"gone"_s, at(u"gone.jpg"_s));
-        doc->Reindex();
+        addRecord(*doc, u"b"_s, at(u"b.png"_s));
+        addRecord(*doc, u"c"_s, at(u"c.jpg"_s));
+        addRecord(*doc, u"gone"_s, at(u"gone.jpg"_s));
         ui.answer(Answer::Yes);
         ui.onDialog(searchToTheEnd);
         QVERIFY(!FindDuplicates(*doc, DuplicateSource::Final));
@@ -239,11 +242,10 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecord(doc->finalSet(), u"hidden"_s, at(u"a-copy.jpg"_s));
-        addRecord(doc->finalSet(), u"b1"_s, at(u"b.png"_s));
-        addRecord(doc->finalSet(), u"c"_s, at(u"c.jpg"_s));
-        addRecord(doc->finalSet(), u"b2"_s, at(u"b.png"_s));
-        doc->Reindex();
+        addRecord(*doc, u"hidden"_s, at(u"a-copy.jpg"_s));
+        addRecord(*doc, u"b1"_s, at(u"b.png"_s));
+        addRecord(*doc, u"c"_s, at(u"c.jpg"_s));
+        addRecord(*doc, u"b2"_s, at(u"b.png"_s));
         filterTo(*doc, {1, 2, 3});
         ui.answer(Answer::No);
         ui.onDialog(searchToTheEnd);
@@ -265,7 +267,7 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         for (const QString& name : {u"a-copy.jpg"_s, u"a.jpg"_s, u"b.png"_s})
             addRecord(doc->preliminarySet(), name, at(name));
-        addRecord(doc->finalSet(), u"kept"_s, at(u"c.jpg"_s));
+        addRecord(*doc, u"kept"_s, at(u"c.jpg"_s));
         doc->RecordUndoPoint(u"правку"_s);
         ui.answer(Answer::No);
         ui.onDialog(searchToTheEnd);
@@ -314,11 +316,10 @@ private Q_SLOTS:
 
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecord(doc->finalSet(), u"one"_s, one);
-        addRecord(doc->finalSet(), u"two"_s, two);
-        addRecord(doc->finalSet(), u"shared1"_s, shared);
-        addRecord(doc->finalSet(), u"shared2"_s, shared);
-        doc->Reindex();
+        addRecord(*doc, u"one"_s, one);
+        addRecord(*doc, u"two"_s, two);
+        addRecord(*doc, u"shared1"_s, shared);
+        addRecord(*doc, u"shared2"_s, shared);
         ui.answer(Answer::No);
         ui.onDialog(searchToTheEnd);
         ui.onDialog([](DialogRequest& r) {

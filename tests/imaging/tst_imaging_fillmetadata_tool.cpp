@@ -69,14 +69,15 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         const QStringList stored{dir.filePath(u"Images/camera.jpg"_s), u"Images\\tagged.jpg"_s,
                                  u"Images\\plain.jpg"_s, dir.filePath(u"Images/gone.jpg"_s)};
-        for (qsizetype i = 0; i < stored.size(); ++i) {
-            std::array<QString, kFieldCount> f;
-            f[FieldName] = u"r%1"_s.arg(i + 1);
-            f[4] = u"old %1"_s.arg(i + 1);
-            f[FieldImageFile] = stored.at(i);
-            doc->finalSet().appendFields(f);
-        }
-        doc->Reindex();
+        setUpFinalSet(*doc, [&](FinalSetChange& change) {
+            for (qsizetype i = 0; i < stored.size(); ++i) {
+                std::array<QString, kFieldCount> f;
+                f[FieldName] = u"r%1"_s.arg(i + 1);
+                f[4] = u"old %1"_s.arg(i + 1);
+                f[FieldImageFile] = stored.at(i);
+                change.set().appendFields(f);
+            }
+        });
         const QString set = dir.filePath(u"set.lmx"_s);
         const QString out = dir.filePath(u"out.lmx"_s);
         QVERIFY(doc->OnSaveDocument(set));

@@ -94,7 +94,7 @@ void TestAdding::duplicateQuestionIsCaseSensitive()
 {
     Fixture f;
     addRecordsWith(*f.doc, 0, {u"A.jpg"_s});
-    f.doc->finalSet().setField(FieldName, 0, u"A.jpg"_s);
+    setFinalField(*f.doc, FieldName, 0, u"A.jpg"_s);
     f.entries({u"a.jpg"_s, u"A.jpg"_s});
     QVERIFY(OnAddSelected(*f.doc, 0));
     QVERIFY2(f.ui.messages.isEmpty(), "a.jpg is not A.jpg");
@@ -124,7 +124,7 @@ void TestAdding::duplicateAnswers()
     Fixture f;
     addRecordsWith(*f.doc, 0, {u"x"_s});
     // The name field as the user edited it counts, not the path.
-    f.doc->finalSet().setField(FieldName, 0, u"b.jpg"_s);
+    setFinalField(*f.doc, FieldName, 0, u"b.jpg"_s);
     f.doc->RecordUndoPoint(u"earlier"_s);
     f.entries({u"b.jpg"_s}, u"/other/"_s);
     f.ui.answer(static_cast<Answer>(answer));
@@ -176,10 +176,12 @@ void TestAdding::addAllAtTheLimit()
     QFETCH(bool, warned);
     Fixture f;
     std::array<QString, kFieldCount> fields;
-    for (int i = 0; i < kRecordLimit - 2; ++i) {
-        fields[FieldName] = u"old%1.jpg"_s.arg(i);
-        f.doc->finalSet().appendFields(fields);
-    }
+    setUpFinalSet(*f.doc, [&](FinalSetChange& change) {
+        for (int i = 0; i < kRecordLimit - 2; ++i) {
+            fields[FieldName] = u"old%1.jpg"_s.arg(i);
+            change.set().appendFields(fields);
+        }
+    });
     QStringList names;
     for (int i = 0; i < added; ++i)
         names.append(u"new%1.jpg"_s.arg(i));
@@ -205,8 +207,10 @@ void TestAdding::addAllMatchesLinearDuplicateTest()
         for (int i = random.bounded(1, 10); i > 0; --i)
             incoming.append(pick(random, pool));
         addRecordsWith(*f.doc, 1, existing);
-        for (qsizetype i = 0; i < existing.size(); ++i)
-            f.doc->finalSet().setField(FieldName, i, existing.at(i));
+        setUpFinalSet(*f.doc, [&](FinalSetChange& change) {
+            for (qsizetype i = 0; i < existing.size(); ++i)
+                change.setField(FieldName, i, existing.at(i));
+        });
         f.entries(incoming);
 
         // The documented loop: a linear walk over the names so far, one question per hit.
@@ -235,8 +239,7 @@ void TestAdding::filterRefusesEveryWay()
 {
     Fixture f;
     addRecordsWith(*f.doc, 0, {u"x"_s});
-    f.doc->fullSet().copyFrom(f.doc->finalSet());
-    f.doc->setFilterActive(true);
+    filterToAll(*f.doc);
     f.entries({u"a.jpg"_s});
     DragRecord drag;
     drag.start(*f.doc, 0);

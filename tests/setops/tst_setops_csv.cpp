@@ -333,7 +333,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->finalSet().appendFields(recordOf({u"old"_s}));
+        appendToFinalSet(*doc, recordOf({u"old"_s}));
         const QString path = program.path(u"bad.csv"_s);
         QVERIFY(writeFile(path, bytes));
         QVERIFY(!importFromCsv(*doc, path));
@@ -392,7 +392,7 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->finalSet().appendFields(recordOf({u"old"_s}));
+        appendToFinalSet(*doc, recordOf({u"old"_s}));
         const QString path = program.path(u"in.csv"_s);
         // No header, so by position; the second row gives its own date entered.
         QVERIFY(writeFile(path, "a.jpg,f1\nb.jpg,,,,,,,,,,,01.02.2003,/p/b.jpg\n"));
@@ -466,16 +466,18 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        for (int i = 0; i < kRecordLimit - 2; ++i)
-            doc->finalSet().appendFields(recordOf({QString::number(i)}));
+        setUpFinalSet(*doc, [](FinalSetChange& change) {
+            for (int i = 0; i < kRecordLimit - 2; ++i)
+                change.set().appendFields(recordOf({QString::number(i)}));
+        });
         const QString path = program.path(u"in.csv"_s);
         QVERIFY(writeFile(path, "a\nb\nc\nd\n"));
 
-        doc->setFilterActive(true);
+        filterToAll(*doc);
         QVERIFY(!importFromCsv(*doc, path));
         QCOMPARE(doc->finalSet().recordCount(), kRecordLimit - 2);
         QVERIFY(!doc->isUndoAvailable());
-        doc->setFilterActive(false);
+        removeFilter(*doc);
 
         QVERIFY(importFromCsv(*doc, path));
         QCOMPARE(doc->finalSet().recordCount(), kRecordLimit);
@@ -488,10 +490,9 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        doc->fullSet().appendFields(recordOf({u"a"_s}));
-        doc->fullSet().appendFields(recordOf({u"b"_s}));
-        doc->finalSet().appendFields(recordOf({u"b"_s}));
-        doc->setFilterActive(true);
+        appendToFinalSet(*doc, recordOf({u"a"_s}));
+        appendToFinalSet(*doc, recordOf({u"b"_s}));
+        filterTo(*doc, {1});
         const QString path = program.path(u"out.csv"_s);
         QVERIFY(exportToCsv(*doc, path, csv::Separator::Tab));
         QCOMPARE(readFile(path), QByteArray("\xEF\xBB\xBF") + defaultHeader('\t') + "\r\nb" +
@@ -499,7 +500,7 @@ private Q_SLOTS:
         QCOMPARE(ui.outcomes, QStringList{u"Записано в out.csv — записей: 1"_s});
 
         // A write that fails half-way (a full disk) leaves the earlier file and says so.
-        doc->finalSet().appendFields(recordOf({u"c"_s}));
+        appendToFinalSet(*doc, recordOf({u"c"_s}));
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
         rlimit small = saved;
@@ -556,7 +557,7 @@ private Q_SLOTS:
         QCOMPARE(ui.dialogNames.last(), u"CsvExport"_s);
         QVERIFY(readFile(out).contains("\r\nb.jpg,y,"));
 
-        doc->setFilterActive(true);
+        filterToAll(*doc);
         QCOMPARE(csvCommandEnabled(*doc, cmd::ImportCsv), std::optional(false));
         QVERIFY(handleCsvCommand(*doc, cmd::ImportCsv));
         QCOMPARE(ui.dialogNames.size(), 3);
@@ -590,14 +591,16 @@ private Q_SLOTS:
         // A header name with a separator and a quote in it must still be found.
         source->settings().set(StrSetting::gsSelName2, u"Автор, \"псевдоним\""_s);
         QList<Fields> written;
-        for (int r = 0; r < 300; ++r) {
-            Fields f;
-            for (int c = 0; c < kFieldCount; ++c)
-                f[size_t(c)] = randomText(c == FieldUser10 ? 60 : 12);
-            f[FieldDateEntered] = u"%1.01.2020"_s.arg(r % 28 + 1, 2, 10, QChar(u'0'));
-            source->finalSet().appendFields(f);
-            written.append(f);
-        }
+        setUpFinalSet(*source, [&](FinalSetChange& change) {
+            for (int r = 0; r < 300; ++r) {
+                Fields f;
+                for (int c = 0; c < kFieldCount; ++c)
+                    f[size_t(c)] = randomText(c == FieldUser10 ? 60 : 12);
+                f[FieldDateEntered] = u"%1.01.2020"_s.arg(r % 28 + 1, 2, 10, QChar(u'0'));
+                change.set().appendFields(f);
+                written.append(f);
+            }
+        });
         const QString path = program.path(u"round.csv"_s);
         QVERIFY(exportToCsv(*source, path, sep));
 

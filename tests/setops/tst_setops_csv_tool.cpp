@@ -35,9 +35,10 @@ QString writeSet(const QString& path, const QList<Fields>& records)
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    for (const Fields& f : records)
-        doc->finalSet().appendFields(f);
-    doc->Reindex();
+    setUpFinalSet(*doc, [&](FinalSetChange& change) {
+        for (const Fields& f : records)
+            change.set().appendFields(f);
+    });
     if (!doc->OnSaveDocument(path))
         qFatal("cannot write the set");
     return path;

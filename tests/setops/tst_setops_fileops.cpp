@@ -59,6 +59,11 @@ void addImage(CRecordTable& set, const QString& name, const QString& path)
     set.appendFields(f);
 }
 
+void addImage(CLumarexDoc& doc, const QString& name, const QString& path)
+{
+    setUpFinalSet(doc, [&](FinalSetChange& change) { addImage(change.set(), name, path); });
+}
+
 // Answers dialog 199 with a new name and the copy choice.
 ScriptedUserInterface::DialogHandler renameTo(const QString& newName, bool copy,
                                               RenameRequest* seen = nullptr)
@@ -159,9 +164,15 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         const QString cat = program.path(u"cat.jpg"_s);
         writeFile(cat, "CAT");
-        CRecordTable& set = finalPane ? doc->finalSet() : doc->preliminarySet();
-        addImage(set, u"cat.jpg"_s, cat);
-        addImage(set, u"other.jpg"_s, program.path(u"other.jpg"_s));
+        const auto add = [&](const QString& name, const QString& path) {
+            if (finalPane)
+                addImage(*doc, name, path);
+            else
+                addImage(doc->preliminarySet(), name, path);
+        };
+        add(u"cat.jpg"_s, cat);
+        add(u"other.jpg"_s, program.path(u"other.jpg"_s));
+        const CRecordTable& set = finalPane ? doc->finalSet() : doc->preliminarySet();
         RenameRequest seen;
         ui.onDialog(renameTo(u"dog"_s, false, &seen));
 
@@ -184,13 +195,39 @@ private Q_SLOTS:
         QVERIFY(ui.messages.isEmpty());
     }
 
+    // A rename in the final set ends as every change of it does: the status text, the redraw
+    // and the renumbering, which reports a key column that does not cover the records.
+    void renameInFinalSetEndsAsEveryChange()
+    {
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        writeFile(program.path(u"a.jpg"_s), "A");
+        addImage(*doc, u"a.jpg"_s, program.path(u"a.jpg"_s));
+        addImage(*doc, u"b.jpg"_s, program.path(u"b.jpg"_s));
+        ui.onDialog(renameTo(u"c"_s, false));
+        QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
+        QCOMPARE(ui.statusTexts,
+                 QStringList{u"Изображений в итоговом наборе:  2    (фильтр НЕ установлен)"_s});
+        QCOMPARE(ui.redraws, QList<Redraw>{Redraw::AllViews});
+        QVERIFY(ui.messages.isEmpty());
+
+        setUpFinalSet(*doc, [](FinalSetChange& change) {
+            change.set().column(kIndexKeyColumn).removeLast();
+        });
+        ui.clearRecords();
+        ui.onDialog(renameTo(u"d"_s, false));
+        QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
+        QCOMPARE(ui.messageTexts(), QStringList{u"Ошибка при индексации!"_s});
+        QCOMPARE(doc->finalSet().field(FieldName, 0), u"d.jpg"_s);
+    }
+
     void unchangedNameDoesNothing()
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         const QString cat = program.path(u"cat.jpg"_s);
         writeFile(cat, "CAT");
-        addImage(doc->finalSet(), u"cat.jpg"_s, cat);
+        addImage(*doc, u"cat.jpg"_s, cat);
         ui.onDialog(renameTo(u"cat"_s, false));
         QVERIFY(!RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
         QVERIFY(QFileInfo::exists(cat));
@@ -207,7 +244,7 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         const QString cat = program.path(u"cat.jpg"_s);
         writeFile(cat, "CAT");
-        addImage(doc->finalSet(), u"Мой кот"_s, cat);
+        addImage(*doc, u"Мой кот"_s, cat);
         ui.onDialog(renameTo(u"cat"_s, false));
         QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
         QCOMPARE(readFile(cat), QByteArray("CAT"));
@@ -227,7 +264,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(changed, QFileDevice::FileModificationTime));
         }
-        addImage(doc->finalSet(), u"cat.jpg"_s, cat);
+        addImage(*doc, u"cat.jpg"_s, cat);
         ui.onDialog(renameTo(u"cat2"_s, true));
         QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
         const QString cat2 = program.path(u"cat2.jpg"_s);
@@ -257,7 +294,7 @@ private Q_SLOTS:
         const QString dog = program.path(u"dog.jpg"_s);
         writeFile(cat, "CAT");
         writeFile(dog, "DOG");
-        addImage(doc->finalSet(), u"cat.jpg"_s, cat);
+        addImage(*doc, u"cat.jpg"_s, cat);
         ui.onDialog(renameTo(u"dog"_s, copy));
         QVERIFY(!RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
         QFETCH(QString, message);
@@ -291,7 +328,7 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         QVERIFY(QDir(program.dir.path()).mkdir(u"Images"_s));
         writeFile(program.path(u"Images/cat.jpg"_s), "CAT");
-        addImage(doc->finalSet(), u"cat.jpg"_s, u"Images\\cat.jpg"_s);
+        addImage(*doc, u"cat.jpg"_s, u"Images\\cat.jpg"_s);
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(program.dir.path()));
         ui.onDialog(renameTo(u"dog"_s, false));
@@ -309,13 +346,10 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         writeFile(program.path(u"a.jpg"_s), "A");
         writeFile(program.path(u"b.jpg"_s), "B");
-        addImage(doc->finalSet(), u"a.jpg"_s, program.path(u"a.jpg"_s));
-        addImage(doc->finalSet(), u"b.jpg"_s, program.path(u"b.jpg"_s));
-        doc->Reindex();
+        addImage(*doc, u"a.jpg"_s, program.path(u"a.jpg"_s));
+        addImage(*doc, u"b.jpg"_s, program.path(u"b.jpg"_s));
         // Filter to record b only, as the filter command leaves the sets.
-        doc->fullSet().copyFrom(doc->finalSet());
-        doc->finalSet().removeRecord(0);
-        doc->setFilterActive(true);
+        filterTo(*doc, {1});
         // An earlier undo point stays: the rename records none of its own.
         doc->RecordUndoPoint(u"удаление изображения"_s);
         const QString prompt = doc->undoPrompt();
@@ -344,7 +378,7 @@ private Q_SLOTS:
 
         ui.clearRecords();
         writeFile(program.path(u"cat.jpg"_s), "CAT");
-        addImage(doc->finalSet(), u"cat.jpg"_s, program.path(u"cat.jpg"_s));
+        addImage(*doc, u"cat.jpg"_s, program.path(u"cat.jpg"_s));
         ui.onDialog([](DialogRequest&) { return false; });
         QVERIFY(!RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
         QVERIFY(QFileInfo::exists(program.path(u"cat.jpg"_s)));
@@ -380,10 +414,10 @@ private Q_SLOTS:
         writeFile(src("2.jpg"), "TWO");
         writeFile(src("3.jpg"), "THREE");
         writeFile(dst("taken.jpg"), "KEEP");
-        addImage(doc->finalSet(), u"same.jpg"_s, src("1.jpg"));
-        addImage(doc->finalSet(), u"same.jpg"_s, src("2.jpg"));
-        addImage(doc->finalSet(), u"taken.jpg"_s, src("3.jpg"));
-        addImage(doc->finalSet(), u"gone.jpg"_s, src("missing.jpg"));
+        addImage(*doc, u"same.jpg"_s, src("1.jpg"));
+        addImage(*doc, u"same.jpg"_s, src("2.jpg"));
+        addImage(*doc, u"taken.jpg"_s, src("3.jpg"));
+        addImage(*doc, u"gone.jpg"_s, src("missing.jpg"));
         const CRecordTable before = doc->finalSet();
         QString title;
         QStringList failed;
@@ -410,10 +444,10 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         QVERIFY(QDir(program.dir.path()).mkdir(u"dst"_s));
-        addImage(doc->finalSet(), u"a.jpg"_s, program.path(u"nope.jpg"_s));
+        addImage(*doc, u"a.jpg"_s, program.path(u"nope.jpg"_s));
         writeFile(program.path(u"b.jpg"_s), "B");
-        addImage(doc->finalSet(), u"b.jpg"_s, program.path(u"b.jpg"_s));
-        addImage(doc->finalSet(), u"c.jpg"_s, program.path(u"nope.jpg"_s));
+        addImage(*doc, u"b.jpg"_s, program.path(u"b.jpg"_s));
+        addImage(*doc, u"c.jpg"_s, program.path(u"nope.jpg"_s));
         QStringList failed;
         // The chosen directory already ends with its separator.
         ui.onDialog(chooseDirectory(program.path(u"dst/"_s)));
@@ -428,15 +462,17 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        for (int i = 0; i <= kRecordLimit; ++i)
-            addImage(doc->finalSet(), u"x.jpg"_s, u"/x.jpg"_s);
+        setUpFinalSet(*doc, [](FinalSetChange& change) {
+            for (int i = 0; i <= kRecordLimit; ++i)
+                addImage(change.set(), u"x.jpg"_s, u"/x.jpg"_s);
+        });
         CopyFilesToDirectory(*doc);
         QCOMPARE(ui.messageTexts(), QStringList{fileops_text::tooManyToCopy()});
         QVERIFY(ui.dialogNames.isEmpty());
 
         // Cancelling the folder chooser copies nothing.
         ui.clearRecords();
-        doc->finalSet().removeRecord(0);
+        setUpFinalSet(*doc, [](FinalSetChange& change) { change.removeRecord(0); });
         ui.onDialog([](DialogRequest&) { return false; });
         CopyFilesToDirectory(*doc);
         QCOMPARE(ui.dialogNames, QStringList{ChooseDirectoryRequest::name()});
@@ -451,7 +487,7 @@ private Q_SLOTS:
         QVERIFY(!raw.isEmpty());
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addImage(doc->finalSet(), u"Отпуск.bmp"_s, raw);
+        addImage(*doc, u"Отпуск.bmp"_s, raw);
         RenameRequest seen;
         ui.onDialog(renameTo(u"Отпуск"_s, false, &seen));
         QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
@@ -495,10 +531,11 @@ private Q_SLOTS:
         auto& [program, ui, doc] = fixture;
         for (const QByteArray& name : {kCp1251Holiday, kUndecodable}) {
             const QString mapped = fileNameFromBytes(name);
-            addImage(doc->finalSet(), displayedFileName(mapped), source.path() + u'/' + mapped);
+            addImage(*doc, displayedFileName(mapped), source.path() + u'/' + mapped);
         }
         // An edited name is the copy's name.
-        doc->finalSet().setField(FieldName, 1, u"скан.png"_s);
+        setUpFinalSet(*doc,
+                      [](FinalSetChange& change) { change.setField(FieldName, 1, u"скан.png"_s); });
         ui.onDialog(chooseDirectory(target.path()));
         ui.onDialog(runSteps());
         CopyFilesToDirectory(*doc);

@@ -199,7 +199,7 @@ void TestFilter::sortUnderFilterThenRemoveGivesFullOrder()
     });
     QVERIFY(OnSort(*doc));
     QCOMPARE(columnOf(doc->finalSet(), 2), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
-    QVERIFY(RemoveFilter(*doc));
+    QVERIFY(OnRemoveFilter(*doc));
     QCOMPARE(columnOf(doc->finalSet(), 2), values);
 }
 
@@ -214,7 +214,7 @@ void TestFilter::editUnderFilterReachesWholeSet()
         FinalSetChange change(*doc, u"правка"_s);
         change.setField(3, 1, u"edited"_s);
     }
-    QVERIFY(RemoveFilter(*doc));
+    QVERIFY(OnRemoveFilter(*doc));
     QCOMPARE(columnOf(doc->finalSet(), 3), (QStringList{QString(), QString(), u"edited"_s}));
     // The undo point taken under the filter now restores the whole set.
     ui.answer(Answer::Yes);
@@ -260,11 +260,11 @@ void TestFilter::removeWithoutFilter()
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 2, {u"a"_s});
-    QVERIFY(!RemoveFilter(*doc));
+    QVERIFY(!OnRemoveFilter(*doc));
     QCOMPARE(doc->finalSet().recordCount(), qsizetype(1));
     // A filter flag with an empty full set is just cleared.
-    doc->setFilterActive(true);
-    QVERIFY(!RemoveFilter(*doc));
+    filterWith(*doc, CRecordTable(), CRecordTable(doc->finalSet()));
+    QVERIFY(!OnRemoveFilter(*doc));
     QVERIFY(!doc->isFilterActive());
     QCOMPARE(doc->finalSet().recordCount(), qsizetype(1));
 }
@@ -276,14 +276,15 @@ void TestFilter::largeSetKeepsRecordsApartUnderFilter()
     constexpr int kCount = 33000;
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    for (int i = 0; i < kCount; ++i) {
-        std::array<QString, kFieldCount> f;
-        for (int c = 0; c < kFieldCount; ++c)
-            f[c] = u"%1-%2"_s.arg(i).arg(c);
-        f[FieldName] = u"img%1.jpg"_s.arg(i);
-        doc->finalSet().appendFields(f);
-    }
-    doc->Reindex();
+    setUpFinalSet(*doc, [&](FinalSetChange& change) {
+        for (int i = 0; i < kCount; ++i) {
+            std::array<QString, kFieldCount> f;
+            for (int c = 0; c < kFieldCount; ++c)
+                f[c] = u"%1-%2"_s.arg(i).arg(c);
+            f[FieldName] = u"img%1.jpg"_s.arg(i);
+            change.set().appendFields(f);
+        }
+    });
     CRecordTable expected = doc->finalSet();
     const QList<int> shown{3250,  32500, 32501, 32502, 32503, 32504,
                            32505, 32506, 32507, 32508, 32509}; // names beginning "img3250"
@@ -330,8 +331,7 @@ void TestFilter::largeSetKeepsRecordsApartUnderFilter()
     QCOMPARE(doc->fullSet(), beforeDelete);
     QCOMPARE(shownAt(32507), shown.indexOf(32507));
 
-    QVERIFY(RemoveFilter(*doc));
-    doc->Reindex();
+    QVERIFY(OnRemoveFilter(*doc));
     QCOMPARE(doc->finalSet(), beforeDelete);
 }
 

@@ -91,14 +91,15 @@ struct FakePictures
 // Records "name" with field `field` = "old-<name>"; an empty name leaves field 13 empty.
 void addRecords(CLumarexDoc& doc, const QString& dir, const QStringList& names, int field)
 {
-    for (const QString& name : names) {
-        std::array<QString, kFieldCount> f;
-        f[FieldName] = name.isEmpty() ? u"none"_s : name;
-        f[FieldImageFile] = name.isEmpty() ? QString() : dir + u'/' + name;
-        f[field] = u"old-"_s + f[FieldName];
-        doc.finalSet().appendFields(f);
-    }
-    doc.Reindex();
+    setUpFinalSet(doc, [&](FinalSetChange& change) {
+        for (const QString& name : names) {
+            std::array<QString, kFieldCount> f;
+            f[FieldName] = name.isEmpty() ? u"none"_s : name;
+            f[FieldImageFile] = name.isEmpty() ? QString() : dir + u'/' + name;
+            f[field] = u"old-"_s + f[FieldName];
+            change.set().appendFields(f);
+        }
+    });
 }
 
 ScriptedUserInterface::DialogHandler choose(int field, MetadataSource source, bool clear,
@@ -351,12 +352,7 @@ private Q_SLOTS:
             pictures.files.insert(names.last(), camera(u"SONY"_s, u"M%1"_s.arg(i)));
         }
         addRecords(*doc, program.path(u"pics"_s), names, 2);
-        doc->fullSet().copyFrom(doc->finalSet());
-        CRecordTable shown;
-        shown.appendRecord(doc->fullSet(), 4);
-        shown.appendRecord(doc->fullSet(), 1);
-        doc->finalSet().copyFrom(shown);
-        doc->setFilterActive(true);
+        filterTo(*doc, {4, 1});
 
         ui.onDialog(choose(2, MetadataSource::Camera, true));
         ui.onDialog(runSteps());

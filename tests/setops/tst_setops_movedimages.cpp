@@ -33,13 +33,14 @@ class TestMovedImages : public QObject
 
     static void addImages(CLumarexDoc& doc, const QStringList& stored)
     {
-        for (const QString& s : stored) {
-            std::array<QString, kFieldCount> f;
-            f[FieldName] = u"r%1"_s.arg(doc.finalSet().recordCount());
-            f[FieldImageFile] = s;
-            doc.finalSet().appendFields(f);
-        }
-        doc.Reindex();
+        setUpFinalSet(doc, [&](FinalSetChange& change) {
+            for (const QString& s : stored) {
+                std::array<QString, kFieldCount> f;
+                f[FieldName] = u"r%1"_s.arg(doc.finalSet().recordCount());
+                f[FieldImageFile] = s;
+                change.set().appendFields(f);
+            }
+        });
     }
 
     static QStringList storedOf(const CLumarexDoc& doc, const QList<qsizetype>& records)
@@ -129,7 +130,7 @@ void TestMovedImages::oneFileClaimedByTwoRecordsIsProposedForNeither()
     QCOMPARE(s.unfound, QList<qsizetype>{2});
 
     // The same stored path twice is one picture listed twice: both follow it.
-    doc->finalSet().setField(FieldImageFile, 1, u"/x/a.jpg"_s);
+    setFinalField(*doc, FieldImageFile, 1, u"/x/a.jpg"_s);
     s = findMovedImages(*doc, m_root.filePath(u"t3"_s));
     QCOMPARE(s.found.size(), 2);
     QCOMPARE(s.found[1].file, file);

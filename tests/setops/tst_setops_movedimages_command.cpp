@@ -44,13 +44,14 @@ class TestMovedImagesCommand : public QObject
 
     static void addImages(CLumarexDoc& doc, const QStringList& stored)
     {
-        for (const QString& s : stored) {
-            std::array<QString, kFieldCount> f;
-            f[FieldName] = u"r%1"_s.arg(doc.finalSet().recordCount());
-            f[FieldImageFile] = s;
-            doc.finalSet().appendFields(f);
-        }
-        doc.Reindex();
+        setUpFinalSet(doc, [&](FinalSetChange& change) {
+            for (const QString& s : stored) {
+                std::array<QString, kFieldCount> f;
+                f[FieldName] = u"r%1"_s.arg(doc.finalSet().recordCount());
+                f[FieldImageFile] = s;
+                change.set().appendFields(f);
+            }
+        });
     }
 
     // new/a.jpg moved, dup.jpg twice in the folder, gone.jpg nowhere, here.jpg in place.
@@ -286,13 +287,7 @@ void TestMovedImagesCommand::underAFilterTheShownRecordsAreSearched()
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
     addImages(*doc, {u"/old/a.jpg"_s, u"/old/b.jpg"_s});
-    doc->fullSet().copyFrom(doc->finalSet());
-    doc->finalSet().clear();
-    std::array<QString, kFieldCount> shownRecord;
-    shownRecord[FieldName] = u"r0"_s;
-    shownRecord[FieldImageFile] = u"/old/a.jpg"_s;
-    doc->finalSet().appendFields(shownRecord, u"0"_s);
-    doc->setFilterActive(true);
+    filterTo(*doc, {0});
     qsizetype listed = -1;
     ui.onDialog([&](DialogRequest& r) {
         auto& ask = static_cast<MovedImagesSearchRequest&>(r);

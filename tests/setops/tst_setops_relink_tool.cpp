@@ -63,14 +63,15 @@ void TestRelinkTool::changesPrintedAndWritten()
 
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    for (const QString& stored :
-         {u"/old/place/A.JPG"_s, oldSame, u"/old/place/dup.jpg"_s, u"/old/place/gone.jpg"_s}) {
-        std::array<QString, kFieldCount> f;
-        f[FieldName] = QFileInfo(stored).fileName();
-        f[FieldImageFile] = stored;
-        doc->finalSet().appendFields(f);
-    }
-    doc->Reindex();
+    setUpFinalSet(*doc, [&](FinalSetChange& change) {
+        for (const QString& stored :
+             {u"/old/place/A.JPG"_s, oldSame, u"/old/place/dup.jpg"_s, u"/old/place/gone.jpg"_s}) {
+            std::array<QString, kFieldCount> f;
+            f[FieldName] = QFileInfo(stored).fileName();
+            f[FieldImageFile] = stored;
+            change.set().appendFields(f);
+        }
+    });
     const QString set = dir.filePath(u"set.lmx"_s);
     QVERIFY(doc->OnSaveDocument(set));
     const QByteArray before = [&] {

@@ -330,7 +330,7 @@ void TestScan::namesNotInUtf8AreListedAddedAndSaved()
     doc->settings().set(IntSetting::giDop1, 1);
     doc->settings().set(StrSetting::gsDop2, u"Images\\"_s);
     ui.answer(Answer::Yes); // added once more
-    QVERIFY(AddFromPreliminary(*doc, 4));
+    QVERIFY(OnAddSelected(*doc, 4));
     QCOMPARE(fileNameToBytes(doc->finalSet().field(FieldImageFile, 6)),
              QByteArray("Images\\") + kCp1251Holiday);
 }

@@ -111,7 +111,9 @@ private Q_SLOTS:
     {
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addImage(doc->finalSet(), program.path(u"none.jpg"_s));
+        setUpFinalSet(*doc, [&](FinalSetChange& change) {
+            addImage(change.set(), program.path(u"none.jpg"_s));
+        });
         RightInfoRequest seen;
         ui.onDialog(capture(&seen));
         ShowFinalInformation(*doc);
@@ -125,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(!doc->IsModified());
 
         doc->OnManualSortOn();
-        doc->setFilterActive(true);
+        filterToAll(*doc);
         doc->setPathName(program.path(u"set.lmx"_s));
         ui.onDialog(capture(&seen));
         ShowFinalInformation(*doc);

@@ -203,12 +203,7 @@ void TestSort::sortUnderFilterKeepsFullSetOrder()
     auto& [program, ui, doc] = fixture;
     addRecordsWith(*doc, 2, {u"d"_s, u"c"_s, u"b"_s, u"a"_s});
     doc->SetModifiedFlag(false);
-    doc->fullSet().copyFrom(doc->finalSet());
-    CRecordTable shown;
-    shown.appendRecord(doc->fullSet(), 0);
-    shown.appendRecord(doc->fullSet(), 2);
-    doc->finalSet().copyFrom(shown);
-    doc->setFilterActive(true);
+    filterTo(*doc, {0, 2});
     ui.onDialog([](DialogRequest& r) {
         dynamic_cast<SortRequest&>(r).choice.field = 2;
         return true;
@@ -245,11 +240,12 @@ void TestSort::moveRecord()
     auto& [program, ui, doc] = fixture;
     QStringList names{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
     addRecordsWith(*doc, 1, names);
-    const QString movedKey = doc->finalSet().indexKey(from);
     QCOMPARE(MoveRecord(*doc, from, offset), qsizetype(to));
     names.move(from, to);
     QCOMPARE(columnOf(doc->finalSet(), 1), names);
-    QCOMPARE(doc->finalSet().indexKey(to), movedKey);
+    // Renumbered with the move, as every change of the set is.
+    QCOMPARE(columnOf(doc->finalSet(), kIndexKeyColumn),
+             (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     QVERIFY(doc->IsModified());
     QCOMPARE(doc->undoPrompt(), u"Отменить последнее действие ручной сортировки?"_s);
 }

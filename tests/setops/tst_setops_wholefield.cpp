@@ -37,13 +37,14 @@ namespace {
 
 void fillRecords(CLumarexDoc& doc, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        std::array<QString, kFieldCount> f;
-        for (int c = 0; c < kFieldCount; ++c)
-            f[c] = u"%1-%2"_s.arg(i).arg(c);
-        doc.finalSet().appendFields(f);
-    }
-    doc.Reindex();
+    setUpFinalSet(doc, [&](FinalSetChange& change) {
+        for (int i = 0; i < count; ++i) {
+            std::array<QString, kFieldCount> f;
+            for (int c = 0; c < kFieldCount; ++c)
+                f[c] = u"%1-%2"_s.arg(i).arg(c);
+            change.set().appendFields(f);
+        }
+    });
 }
 
 } // namespace
@@ -199,9 +200,12 @@ void TestWholeField::fillUnderRandomFilterMatchesLinearWriteBack()
         const int n = random.bounded(1, 40);
         fillRecords(*doc, n);
         // Deletions under an earlier filter leave gaps in the keys.
-        for (int k = random.bounded(0, n / 2 + 1); k > 0 && doc->finalSet().recordCount() > 1; --k)
-            doc->finalSet().removeRecord(
-                random.bounded(static_cast<int>(doc->finalSet().recordCount())));
+        filterToAll(*doc);
+        setUpFinalSet(*doc, [&](FinalSetChange& change) {
+            const CRecordTable& set = change.set();
+            for (int k = random.bounded(0, n / 2 + 1); k > 0 && set.recordCount() > 1; --k)
+                change.removeRecord(random.bounded(static_cast<int>(set.recordCount())));
+        });
         QList<int> shown;
         for (int i = 0; i < doc->finalSet().recordCount(); ++i)
             if (random.bounded(2))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 #include "views/CLumarexView.h"
 #include "views/CPredvView.h"
@@ -97,6 +98,11 @@ struct PaneWindow
             fields[FieldImageFile] = dir + u'/' + fields[FieldName];
             set.appendFields(fields, QString::number(i));
         }
+    }
+    // The same records appended to the final set of doc.
+    static void fillFinal(CLumarexDoc& doc, int count, const QString& dir)
+    {
+        setUpFinalSet(doc, [&](FinalSetChange& change) { fill(change.set(), count, dir); });
     }
 
     ScriptedUserInterface ui;

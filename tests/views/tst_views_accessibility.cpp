@@ -48,9 +48,9 @@ private Q_SLOTS:
     void finalPaneListsTheRecordsOnScreen()
     {
         PaneWindow w(*m_program, m_services);
-        PaneWindow::fill(w.doc->finalSet(), 30, m_dir);
-        w.doc->finalSet().setField(1, 0, u"Залив"_s);
-        w.doc->finalSet().setField(2, 0, u"2024"_s);
+        PaneWindow::fillFinal(*w.doc, 30, m_dir);
+        setFinalField(*w.doc, 1, 0, u"Залив"_s);
+        setFinalField(*w.doc, 2, 0, u"2024"_s);
         w.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
 

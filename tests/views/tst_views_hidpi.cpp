@@ -127,7 +127,7 @@ private Q_SLOTS:
         ViewServices services;
         services.thumbnails = &thumbs;
         PaneWindow w(*m_program, services, QSize(300, 400));
-        PaneWindow::fill(w.doc->finalSet(), 2, m_program->dir.path());
+        PaneWindow::fillFinal(*w.doc, 2, m_program->dir.path());
         placeOn(w.window.get(), ratio > 1 ? m_two : m_one);
         w.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
@@ -160,7 +160,7 @@ private Q_SLOTS:
         ViewServices services;
         services.thumbnails = &thumbs;
         PaneWindow w(*m_program, services, QSize(300, 400));
-        PaneWindow::fill(w.doc->finalSet(), 1, m_program->dir.path());
+        PaneWindow::fillFinal(*w.doc, 1, m_program->dir.path());
         placeOn(w.window.get(), m_one);
         w.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
@@ -193,8 +193,8 @@ private Q_SLOTS:
         QSignalSpy ready(&cache, &ThumbnailCache::thumbnailReady);
         PaneWindow low(*m_program, services, QSize(300, 400));
         PaneWindow high(*m_program, services, QSize(300, 400));
-        PaneWindow::fill(low.doc->finalSet(), 1, pictures.path());
-        PaneWindow::fill(high.doc->finalSet(), 1, pictures.path());
+        PaneWindow::fillFinal(*low.doc, 1, pictures.path());
+        PaneWindow::fillFinal(*high.doc, 1, pictures.path());
         placeOn(low.window.get(), m_one);
         placeOn(high.window.get(), m_two);
         for (PaneWindow* w : {&low, &high}) {

@@ -155,7 +155,7 @@ void TestPanes::cleanup()
 void TestPanes::finalRowsAtKnownPixels()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 3, m_dir);
+    PaneWindow::fillFinal(*w.doc, 3, m_dir);
     m_thumbs->setReady(m_dir + u"/img0.jpg"_s, QSize(640, 480), Qt::red);
     m_thumbs->setReady(m_dir + u"/img2.jpg"_s, QSize(480, 640), Qt::green);
     w.doc->setActivePane(0);
@@ -189,7 +189,7 @@ void TestPanes::finalRowsAtKnownPixels()
 void TestPanes::frameOnlyInActivePane()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 2, m_dir);
+    PaneWindow::fillFinal(*w.doc, 2, m_dir);
     PaneWindow::fill(w.doc->preliminarySet(), 2, m_dir);
     QCOMPARE(w.doc->activePane(), 1); // a new document starts with the left pane active
     QCOMPARE(at(shot(w.left), 8, 5), CPaneView::normalColour());
@@ -202,7 +202,7 @@ void TestPanes::frameOnlyInActivePane()
 void TestPanes::manualSortColour()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 1, m_dir);
+    PaneWindow::fillFinal(*w.doc, 1, m_dir);
     const QRect text(190, 10, 200, 48);
     QVERIFY(!hasColour(shot(w.right), text, CPaneView::manualSortColour()));
     QVERIFY(hasColour(shot(w.right), text, CPaneView::normalColour()));
@@ -223,7 +223,7 @@ void TestPanes::manualSortColour()
 void TestPanes::filterStartsAtTheFirstRecord()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 100, m_dir);
+    PaneWindow::fillFinal(*w.doc, 100, m_dir);
     w.doc->setActivePane(0);
     w.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
@@ -344,10 +344,11 @@ void TestPanes::preliminaryLines()
 void TestPanes::finalLines()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 1, m_dir);
-    CRecordTable& set = w.doc->finalSet();
-    set.setField(FieldName, 0, u"photo.final.jpg"_s);
-    set.setField(1, 0, u"Москва"_s);
+    PaneWindow::fillFinal(*w.doc, 1, m_dir);
+    setUpFinalSet(*w.doc, [](FinalSetChange& change) {
+        change.setField(FieldName, 0, u"photo.final.jpg"_s);
+        change.setField(1, 0, u"Москва"_s);
+    });
     SetSettings& s = w.doc->settings();
     s.set(IntSetting::giView11, 0);
     s.set(viewField(2), 0);
@@ -367,13 +368,14 @@ void TestPanes::finalLines()
 void TestPanes::finalLinesStopWhereThePaneEnds()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 1, m_dir);
-    CRecordTable& set = w.doc->finalSet();
+    PaneWindow::fillFinal(*w.doc, 1, m_dir);
     SetSettings& s = w.doc->settings();
     s.set(selView(1), 1);
     const QString prefix = s.fieldName(1) + u":  "_s;
-    set.setField(FieldName, 0, QString(1 << 20, u'\'') + u".jpg"_s);
-    set.setField(1, 0, QString(1 << 20, u'i'));
+    setUpFinalSet(*w.doc, [](FinalSetChange& change) {
+        change.setField(FieldName, 0, QString(1 << 20, u'\'') + u".jpg"_s);
+        change.setField(1, 0, QString(1 << 20, u'i'));
+    });
     const auto lines = w.right->recordLines(0, 10);
     QCOMPARE(lines.size(), 3);
     const qsizetype shown = lines[0].text.size();
@@ -386,7 +388,7 @@ void TestPanes::finalLinesStopWhereThePaneEnds()
                  "the cut line ends short of the pane's extent");
     // At the limit a line is whole, one character more is cut to it.
     for (const qsizetype length : {shown, shown + 1}) {
-        set.setField(1, 0, QString(length - prefix.size(), u'i'));
+        setFinalField(*w.doc, 1, 0, QString(length - prefix.size(), u'i'));
         const QString line = w.right->recordLines(0, 10)[1].text;
         QCOMPARE(line, prefix + QString(std::min(length, shown) - prefix.size(), u'i'));
     }
@@ -491,7 +493,10 @@ void TestPanes::keys()
     QFETCH(qsizetype, current);
     QFETCH(qsizetype, first);
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(finalPane ? w.doc->finalSet() : w.doc->preliminarySet(), count, m_dir);
+    if (finalPane)
+        PaneWindow::fillFinal(*w.doc, count, m_dir);
+    else
+        PaneWindow::fill(w.doc->preliminarySet(), count, m_dir);
     CPaneView* pane = finalPane ? static_cast<CPaneView*>(w.right) : w.left;
     w.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
@@ -510,7 +515,7 @@ void TestPanes::keys()
 void TestPanes::horizontalScroll()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 1, m_dir);
+    PaneWindow::fillFinal(*w.doc, 1, m_dir);
     w.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     QTest::keyClick(w.right, Qt::Key_Right);
@@ -541,7 +546,7 @@ void TestPanes::manualSortKeys()
     QFETCH(int, key);
     QFETCH(int, position);
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 5, m_dir);
+    PaneWindow::fillFinal(*w.doc, 5, m_dir);
     w.doc->OnManualSortOn();
     w.right->setCurrentIndex(start);
     const QString moved = w.doc->finalSet().field(FieldName, start);
@@ -561,7 +566,7 @@ void TestPanes::manualSortKeys()
 void TestPanes::manualSortNeedsTwo()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 1, m_dir);
+    PaneWindow::fillFinal(*w.doc, 1, m_dir);
     w.doc->OnManualSortOn();
     QTest::keyClick(w.right, Qt::Key_Down);
     QCOMPARE(w.ui.messageTexts(), QStringList{u"Нет изображений для сортировки!"_s});
@@ -571,7 +576,7 @@ void TestPanes::manualSortNeedsTwo()
 void TestPanes::mouseSelects()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 2, m_dir);
+    PaneWindow::fillFinal(*w.doc, 2, m_dir);
     PaneWindow::fill(w.doc->preliminarySet(), 3, m_dir);
     w.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
@@ -600,7 +605,7 @@ void TestPanes::dragAcrossWindows()
     PaneWindow a(*m_program, m_services, QSize(190, 500));
     PaneWindow b(*m_program, m_services, QSize(190, 500));
     PaneWindow::fill(a.doc->preliminarySet(), 2, m_dir);
-    PaneWindow::fill(b.doc->finalSet(), 1, m_dir + u"/other"_s);
+    PaneWindow::fillFinal(*b.doc, 1, m_dir + u"/other"_s);
     a.window->move(0, 0);
     b.window->move(400, 0);
     a.window->show();
@@ -677,7 +682,7 @@ void TestPanes::dragCancelled()
 void TestPanes::keysThatRequestCommands()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 2, m_dir);
+    PaneWindow::fillFinal(*w.doc, 2, m_dir);
     PaneWindow::fill(w.doc->preliminarySet(), 2, m_dir);
     QList<int> commands;
     QList<bool> modal;
@@ -713,10 +718,10 @@ void TestPanes::brokenSetAbandonsTheKey()
     // filter cannot find its key. The key press ends with the framework's report, not with
     // an exception through the event loop.
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 3, m_dir);
-    w.doc->fullSet().copyFrom(w.doc->finalSet());
-    w.doc->setFilterActive(true);
-    w.doc->finalSet().column(kIndexKeyColumn).removeLast();
+    PaneWindow::fillFinal(*w.doc, 3, m_dir);
+    filterTo(*w.doc, {0, 1, 2});
+    setUpFinalSet(
+        *w.doc, [](FinalSetChange& change) { change.set().column(kIndexKeyColumn).removeLast(); });
     w.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
     w.right->setFocus();
@@ -782,7 +787,7 @@ void TestPanes::deleteSelected()
     QFETCH(int, after);
     QFETCH(QString, gone);
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), count, m_dir);
+    PaneWindow::fillFinal(*w.doc, count, m_dir);
     w.right->setCurrentIndex(current);
     QTest::keyClick(w.right, Qt::Key_Delete);
     QCOMPARE(w.doc->finalSet().recordCount(), qsizetype(count - 1));
@@ -806,7 +811,7 @@ void TestPanes::deleteSelected()
 void TestPanes::deleteAll()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 4, m_dir);
+    PaneWindow::fillFinal(*w.doc, 4, m_dir);
     PaneWindow::fill(w.doc->preliminarySet(), 1, m_dir);
     w.right->setCurrentIndex(3);
     w.ui.answer(Answer::No);
@@ -833,10 +838,8 @@ void TestPanes::deleteUnderFilter()
 {
     // Full set of 4; the filter shows records 1 and 3.
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->fullSet(), 4, m_dir);
-    for (int i : {1, 3})
-        w.doc->finalSet().appendRecord(w.doc->fullSet(), i);
-    w.doc->setFilterActive(true);
+    PaneWindow::fillFinal(*w.doc, 4, m_dir);
+    filterTo(*w.doc, {1, 3});
     w.right->setCurrentIndex(1);
     runCommand(w.right, cmd::DeleteSelected);
     QCOMPARE(w.doc->finalSet().column(FieldName), QStringList{u"img1.jpg"_s});
@@ -853,7 +856,7 @@ void TestPanes::deleteUnderFilter()
 void TestPanes::tabSwitchesPanes()
 {
     PaneWindow w(*m_program, m_services);
-    PaneWindow::fill(w.doc->finalSet(), 2, m_dir);
+    PaneWindow::fillFinal(*w.doc, 2, m_dir);
     PaneWindow::fill(w.doc->preliminarySet(), 2, m_dir);
     QSignalSpy focus(w.right, &CSetView::focusReceived);
     w.window->show();
@@ -967,14 +970,15 @@ void TestPanes::previewOfOtherPane()
     QVERIFY(anim.isVisible());
     QCOMPARE(anim.pos(), pane::previewAnimationPos(anim.pictureSize(), area));
     // The own set filling again stops and unloads it.
-    PaneWindow::fill(w.doc->finalSet(), 1, m_dir);
+    PaneWindow::fillFinal(*w.doc, 1, m_dir);
     shot(w.right);
     QVERIFY(!anim.isLoaded());
     QVERIFY(!anim.isVisible());
 
     // The other way round: a key released in the final pane previews on the empty left.
     w.doc->preliminarySet().clear();
-    w.doc->finalSet().setField(FieldImageFile, 0, path);
+    setUpFinalSet(*w.doc,
+                  [&](FinalSetChange& change) { change.setField(FieldImageFile, 0, path); });
     w.left->OnUpdate();
     QVERIFY(!w.left->isPreviewShown());
     QTest::keyClick(w.right, Qt::Key_Home);

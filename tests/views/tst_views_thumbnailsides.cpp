@@ -39,7 +39,7 @@ void TestThumbnailSides::oldSideIsDroppedWhenNoPaneUsesIt()
     PaneWindow first(program, services);
     PaneWindow second(program, services);
     for (PaneWindow* w : {&first, &second}) {
-        PaneWindow::fill(w->doc->finalSet(), 1, pictures.path());
+        PaneWindow::fillFinal(*w->doc, 1, pictures.path());
         w->window->show();
         QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
     }

@@ -3,6 +3,7 @@
 #include "ToolFieldOptions.h"
 #include "ToolOutput.h"
 #include "ToolProgram.h"
+#include "document/FinalSetChange.h"
 #include "setops/Filter.h"
 
 namespace lmx::tool {
@@ -34,11 +35,15 @@ int runFilter(const QStringList& givenArgs)
     condition.op = *options->op;
     condition.value = *options->value;
     condition.caseSensitive = options->caseSensitive ? 1 : 0;
-    doc->Reindex();
-    ApplyFilter(*doc);
     // The passing records become the whole set: a set file under a filter would keep them all.
-    doc->fullSet().clear();
-    doc->Reindex();
+    {
+        FinalSetChange change(*doc, FinalSetChange::WithoutUndo{});
+        const CRecordTable& all = doc->finalSet();
+        CRecordTable passing;
+        for (qsizetype i : recordsPassing(all, condition))
+            passing.appendRecord(all, i);
+        change.set() = std::move(passing);
+    }
     return writeSetFile(*doc, options->output, force);
 }
 

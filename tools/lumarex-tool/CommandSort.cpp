@@ -3,6 +3,7 @@
 #include "ToolFieldOptions.h"
 #include "ToolOutput.h"
 #include "ToolProgram.h"
+#include "document/FinalSetChange.h"
 #include "setops/SortOrder.h"
 
 namespace lmx::tool {
@@ -30,8 +31,10 @@ int runSort(const QStringList& givenArgs)
     choice.kind = options->kind;
     choice.descending = options->descending ? 1 : 0;
     choice.caseSensitive = options->caseSensitive ? 1 : 0;
-    SortFinalSet(*doc);
-    doc->Reindex();
+    {
+        FinalSetChange change(*doc, FinalSetChange::WithoutUndo{});
+        SortRecords(change.set(), choice);
+    }
     return writeSetFile(*doc, options->output, force);
 }
 

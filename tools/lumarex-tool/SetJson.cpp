@@ -1,6 +1,7 @@
 #include "SetJson.h"
 
 #include "document/CLumarexDoc.h"
+#include "document/FinalSetChange.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -123,7 +124,8 @@ QString setFromJson(const QByteArray& json, CLumarexDoc& doc)
     }
     doc.comment() = root.value(u"comment").toString();
 
-    CRecordTable& records = doc.finalSet();
+    FinalSetChange change(doc, FinalSetChange::WithoutUndo{});
+    CRecordTable& records = change.set();
     records.clear();
     const QJsonArray rows = root.value(u"records").toArray();
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -138,7 +140,6 @@ QString setFromJson(const QByteArray& json, CLumarexDoc& doc)
         }
         records.appendFields(fields);
     }
-    doc.Reindex();
     return {};
 }
 
