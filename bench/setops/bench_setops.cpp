@@ -333,6 +333,39 @@ void BM_FillBaseline_LinearWriteBack(benchmark::State& state)
     }
 }
 
+// One move in manual sort mode, as a held key repeats it: a change of its own with the undo
+// point and the re-index. Its baseline: the same undo copy and move on a bare table.
+void BM_ManualMove(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto doc = f.makeDocument();
+    qsizetype current = kCount / 2;
+    int offset = 1;
+    for (auto _ : state) {
+        current = MoveRecord(*doc, current, offset);
+        offset = -offset;
+    }
+}
+
+void BM_ManualMoveBaseline_BareTable(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    auto doc = f.makeDocument();
+    CRecordTable set = doc->finalSet();
+    CRecordTable undo;
+    qsizetype current = kCount / 2;
+    int offset = 1;
+    for (auto _ : state) {
+        undo.copyFrom(set);
+        CRecordTable moved;
+        moved.appendRecord(set, current);
+        set.removeRecord(current);
+        current += offset;
+        set.insertRecord(moved, 0, current);
+        offset = -offset;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
@@ -348,5 +381,7 @@ BENCHMARK(BM_FilterAndRemove)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterBaseline_CopySet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillUnderFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillBaseline_LinearWriteBack)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManualMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManualMoveBaseline_BareTable)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
