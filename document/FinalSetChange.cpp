@@ -79,6 +79,8 @@ void FinalSetChange::removeAllRecords()
 
 void FinalSetChange::enterFilter()
 {
+    // No undo point reaches back across a new filter, a deferred one included.
+    m_deferredAction.reset();
     m_doc.PrepareNewFilter();
     m_doc.m_fullSet = std::move(m_doc.m_finalSet);
     m_doc.m_finalSet.clear();

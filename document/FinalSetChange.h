@@ -52,7 +52,7 @@ public:
 
     // A new filter: an earlier filter is left, the whole catalogue, re-indexed, becomes the
     // full set, and the final set is left empty for the records shown, which the caller
-    // appends from the full set.
+    // appends from the full set. No undo point survives it.
     void enterFilter();
     // Brings the whole catalogue back from behind a filter; false when there was none.
     bool leaveFilter();

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <optional>
+
 using namespace lmx;
 using namespace lmx::test;
 using namespace Qt::StringLiterals;
@@ -182,6 +184,29 @@ private Q_SLOTS:
         QVERIFY(!doc->IsModified());
         QCOMPARE(ui.redraws, QList<Redraw>{Redraw::FinalPane});
         QCOMPARE(ui.lastStatus(), u"Изображений в итоговом наборе:  1    (фильтр УСТАНОВЛЕН)"_s);
+    }
+
+    // Entering a filter inside a change that would record an undo point leaves none: its
+    // snapshot is of the set before the filter, which undo under the filter cannot restore.
+    void noUndoPointAcrossANewFilter()
+    {
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        addRecords(*doc, {u"a"_s, u"b"_s});
+        for (bool deferred : {false, true}) {
+            {
+                std::optional<FinalSetChange> change;
+                if (deferred)
+                    change.emplace(*doc, FinalSetChange::DeferredUndo{u"сортировку"_s});
+                else
+                    change.emplace(*doc, u"сортировку"_s);
+                change->enterFilter();
+                change->set().appendRecord(doc->fullSet(), 1);
+            }
+            QVERIFY2(!doc->isUndoAvailable(), deferred ? "deferred" : "recorded at once");
+            QCOMPARE(column(doc->finalSet(), 0), QStringList{u"b"_s});
+            QCOMPARE(column(doc->fullSet(), 0), (QStringList{u"a"_s, u"b"_s}));
+        }
     }
 
     void deferredUndoPoint_data()
