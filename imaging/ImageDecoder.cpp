@@ -1,5 +1,6 @@
 #include "imaging/ImageDecoder.h"
 
+#include "imaging/BmpRowDecoder.h"
 #include "imaging/DecoderMessageFilter.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/GifBlockWalker.h"
@@ -289,7 +290,7 @@ ImageDecoder::Result finished(ImageDecoder::Result result, int boundingSide)
 
 ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint64 budgetBytes,
                                  int forcedOrientation, const ImageDecoder::PausePoint& pausePoint,
-                                 bool pngRowsTried = false);
+                                 bool rowsTried = false);
 
 // A PNG to be shown reduced, read row by row from `device` (at its start): a null image when
 // that reader cannot make it (broken, or its reduced picture would pass the budget), and the
@@ -368,7 +369,7 @@ ImageDecoder::Result decodeCameraRaw(const QByteArray& data, int boundingSide, q
 
 ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint64 budgetBytes,
                                  int forcedOrientation, const ImageDecoder::PausePoint& pausePoint,
-                                 bool pngRowsTried)
+                                 bool rowsTried)
 {
     const DecoderMessageFilter quiet;
     ImageDecoder::Result result;
@@ -377,7 +378,7 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
     case ImageFormat::Unknown:
         return result;
     case ImageFormat::Png:
-        if (boundingSide > 0 && !pngRowsTried) {
+        if (boundingSide > 0 && !rowsTried) {
             QBuffer buffer;
             buffer.setData(data);
             buffer.open(QIODevice::ReadOnly);
@@ -385,6 +386,19 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
                 decodePngByRows(buffer, data, boundingSide, budgetBytes, pausePoint);
             if (rows.ok())
                 return rows;
+        }
+        break;
+    case ImageFormat::Bmp:
+        if (boundingSide > 0 && !rowsTried) {
+            QBuffer buffer;
+            buffer.setData(data);
+            buffer.open(QIODevice::ReadOnly);
+            ImageDecoder::Result rows =
+                BmpRowDecoder::decode(buffer, boundingSide, budgetBytes, pausePoint);
+            if (rows.ok()) {
+                rows.depth = storedDepth(data, ImageFormat::Bmp);
+                return rows;
+            }
         }
         break;
     case ImageFormat::Tiff:
@@ -520,11 +534,11 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
 ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide,
                                               qint64 budgetBytes, const PausePoint& pausePoint)
 {
-    // A PNG or a plain strip-based TIFF shown reduced is read piece by piece, never whole into
-    // memory. Anything else is read whole, not mapped: a file cut short by another program while
-    // it is being read must give a failed decode, not a bus error. A FIFO would block the
+    // A PNG, a bitmap or a plain strip-based TIFF shown reduced is read piece by piece, never whole
+    // into memory. Anything else is read whole, not mapped: a file cut short by another program
+    // while it is being read must give a failed decode, not a bus error. A FIFO would block the
     // reading thread for good.
-    bool pngRowsTried = false;
+    bool rowsTried = false;
     QFile device;
     if (boundingSide > 0 && openRegularFile(path, budget::kMaxPictureFileBytes, device)) {
         const QByteArray head = device.peek(64);
@@ -538,14 +552,22 @@ ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingS
             Result rows = decodePngByRows(device, head, boundingSide, budgetBytes, pausePoint);
             if (rows.ok())
                 return rows;
-            pngRowsTried = true;
+            rowsTried = true;
+        }
+        if (sniffImageFormat(head) == ImageFormat::Bmp) {
+            Result rows = BmpRowDecoder::decode(device, boundingSide, budgetBytes, pausePoint);
+            if (rows.ok() && device.seek(0)) {
+                rows.depth = storedDepth(device.read(256), ImageFormat::Bmp);
+                return rows;
+            }
+            rowsTried = true;
         }
         device.close();
     }
     const RegularFileRead file = readRegularFile(path, budget::kMaxPictureFileBytes);
     if (!file.ok() || file.bytes.isEmpty())
         return {};
-    return decodeBytes(file.bytes, boundingSide, budgetBytes, 0, pausePoint, pngRowsTried);
+    return decodeBytes(file.bytes, boundingSide, budgetBytes, 0, pausePoint, rowsTried);
 }
 
 qint64 ImageDecoder::estimatedPeakBytes(const QString& path, int boundingSide)
@@ -576,6 +598,11 @@ qint64 ImageDecoder::estimatedPeakBytes(const QString& path, int boundingSide)
             return fileBytes + frame->coefficientBytes() +
                    pictureBytes(jpegOutputSize(frame->size, need)) + fitted(frame->size);
         }
+    }
+    if (format == ImageFormat::Bmp) {
+        const qint64 rows = BmpRowDecoder::workingBytes(file, boundingSide);
+        if (rows >= 0)
+            return rows;
     }
     if (format == ImageFormat::Tiff) {
         bool fromFile = false;
