@@ -78,7 +78,7 @@ int depthOf(const heif_image_handle* h)
 
 // The codec's planes (up to three of 16-bit samples and an alpha plane), libheif's interleaved
 // copy and the picture handed over.
-qint64 decodingBytes(const heif_image_handle* h)
+qint64 handleDecodingBytes(const heif_image_handle* h)
 {
     const QSize s = sizeOf(h);
     const int sample = heif_image_handle_get_luma_bits_per_pixel(h) > 8 ? 2 : 1;
@@ -204,6 +204,20 @@ int HeifDecoder::storedDepth(QByteArrayView data)
     return depthOf(opened.primary.get());
 }
 
+qint64 HeifDecoder::decodingBytes(QByteArrayView data, int boundingSide)
+{
+    const Opened opened = open(data);
+    if (!opened.primary)
+        return -1;
+    const QSize full = sizeOf(opened.primary.get());
+    if (full.isEmpty())
+        return -1;
+    const Handle thumb = boundingSide > 0 ? usableThumbnail(opened.primary.get(), full,
+                                                            fittedSize(full, boundingSide))
+                                          : Handle();
+    return handleDecodingBytes(thumb ? thumb.get() : opened.primary.get());
+}
+
 ImageDecoder::Result HeifDecoder::decode(QByteArrayView data, ImageFormat format, int boundingSide,
                                          qint64 budgetBytes)
 {
@@ -220,13 +234,13 @@ ImageDecoder::Result HeifDecoder::decode(QByteArrayView data, ImageFormat format
     if (boundingSide > 0) {
         const Handle thumb =
             usableThumbnail(opened.primary.get(), full, fittedSize(full, boundingSide));
-        if (thumb && decodingBytes(thumb.get()) <= budgetBytes) {
+        if (thumb && handleDecodingBytes(thumb.get()) <= budgetBytes) {
             result.image = decodeHandle(opened.context.get(), thumb.get());
             result.fromEmbeddedThumbnail = !result.image.isNull();
         }
     }
     if (result.image.isNull()) {
-        if (decodingBytes(opened.primary.get()) > budgetBytes)
+        if (handleDecodingBytes(opened.primary.get()) > budgetBytes)
             return result;
         result.image = decodeHandle(opened.context.get(), opened.primary.get());
     }

@@ -17,6 +17,9 @@ public:
     static int storedDepth(QByteArrayView data);
     static ImageDecoder::Result decode(QByteArrayView data, ImageFormat format, int boundingSide,
                                        qint64 budgetBytes);
+    // What decode() will hold besides the file's bytes: its thumbnail's decode where that is
+    // used, else the picture's; -1 when the container cannot be read.
+    static qint64 decodingBytes(QByteArrayView data, int boundingSide);
 };
 
 } // namespace lmx

@@ -604,6 +604,19 @@ qint64 ImageDecoder::estimatedPeakBytes(const QString& path, int boundingSide)
         if (rows >= 0)
             return rows;
     }
+    if (format == ImageFormat::Webp) {
+        const qint64 decoding = WebpDecoder::decodingBytes(head, boundingSide);
+        if (decoding >= 0)
+            return fileBytes + decoding;
+    }
+    // The container's boxes may lie anywhere in the file: read whole, as the decode reads it.
+    if (format == ImageFormat::Heif || format == ImageFormat::Avif) {
+        file.seek(0);
+        const QByteArray whole = file.readAll();
+        const qint64 decoding = HeifDecoder::decodingBytes(whole, boundingSide);
+        if (decoding >= 0)
+            return fileBytes + decoding + fitted(QSize(4096, 4096));
+    }
     if (format == ImageFormat::Tiff) {
         bool fromFile = false;
         const qint64 rows = TiffStripDecoder::workingBytes(file, boundingSide, &fromFile);

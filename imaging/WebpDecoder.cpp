@@ -8,6 +8,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace lmx {
@@ -88,6 +89,32 @@ int WebpDecoder::storedDepth(QByteArrayView data)
         f.width <= 0 || f.height <= 0)
         return -1;
     return f.has_alpha ? 32 : 24;
+}
+
+qint64 WebpDecoder::decodingBytes(QByteArrayView head, int boundingSide)
+{
+    WebPBitstreamFeatures f;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(head.data()), size_t(head.size()), &f) !=
+            VP8_STATUS_OK ||
+        f.width <= 0 || f.height <= 0)
+        return -1;
+    const QSize canvas(f.width, f.height);
+    const qint64 whole = qint64(f.width) * f.height * 4;
+    // An animation's first frame: as large as its canvas at most, in a coding of its own.
+    if (f.has_animation)
+        return 3 * whole;
+    // Mixed or unknown coding counted as lossless, the costlier.
+    if (f.format != 1)
+        f.format = 2;
+    // The fit is the upright picture's, which an Exif chunk further on may turn.
+    qint64 out = qint64(f.width) * f.height;
+    if (boundingSide > 0) {
+        const QSize asStored = fittedSize(canvas, boundingSide);
+        const QSize turned = fittedSize(canvas.transposed(), boundingSide);
+        out = std::max(qint64(asStored.width()) * asStored.height(),
+                       qint64(turned.width()) * turned.height());
+    }
+    return workingBytes(f) + out * 4;
 }
 
 ImageDecoder::Result WebpDecoder::decode(QByteArrayView data, int boundingSide, qint64 budgetBytes)

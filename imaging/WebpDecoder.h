@@ -16,6 +16,9 @@ public:
     // The upright picture, covering the fitted size of `boundingSide` (whole when 0); fullSize
     // and depth filled in. A null image when the file is broken or would pass the budget.
     static ImageDecoder::Result decode(QByteArrayView data, int boundingSide, qint64 budgetBytes);
+    // What decode() will hold besides the file's bytes, from the headers at the start of `head`;
+    // -1 when they cannot be read there.
+    static qint64 decodingBytes(QByteArrayView head, int boundingSide);
 };
 
 } // namespace lmx

@@ -5,14 +5,15 @@
 //    on as many threads (plainly, and through the shared cache's own writer);
 //  - the first screen (5 visible thumbnails) of a new folder while the last folder is still
 //    being made ahead, against the same with work ahead switched off;
-//  - peak memory while making 3000 and 30000 JPEGs ahead, and 500 PNGs, TIFFs, JPEGs and BMPs
-//    (still decoded whole) with and without the bound on the bytes decoded at once, each in a
-//    child process of its own (the pictures are hard links to a few files under other names).
+//  - peak memory while making 3000 and 30000 JPEGs ahead, and 500 PNGs, TIFFs, JPEGs, BMPs,
+//    GIFs, WebPs and HEICs (with a camera's 320-pixel thumbnail) with and without the bound on
+//    the bytes decoded at once, each in a child process of its own (the pictures are hard links
+//    to a few files under other names), and a table of them all at the end.
 // Environment: LMX_AHEAD_JPEGS (default 300), LMX_AHEAD_PNGS (50), LMX_AHEAD_ROUNDS (1: the
 // best of that many rounds of each folder figure), LMX_AHEAD_MEMORY
 // ("3000,30000"; "0" skips), LMX_AHEAD_PNG_MEMORY ("500", also the TIFFs and JPEGs),
-// LMX_AHEAD_CASES (letters of "jpsmn": jpeg, png, screen, memory of JPEGs, memory of PNGs,
-// TIFFs and JPEGs bounded and not).
+// LMX_AHEAD_CASES (letters of "jpsmn": jpeg, png, screen, memory of JPEGs, memory of the
+// formats bounded and not), LMX_AHEAD_FORMATS (those formats, "png,tiff,jpeg,bmp,gif,webp,heic").
 // Run it pinned (taskset -c 0,1) for the figures of a 2-core machine.
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -42,6 +44,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include <libheif/heif.h>
 
 using namespace lmx;
 using namespace Qt::StringLiterals;
@@ -60,6 +64,120 @@ int envInt(const char* name, int fallback)
 
 using lmx::test::syntheticPhoto;
 
+// A GIF of a 6x7x6 colour cube, its LZW codes all literals of 9 bits (a clear code before the
+// table would widen them): a plain encoder of a few lines, the decoder's work the same.
+QByteArray encodeGif(const QImage& picture)
+{
+    QByteArray out("GIF89a");
+    auto u16 = [&out](int v) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    };
+    u16(picture.width());
+    u16(picture.height());
+    out.append(char(0xF7)); // a global table of 256 colours
+    out.append(2, '\0');
+    for (int i = 0; i < 256; ++i) {
+        const int r = i / 42 % 6, g = i / 6 % 7, b = i % 6;
+        out.append(char(r * 51));
+        out.append(char(g * 42));
+        out.append(char(b * 51));
+    }
+    out.append(',');
+    u16(0);
+    u16(0);
+    u16(picture.width());
+    u16(picture.height());
+    out.append('\0');
+    out.append(char(8));
+    QByteArray codes;
+    quint32 bits = 0;
+    int held = 0;
+    auto put = [&](int code) {
+        bits |= quint32(code) << held;
+        held += 9;
+        while (held >= 8) {
+            codes.append(char(bits & 0xFF));
+            bits >>= 8;
+            held -= 8;
+        }
+    };
+    int sinceClear = 0;
+    put(256);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (++sinceClear == 250) {
+                put(256);
+                sinceClear = 1;
+            }
+            const QRgb c = line[x];
+            put(qRed(c) * 6 / 256 * 42 + qGreen(c) * 7 / 256 * 6 + qBlue(c) * 6 / 256);
+        }
+    }
+    put(257);
+    if (held > 0)
+        codes.append(char(bits & 0xFF));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const qsizetype n = std::min<qsizetype>(255, codes.size() - at);
+        out.append(char(n));
+        out.append(codes.mid(at, n));
+    }
+    out.append('\0');
+    out.append(';');
+    return out;
+}
+
+heif_error appendBytes(heif_context*, const void* data, size_t size, void* userdata)
+{
+    static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+    return {heif_error_Ok, heif_suberror_Unspecified, ""};
+}
+
+// As a camera writes one: with a thumbnail of 320 pixels beside the picture.
+QByteArray encodeHeic(const QImage& picture)
+{
+    const int width = picture.width(), height = picture.height();
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 60);
+    heif_encoder_set_parameter(encoder, "preset", "ultrafast");
+    heif_image* image = nullptr;
+    heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), size_t(width) * 3);
+    heif_image_handle* handle = nullptr;
+    heif_context_encode_image(ctx, image, encoder, nullptr, &handle);
+    heif_context_encode_thumbnail(ctx, image, handle, encoder, nullptr, 320, nullptr);
+    QByteArray bytes;
+    heif_writer writer{1, appendBytes};
+    heif_context_write(ctx, &writer, &bytes);
+    heif_image_handle_release(handle);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    return bytes;
+}
+
+bool writePicture(const QString& path, const char* format, const QImage& picture)
+{
+    const QByteArray name(format);
+    if (name != "gif" && name != "heic") {
+        QImageWriter writer(path, format);
+        writer.setQuality(name == "png" ? 80 : 90);
+        return writer.write(picture);
+    }
+    const QByteArray bytes = name == "gif" ? encodeGif(picture) : encodeHeic(picture);
+    QSaveFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size() && file.commit();
+}
+
 // A few distinct files, and `count` names for them (hard links, so every name is a picture
 // of its own to the cache while the disk holds only the few).
 QStringList makeFolder(const QString& dir, const char* format, const char* suffix, int distinct,
@@ -69,12 +187,9 @@ QStringList makeFolder(const QString& dir, const char* format, const char* suffi
     QStringList pool;
     for (int i = 0; i < distinct; ++i) {
         const QString path = u"%1/pool/%2.%3"_s.arg(dir).arg(i).arg(QLatin1String(suffix));
-        if (!QFile::exists(path)) {
-            QImageWriter writer(path, format);
-            writer.setQuality(format == QByteArrayLiteral("png") ? 80 : 90);
-            if (!writer.write(syntheticPhoto(4000, 3000, seed + quint32(i))))
-                qFatal("cannot write %s", qPrintable(path));
-        }
+        if (!QFile::exists(path) &&
+            !writePicture(path, format, syntheticPhoto(4000, 3000, seed + quint32(i))))
+            qFatal("cannot write %s", qPrintable(path));
         pool << path;
     }
     QStringList names;
@@ -327,16 +442,27 @@ int memoryChild(const QString& dir, int count, const QString& root, const QStrin
     return made == count ? 0 : 1;
 }
 
+struct FormatFigures
+{
+    const char* format;
+    int count;
+    double boundedSeconds, unboundedSeconds;
+    qint64 boundedPeakKiB, unboundedPeakKiB;
+};
+std::vector<FormatFigures> g_figures;
+
 // Unbounded: also each count with no bound on the bytes decoded at once, the way it was made
 // before there was one.
 void memoryCase(const QList<int>& counts, const QString& dir, const QString& work,
                 const char* format, const char* suffix, bool unbounded)
 {
     const int largest = *std::max_element(counts.begin(), counts.end());
-    makeFolder(dir, format, suffix, 12, largest, 100);
+    // HEVC encoding takes seconds a picture.
+    const int distinct = QByteArrayView(format) == "heic" ? 4 : 12;
+    makeFolder(dir, format, suffix, distinct, largest, 100);
     std::printf("\npeak memory while making a folder ahead (%d workers, child process each; "
-                "12 distinct 4000x3000 %ss under many names)\n",
-                ThumbnailCache::defaultWorkers(), format);
+                "%d distinct 4000x3000 %ss under many names)\n",
+                ThumbnailCache::defaultWorkers(), distinct, format);
     std::printf("%8s %10s %12s %12s %14s %12s %12s %9s %6s\n", "pictures", "in flight", "ahead HWM",
                 "VmHWM MiB", "peak RSS MiB", "start MiB", "after MiB", "seconds", "load");
     qint64 firstPeak = 0;
@@ -370,11 +496,14 @@ void memoryCase(const QList<int>& counts, const QString& dir, const QString& wor
             if (bounded) {
                 boundedSeconds = f[5].toDouble();
                 boundedHwm = aheadHwm;
-            } else
+            } else {
+                g_figures.push_back(
+                    {format, count, boundedSeconds, f[5].toDouble(), boundedHwm, aheadHwm});
                 std::printf("bounded against unbounded: %.2fx the throughput (goal: >= 0.9x), "
                             "bounded peak under 300 MiB: %s\n",
                             f[5].toDouble() / boundedSeconds,
                             boundedHwm < 300 * 1024 ? "yes" : "NO");
+            }
             if (!bounded)
                 continue;
             if (firstPeak == 0)
@@ -431,11 +560,36 @@ int main(int argc, char** argv)
     if (cases.contains(u'm') && !memoryCounts.isEmpty())
         memoryCase(memoryCounts, dir.filePath(u"memory"_s), work, "jpeg", "jpg", false);
     if (cases.contains(u'n') && !pngMemoryCounts.isEmpty()) {
-        memoryCase(pngMemoryCounts, dir.filePath(u"memory-png"_s), work, "png", "png", true);
-        memoryCase(pngMemoryCounts, dir.filePath(u"memory-tiff"_s), work, "tiff", "tif", true);
-        memoryCase(pngMemoryCounts, dir.filePath(u"memory-jpeg"_s), work, "jpeg", "jpg", true);
-        // Still decoded whole: held back by the bound.
-        memoryCase(pngMemoryCounts, dir.filePath(u"memory-bmp"_s), work, "bmp", "bmp", true);
+        const QStringList formats =
+            qEnvironmentVariable("LMX_AHEAD_FORMATS", u"png,tiff,jpeg,bmp,gif,webp,heic"_s)
+                .split(u',');
+        struct Kind
+        {
+            const char* format;
+            const char* suffix;
+        };
+        for (const Kind& k :
+             {Kind{"png", "png"}, Kind{"tiff", "tif"}, Kind{"jpeg", "jpg"}, Kind{"bmp", "bmp"},
+              Kind{"gif", "gif"}, Kind{"webp", "webp"}, Kind{"heic", "heic"}})
+            if (formats.contains(QLatin1String(k.format)))
+                memoryCase(pngMemoryCounts, dir.filePath(u"memory-"_s + QLatin1String(k.format)),
+                           work, k.format, k.suffix, true);
+        if (!g_figures.empty()) {
+            std::printf("\nmaking a folder ahead, %d workers: the bound on the bytes decoded at "
+                        "once against none, same run\n",
+                        ThumbnailCache::defaultWorkers());
+            std::printf("%-6s %9s %13s %14s %11s %15s %8s %11s\n", "format", "pictures",
+                        "unbounded s", "unbounded MiB", "bounded s", "bounded MiB", "ratio",
+                        "goal met");
+            for (const FormatFigures& f : g_figures) {
+                const double ratio = f.unboundedSeconds / f.boundedSeconds;
+                std::printf("%-6s %9d %13.2f %14.1f %11.2f %15.1f %7.2fx %11s\n", f.format, f.count,
+                            f.unboundedSeconds, double(f.unboundedPeakKiB) / 1024, f.boundedSeconds,
+                            double(f.boundedPeakKiB) / 1024, ratio,
+                            ratio >= 0.9 && f.boundedPeakKiB < 300 * 1024 ? "yes" : "NO");
+            }
+            std::printf("goal: bounded peak under 300 MiB at >= 0.9x the unbounded throughput\n");
+        }
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void brokenFilesAreRefused();
     void budgetCheckedBeforeDecoding_data() { addRows(); }
     void budgetCheckedBeforeDecoding();
+    void reservedAsTheDecodeHolds_data() { addRows(); }
+    void reservedAsTheDecodeHolds();
     void thumbnailCacheServesThem();
     void rawBuiltOnTiffIsNotReadAsTiff();
     void rawJpegPreviewTakesTheJpegPath();
@@ -189,6 +192,26 @@ void TestImagingFormats::budgetCheckedBeforeDecoding()
     // Far less than the smallest of these pictures needs.
     QVERIFY(!ImageDecoder::decodeData(data, 0, 1024).ok());
     QVERIFY(ImageDecoder::decodeData(data, 0, 4 << 20).ok());
+}
+
+// What work ahead reserves from the header is what the decoder will ask of its budget: enough
+// for it to run, and for a thumbnail or a scaled lossy decode far less than the whole picture.
+void TestImagingFormats::reservedAsTheDecodeHolds()
+{
+    QFETCH(int, row);
+    const Row& r = kRows[row];
+    if (r.format == ImageFormat::CameraRaw)
+        QSKIP("raw previews are read by the helper");
+    const QString path = formatFixture(QString::fromLatin1(r.name));
+    const qint64 fileBytes = QFileInfo(path).size();
+    const qint64 whole = ImageDecoder::estimatedPeakBytes(path, 0);
+    const qint64 reduced = ImageDecoder::estimatedPeakBytes(path, 48);
+    QVERIFY(ImageDecoder::decodeFile(path, 0, whole - fileBytes).ok());
+    QVERIFY(ImageDecoder::decodeFile(path, 48, reduced - fileBytes).ok());
+    QVERIFY(whole >= fileBytes + qint64(r.width) * r.height * 4);
+    const QByteArray name(r.name);
+    if (r.embeddedThumbnail || name == "webp_lossy.webp")
+        QVERIFY2(reduced < whole / 3, qPrintable(u"%1 of %2"_s.arg(reduced).arg(whole)));
 }
 
 void TestImagingFormats::thumbnailCacheServesThem()
