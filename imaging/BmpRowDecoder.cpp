@@ -2,6 +2,7 @@
 
 #include "imaging/AreaReducer.h"
 #include "imaging/FitIntoSquare.h"
+#include "imaging/PieceReader.h"
 #include "platform/ByteReader.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace {
 // The file header, the largest info header, three masks after it and a palette of 256.
 constexpr qint64 kHeadBytes = 14 + 124 + 12 + 256 * 4;
 // What is read from the file at once: a few rows, or one when a row is larger.
-constexpr qint64 kPieceBytes = 256 * 1024;
+constexpr qint64 kPieceBytes = PieceReader::kPieceBytes;
 
 enum class Coding { Indexed, Rle8, Rle4, Fields };
 
@@ -183,35 +184,6 @@ bool readFully(QIODevice& device, char* out, qint64 size, const ImageDecoder::Pa
     return true;
 }
 
-// A run-length stream's bytes; -1 past its end.
-class ByteStream
-{
-public:
-    ByteStream(QIODevice& device, const ImageDecoder::PausePoint& pause)
-        : m_device(device), m_pause(pause), m_buffer(size_t(kPieceBytes))
-    {}
-    int next()
-    {
-        if (m_at == m_end) {
-            if (m_pause)
-                m_pause();
-            const qint64 n = m_device.read(reinterpret_cast<char*>(m_buffer.data()), kPieceBytes);
-            if (n <= 0)
-                return -1;
-            m_at = 0;
-            m_end = size_t(n);
-        }
-        return m_buffer[m_at++];
-    }
-
-private:
-    QIODevice& m_device;
-    const ImageDecoder::PausePoint& m_pause;
-    std::vector<unsigned char> m_buffer;
-    size_t m_at = 0;
-    size_t m_end = 0;
-};
-
 void indicesToRgb(const Layout& l, const unsigned char* indices, unsigned char* out)
 {
     for (int x = 0; x < l.size.width(); ++x, out += 3) {
@@ -303,7 +275,7 @@ bool readRunLengths(QIODevice& device, const Layout& l, AreaReducer& reducer,
 {
     if (!device.seek(l.pixelsAt))
         return false;
-    ByteStream in(device, pause);
+    PieceReader in(device, pause);
     const int width = l.size.width(), height = l.size.height();
     const bool four = l.coding == Coding::Rle4;
     std::vector<unsigned char> indices(size_t(width), 0);

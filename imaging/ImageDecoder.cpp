@@ -4,6 +4,7 @@
 #include "imaging/DecoderMessageFilter.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/GifBlockWalker.h"
+#include "imaging/GifRowDecoder.h"
 #include "imaging/HeifDecoder.h"
 #include "imaging/JpegExif.h"
 #include "imaging/JpegFrame.h"
@@ -401,6 +402,19 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
             }
         }
         break;
+    case ImageFormat::Gif:
+        if (boundingSide > 0 && !rowsTried) {
+            QBuffer buffer;
+            buffer.setData(data);
+            buffer.open(QIODevice::ReadOnly);
+            ImageDecoder::Result rows =
+                GifRowDecoder::decode(buffer, boundingSide, budgetBytes, pausePoint);
+            if (rows.ok()) {
+                rows.depth = storedDepth(data, ImageFormat::Gif);
+                return rows;
+            }
+        }
+        break;
     case ImageFormat::Tiff:
         if (boundingSide > 0) {
             const int depth = storedDepth(data, ImageFormat::Tiff);
@@ -554,10 +568,14 @@ ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingS
                 return rows;
             rowsTried = true;
         }
-        if (sniffImageFormat(head) == ImageFormat::Bmp) {
-            Result rows = BmpRowDecoder::decode(device, boundingSide, budgetBytes, pausePoint);
+        const ImageFormat format = sniffImageFormat(head);
+        if (format == ImageFormat::Bmp || format == ImageFormat::Gif) {
+            Result rows =
+                format == ImageFormat::Bmp
+                    ? BmpRowDecoder::decode(device, boundingSide, budgetBytes, pausePoint)
+                    : GifRowDecoder::decode(device, boundingSide, budgetBytes, pausePoint);
             if (rows.ok() && device.seek(0)) {
-                rows.depth = storedDepth(device.read(256), ImageFormat::Bmp);
+                rows.depth = storedDepth(device.read(256), format);
                 return rows;
             }
             rowsTried = true;
@@ -601,6 +619,11 @@ qint64 ImageDecoder::estimatedPeakBytes(const QString& path, int boundingSide)
     }
     if (format == ImageFormat::Bmp) {
         const qint64 rows = BmpRowDecoder::workingBytes(file, boundingSide);
+        if (rows >= 0)
+            return rows;
+    }
+    if (format == ImageFormat::Gif) {
+        const qint64 rows = GifRowDecoder::workingBytes(file, boundingSide);
         if (rows >= 0)
             return rows;
     }
