@@ -1,5 +1,6 @@
-// Thumbnails of 12-megapixel PNGs (RGB, RGBA, palette, 16-bit, interlaced) and strip-based
-// TIFFs (uncompressed, LZW) read row by row and reduced as they come, against Qt's whole decode
+// Thumbnails of 12-megapixel PNGs (RGB, RGBA, palette, 16-bit, interlaced), strip-based TIFFs
+// (uncompressed, LZW), bitmaps (24-bit, 8-bit palette) and GIFs read row by row and reduced as
+// they come, against Qt's whole decode
 // scaled smoothly (what every such thumbnail cost before) and, for PNG, against libspng decoding
 // the whole picture, all in this run. Each
 // figure: milliseconds per file, and the memory one decode adds at its peak (resident high-water
@@ -7,6 +8,7 @@
 // LMX_PNG_ROUNDS (default 5): decodes per figure, the best counts.
 #include "imaging/FitIntoSquare.h"
 #include "imaging/ImageDecoder.h"
+#include "support/LiteralGif.h"
 #include "support/ProcessStatus.h"
 #include "support/SyntheticPhoto.h"
 
@@ -98,7 +100,10 @@ std::vector<Kind> makeFiles(const QTemporaryDir& dir)
                             {"rgb16", dir.filePath(u"rgb16.png"_s)},
                             {"interlaced", dir.filePath(u"interlaced.png"_s)},
                             {"tiff", dir.filePath(u"plain.tif"_s), "tiff"},
-                            {"tiff lzw", dir.filePath(u"lzw.tif"_s), "tiff"}};
+                            {"tiff lzw", dir.filePath(u"lzw.tif"_s), "tiff"},
+                            {"bmp 24", dir.filePath(u"rgb.bmp"_s), "bmp"},
+                            {"bmp 8", dir.filePath(u"palette.bmp"_s), "bmp"},
+                            {"gif", dir.filePath(u"cube.gif"_s), "gif"}};
     writeQt(photo, kinds[0].path);
     writeQt(withAlpha(photo), kinds[1].path);
     writeQt(photo.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), kinds[2].path);
@@ -106,6 +111,13 @@ std::vector<Kind> makeFiles(const QTemporaryDir& dir)
     writeInterlaced(photo, kinds[4].path);
     writeQt(photo, kinds[5].path, "tiff", 0);
     writeQt(photo, kinds[6].path, "tiff", 1);
+    writeQt(photo, kinds[7].path, "bmp");
+    writeQt(photo.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), kinds[8].path,
+            "bmp");
+    QFile gif(kinds[9].path);
+    if (!gif.open(QIODevice::WriteOnly) || gif.write(test::literalGif(photo)) <= 0)
+        qFatal("cannot write %s", qPrintable(kinds[9].path));
+    gif.close();
     for (const Kind& k : kinds)
         std::fprintf(stderr, "%-11s %lld bytes\n", k.name, QFile(k.path).size());
     return kinds;

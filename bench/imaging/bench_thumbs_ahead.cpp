@@ -18,6 +18,7 @@
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/ThumbnailCache.h"
+#include "support/LiteralGif.h"
 #include "support/ProcessStatus.h"
 #include "support/SyntheticPhoto.h"
 
@@ -64,70 +65,6 @@ int envInt(const char* name, int fallback)
 
 using lmx::test::syntheticPhoto;
 
-// A GIF of a 6x7x6 colour cube, its LZW codes all literals of 9 bits (a clear code before the
-// table would widen them): a plain encoder of a few lines, the decoder's work the same.
-QByteArray encodeGif(const QImage& picture)
-{
-    QByteArray out("GIF89a");
-    auto u16 = [&out](int v) {
-        out.append(char(v & 0xFF));
-        out.append(char((v >> 8) & 0xFF));
-    };
-    u16(picture.width());
-    u16(picture.height());
-    out.append(char(0xF7)); // a global table of 256 colours
-    out.append(2, '\0');
-    for (int i = 0; i < 256; ++i) {
-        const int r = i / 42 % 6, g = i / 6 % 7, b = i % 6;
-        out.append(char(r * 51));
-        out.append(char(g * 42));
-        out.append(char(b * 51));
-    }
-    out.append(',');
-    u16(0);
-    u16(0);
-    u16(picture.width());
-    u16(picture.height());
-    out.append('\0');
-    out.append(char(8));
-    QByteArray codes;
-    quint32 bits = 0;
-    int held = 0;
-    auto put = [&](int code) {
-        bits |= quint32(code) << held;
-        held += 9;
-        while (held >= 8) {
-            codes.append(char(bits & 0xFF));
-            bits >>= 8;
-            held -= 8;
-        }
-    };
-    int sinceClear = 0;
-    put(256);
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            if (++sinceClear == 250) {
-                put(256);
-                sinceClear = 1;
-            }
-            const QRgb c = line[x];
-            put(qRed(c) * 6 / 256 * 42 + qGreen(c) * 7 / 256 * 6 + qBlue(c) * 6 / 256);
-        }
-    }
-    put(257);
-    if (held > 0)
-        codes.append(char(bits & 0xFF));
-    for (qsizetype at = 0; at < codes.size(); at += 255) {
-        const qsizetype n = std::min<qsizetype>(255, codes.size() - at);
-        out.append(char(n));
-        out.append(codes.mid(at, n));
-    }
-    out.append('\0');
-    out.append(';');
-    return out;
-}
-
 heif_error appendBytes(heif_context*, const void* data, size_t size, void* userdata)
 {
     static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
@@ -172,7 +109,7 @@ bool writePicture(const QString& path, const char* format, const QImage& picture
         writer.setQuality(name == "png" ? 80 : 90);
         return writer.write(picture);
     }
-    const QByteArray bytes = name == "gif" ? encodeGif(picture) : encodeHeic(picture);
+    const QByteArray bytes = name == "gif" ? test::literalGif(picture) : encodeHeic(picture);
     QSaveFile file(path);
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) &&
            file.write(bytes) == bytes.size() && file.commit();
