@@ -10,7 +10,8 @@
 //    the bytes decoded at once, each in a child process of its own (the pictures are hard links
 //    to a few files under other names), and a table of them all at the end.
 // Environment: LMX_AHEAD_JPEGS (default 300), LMX_AHEAD_PNGS (50), LMX_AHEAD_ROUNDS (1: the
-// best of that many rounds of each folder figure), LMX_AHEAD_MEMORY
+// best of that many rounds of each folder figure and of each format's time bounded and not),
+// LMX_AHEAD_MEMORY
 // ("3000,30000"; "0" skips), LMX_AHEAD_PNG_MEMORY ("500", also the TIFFs and JPEGs),
 // LMX_AHEAD_CASES (letters of "jpsmn": jpeg, png, screen, memory of JPEGs, memory of the
 // formats bounded and not), LMX_AHEAD_FORMATS (those formats, "png,tiff,jpeg,bmp,gif,webp,heic").
@@ -391,64 +392,67 @@ std::vector<FormatFigures> g_figures;
 // Unbounded: also each count with no bound on the bytes decoded at once, the way it was made
 // before there was one.
 void memoryCase(const QList<int>& counts, const QString& dir, const QString& work,
-                const char* format, const char* suffix, bool unbounded)
+                const char* format, const char* suffix, bool unbounded, int rounds)
 {
     const int largest = *std::max_element(counts.begin(), counts.end());
     // HEVC encoding takes seconds a picture.
     const int distinct = QByteArrayView(format) == "heic" ? 4 : 12;
     makeFolder(dir, format, suffix, distinct, largest, 100);
     std::printf("\npeak memory while making a folder ahead (%d workers, child process each; "
-                "%d distinct 4000x3000 %ss under many names)\n",
-                ThumbnailCache::defaultWorkers(), distinct, format);
+                "%d distinct 4000x3000 %ss under many names; bounded and not in turn, %d rounds)\n",
+                ThumbnailCache::defaultWorkers(), distinct, format, rounds);
     std::printf("%8s %10s %12s %12s %14s %12s %12s %9s %6s\n", "pictures", "in flight", "ahead HWM",
                 "VmHWM MiB", "peak RSS MiB", "start MiB", "after MiB", "seconds", "load");
     qint64 firstPeak = 0;
     for (int count : counts) {
-        double boundedSeconds = 0;
-        qint64 boundedHwm = 0;
-        for (const bool bounded : {true, false}) {
-            if (!bounded && !unbounded)
-                continue;
-            const QString root = work + u"/memory-%1"_s.arg(count);
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {u"--memory-child"_s, dir, QString::number(count), root,
-                         QLatin1String(suffix), QString::number(bounded ? 0 : 1LL << 50)});
-            child.waitForFinished(-1);
-            const QByteArray out = child.readAllStandardOutput().trimmed();
-            const QList<QByteArray> f = out.split(' ');
-            if (child.exitCode() != 0 || f.size() != 8)
-                qFatal("the memory child for %d failed (exit %d): %s", count, child.exitCode(),
-                       out.constData());
-            const qint64 hwm = f[1].toLongLong();
-            const qint64 aheadHwm = f[7].toLongLong();
-            std::printf("%8d %10s %12.1f %12.1f %14.1f %12.1f %12.1f %9.1f %6s\n", count,
-                        bounded ? "bounded" : "unbounded", double(aheadHwm) / 1024,
-                        double(hwm) / 1024, f[2].toDouble() / 1024, f[3].toDouble() / 1024,
-                        f[4].toDouble() / 1024, f[5].toDouble(),
-                        test::loadAverageNow().constData());
-            std::fflush(stdout);
-            QDir(root).removeRecursively();
-            if (bounded) {
-                boundedSeconds = f[5].toDouble();
-                boundedHwm = aheadHwm;
-            } else {
-                g_figures.push_back(
-                    {format, count, boundedSeconds, f[5].toDouble(), boundedHwm, aheadHwm});
-                std::printf("bounded against unbounded: %.2fx the throughput (goal: >= 0.9x), "
-                            "bounded peak under 300 MiB: %s\n",
-                            f[5].toDouble() / boundedSeconds,
-                            boundedHwm < 300 * 1024 ? "yes" : "NO");
+        // The best time of each, beside the highest peak: on a busy machine the best is the
+        // figure least disturbed by others, and memory is not lowered by luck.
+        double seconds[2] = {1e30, 1e30};
+        qint64 aheadPeak[2] = {0, 0};
+        qint64 peak = 0;
+        for (int round = 0; round < rounds; ++round) {
+            for (const bool bounded : {true, false}) {
+                if (!bounded && !unbounded)
+                    continue;
+                const QString root = work + u"/memory-%1"_s.arg(count);
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child.start(QCoreApplication::applicationFilePath(),
+                            {u"--memory-child"_s, dir, QString::number(count), root,
+                             QLatin1String(suffix), QString::number(bounded ? 0 : 1LL << 50)});
+                child.waitForFinished(-1);
+                const QByteArray out = child.readAllStandardOutput().trimmed();
+                const QList<QByteArray> f = out.split(' ');
+                if (child.exitCode() != 0 || f.size() != 8)
+                    qFatal("the memory child for %d failed (exit %d): %s", count, child.exitCode(),
+                           out.constData());
+                const qint64 hwm = f[1].toLongLong();
+                const qint64 aheadHwm = f[7].toLongLong();
+                std::printf("%8d %10s %12.1f %12.1f %14.1f %12.1f %12.1f %9.1f %6s\n", count,
+                            bounded ? "bounded" : "unbounded", double(aheadHwm) / 1024,
+                            double(hwm) / 1024, f[2].toDouble() / 1024, f[3].toDouble() / 1024,
+                            f[4].toDouble() / 1024, f[5].toDouble(),
+                            test::loadAverageNow().constData());
+                std::fflush(stdout);
+                QDir(root).removeRecursively();
+                seconds[bounded] = std::min(seconds[bounded], f[5].toDouble());
+                aheadPeak[bounded] = std::max(aheadPeak[bounded], aheadHwm);
+                if (bounded)
+                    peak = std::max(peak, hwm);
             }
-            if (!bounded)
-                continue;
-            if (firstPeak == 0)
-                firstPeak = hwm;
-            else
-                std::printf("%d against %d: %.2fx of the peak (goal: within 1.2x)\n", count,
-                            counts.first(), double(hwm) / double(firstPeak));
         }
+        if (unbounded) {
+            g_figures.push_back(
+                {format, count, seconds[1], seconds[0], aheadPeak[1], aheadPeak[0]});
+            std::printf("bounded against unbounded: %.2fx the throughput (goal: >= 0.9x), "
+                        "bounded peak under 300 MiB: %s\n",
+                        seconds[0] / seconds[1], aheadPeak[1] < 300 * 1024 ? "yes" : "NO");
+        }
+        if (firstPeak == 0)
+            firstPeak = peak;
+        else
+            std::printf("%d against %d: %.2fx of the peak (goal: within 1.2x)\n", count,
+                        counts.first(), double(peak) / double(firstPeak));
     }
 }
 
@@ -495,7 +499,7 @@ int main(int argc, char** argv)
     if (cases.contains(u's'))
         screenCase(dir.filePath(u"jpeg"_s), work);
     if (cases.contains(u'm') && !memoryCounts.isEmpty())
-        memoryCase(memoryCounts, dir.filePath(u"memory"_s), work, "jpeg", "jpg", false);
+        memoryCase(memoryCounts, dir.filePath(u"memory"_s), work, "jpeg", "jpg", false, 1);
     if (cases.contains(u'n') && !pngMemoryCounts.isEmpty()) {
         const QStringList formats =
             qEnvironmentVariable("LMX_AHEAD_FORMATS", u"png,tiff,jpeg,bmp,gif,webp,heic"_s)
@@ -510,7 +514,7 @@ int main(int argc, char** argv)
               Kind{"gif", "gif"}, Kind{"webp", "webp"}, Kind{"heic", "heic"}})
             if (formats.contains(QLatin1String(k.format)))
                 memoryCase(pngMemoryCounts, dir.filePath(u"memory-"_s + QLatin1String(k.format)),
-                           work, k.format, k.suffix, true);
+                           work, k.format, k.suffix, true, rounds);
         if (!g_figures.empty()) {
             std::printf("\nmaking a folder ahead, %d workers: the bound on the bytes decoded at "
                         "once against none, same run\n",
