@@ -39,7 +39,7 @@ expect() {
 }
 
 # Directories are offered wherever a file is, to walk into.
-expect "lumarex-tool " "dump duplicates export-access export-csv facts fill-metadata filter import-access import-csv make pdf relink scan sort"
+expect "lumarex-tool " "dump duplicates export-access export-csv facts fill-metadata filter gallery import-access import-csv make pdf relink scan sort"
 expect "lumarex-tool im" "import-access import-csv"
 expect "lumarex-tool du" "dump duplicates"
 expect "lumarex-tool duplicates " "OLD.LMX Other.dir folder set.lmx"
@@ -58,6 +58,11 @@ expect "lumarex-tool relink set.lmx folder out.lmx --force --" ""
 expect "lumarex-tool import-access set.lmx base.mdb Pictures " "OLD.LMX Other.dir folder set.lmx"
 expect "lumarex-tool pdf set.lmx " "Other.dir folder sheet.pdf"
 expect "lumarex-tool pdf set.lmx out.pdf -" "--landscape"
+expect "lumarex-tool gallery " "OLD.LMX Other.dir folder set.lmx"
+expect "lumarex-tool gallery set.lmx " "Other.dir folder"
+expect "lumarex-tool gallery set.lmx folder --" "--format --side --title"
+expect "lumarex-tool gallery set.lmx folder --format " "jpeg webp"
+expect "lumarex-tool gallery set.lmx folder --title " ""
 expect "lumarex-tool relink set.lmx " "Other.dir folder"
 expect "lumarex-tool relink set.lmx fol" "folder"
 expect "lumarex-tool scan " "Other.dir folder"
