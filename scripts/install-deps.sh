@@ -50,6 +50,9 @@ packages=(
   man-db bash-completion
   # pdftotext reads back where lumarex-tool pdf put each text (the printing test).
   poppler-utils
+  # The web gallery's test opens the pages in headless Chromium and drives it through its
+  # DevTools protocol; the manual's screenshot of a gallery is taken with it too.
+  chromium
   # Exiv2 reads the pictures' EXIF, XMP and IPTC metadata for "fill a field from metadata";
   # its -dev package brings the library the program runs with.
   libexiv2-dev
