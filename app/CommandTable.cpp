@@ -165,6 +165,9 @@ QList<CommandInfo> buildTable()
         make(FindDuplicates, QStringLiteral("Найти дубликаты..."),
              QStringLiteral("Find the same pictures in the set of the active pane\n"
                             "Find duplicates")),
+        make(MakeWebGallery, QStringLiteral("Создать веб-галерею..."),
+             QStringLiteral("Make a web gallery of the final set as shown\n"
+                            "Make a web gallery")),
         make(WindowNew, QStringLiteral("Новое окно"),
              QStringLiteral("Open another window for the active document\nNew Window")),
         make(WindowCascade, QStringLiteral("Каскадом"),
@@ -211,12 +214,24 @@ QList<MenuNode> fileMenuOfSetWindow()
 {
     using namespace lmx::cmd;
     using N = MenuNode;
-    return {N::command(New),          N::command(Open),       N::command(Close),
-            N::command(Save),         N::command(SaveAs),     N::separator(),
-            N::command(ImportImage),  N::separator(),         N::command(Print),
-            N::command(PrintPreview), N::command(PrintSetup), N::separator(),
-            N::command(SendMail),     N::separator(),         {N::Kind::RecentFiles, 0, {}, {}},
-            N::separator(),           N::command(Exit)};
+    return {N::command(New),
+            N::command(Open),
+            N::command(Close),
+            N::command(Save),
+            N::command(SaveAs),
+            N::separator(),
+            N::command(ImportImage),
+            N::separator(),
+            N::command(Print),
+            N::command(PrintPreview),
+            N::command(PrintSetup),
+            N::separator(),
+            N::command(MakeWebGallery),
+            N::command(SendMail),
+            N::separator(),
+            {N::Kind::RecentFiles, 0, {}, {}},
+            N::separator(),
+            N::command(Exit)};
 }
 
 QList<MenuNode> leftPaneItems()

@@ -10,6 +10,7 @@
 #include "document/EditingCommands.h"
 #include "document/PrintSettingsCommands.h"
 #include "imaging/FreedesktopThumbnails.h"
+#include "printing/GalleryCommand.h"
 #include "setops/CsvCommands.h"
 #include "setops/MovedImagesCommand.h"
 #include "setops/Scan.h"
@@ -74,6 +75,8 @@ std::optional<BoundCommand> documentCommand(CLumarexApp& app, CLumarexDoc& doc, 
     if (auto bound = bindCommand(setOpsCommands(), doc, command))
         return bound;
     if (auto bound = bindCommand(csvCommands(), doc, command))
+        return bound;
+    if (auto bound = bindCommand(galleryCommands(), doc, command))
         return bound;
     if (auto bound = bindCommand(settingsDialogCommands(), doc, command))
         return bound;

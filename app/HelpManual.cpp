@@ -59,6 +59,7 @@ QString HelpManual::commandTopic(int command)
             p.insert(id, QStringLiteral("access.html"));
         p.insert(FindMovedImages, QStringLiteral("moved.html"));
         p.insert(FindDuplicates, QStringLiteral("moved.html"));
+        p.insert(MakeWebGallery, QStringLiteral("file.html"));
         for (int id : {ViewToolbar, ToggleDirectoryBar, ViewStatusBar, WindowNew, WindowCascade,
                        WindowTile, WindowArrange, NextPane, PrevPane, EditCopy, EditCut, EditPaste})
             p.insert(id, QStringLiteral("start.html"));
@@ -98,6 +99,7 @@ QString HelpManual::dialogTopic(const QString& className)
         {QStringLiteral("CMovedImagesSearch"), QStringLiteral("moved.html")},
         {QStringLiteral("CMovedImagesConfirm"), QStringLiteral("moved.html")},
         {QStringLiteral("CDuplicates"), QStringLiteral("moved.html")},
+        {QStringLiteral("CWebGallery"), QStringLiteral("file.html")},
         {QStringLiteral("CNastrView"), QStringLiteral("settings.html")},
         {QStringLiteral("CNastrFields"), QStringLiteral("settings.html")},
         {QStringLiteral("CNastrDop"), QStringLiteral("settings.html")},

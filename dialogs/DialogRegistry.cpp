@@ -9,6 +9,7 @@ void registerPrintDialogs(DialogRegistry& registry);
 void registerFileDialogs(DialogRegistry& registry);
 void registerCsvDialogs(DialogRegistry& registry);
 void registerMovedImagesDialogs(DialogRegistry& registry);
+void registerGalleryDialogs(DialogRegistry& registry);
 
 DialogRegistry& DialogRegistry::instance()
 {
@@ -21,6 +22,7 @@ DialogRegistry& DialogRegistry::instance()
         registerFileDialogs(r);
         registerCsvDialogs(r);
         registerMovedImagesDialogs(r);
+        registerGalleryDialogs(r);
         return r;
     }();
     return registry;

@@ -79,5 +79,7 @@ inline constexpr int FindMovedImages = 32852;
 inline constexpr int FillFromMetadata = 32853;
 // Groups of duplicate pictures in the set of the active pane.
 inline constexpr int FindDuplicates = 32854;
+// A static web gallery of the final set as shown.
+inline constexpr int MakeWebGallery = 32855;
 
 } // namespace lmx::cmd

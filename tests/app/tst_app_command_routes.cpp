@@ -7,6 +7,7 @@
 #include "dialogs/DialogRegistry.h"
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "printing/GalleryCommand.h"
 #include "setops/CsvCommands.h"
 #include "setops/FromDirRequest.h"
 #include "setops/SetOpsCommands.h"
@@ -57,6 +58,7 @@ const QHash<int, QString>& owners()
         {ExportCsv, u"CLumarexDoc::OnExportCsv"_s},
         {FindMovedImages, u"CLumarexDoc::OnFindMovedImages"_s},
         {FindDuplicates, u"CPaneView::OnFindDuplicates"_s},
+        {MakeWebGallery, u"CLumarexDoc::OnMakeWebGallery"_s},
         {ReformFromDirectory, u"CPredvView::OnReformFromDirectory"_s},
         {AddSelected, u"CPredvView::OnAddSelected"_s},
         {AddAll, u"CPredvView::OnAddAll"_s},
@@ -144,11 +146,13 @@ private Q_SLOTS:
         QTest::newRow("no set") << int(Context::NoSet)
                                 << QList<int>{WindowNew, WindowCascade, WindowTile, WindowArrange};
         QTest::newRow("left pane, empty sets")
-            << int(Context::LeftEmpty) << QList<int>{Undo,      ManualSortOff,   ExportAccess,
-                                                     ExportCsv, FindMovedImages, FindDuplicates};
+            << int(Context::LeftEmpty)
+            << QList<int>{Undo,           ManualSortOff, ExportAccess, ExportCsv, FindMovedImages,
+                          FindDuplicates, MakeWebGallery};
         QTest::newRow("right pane, empty sets")
-            << int(Context::RightEmpty) << QList<int>{Undo,      ManualSortOff,   ExportAccess,
-                                                      ExportCsv, FindMovedImages, FindDuplicates};
+            << int(Context::RightEmpty)
+            << QList<int>{Undo,           ManualSortOff, ExportAccess, ExportCsv, FindMovedImages,
+                          FindDuplicates, MakeWebGallery};
         QTest::newRow("left pane, full sets, undo")
             << int(Context::LeftFull) << QList<int>{ManualSortOff, FindDuplicates};
         QTest::newRow("right pane, full sets, undo")
@@ -235,6 +239,7 @@ private Q_SLOTS:
         collect(setOpsCommands());
         collect(accessCommands());
         collect(csvCommands());
+        collect(galleryCommands());
         collect(CChildFrame::commandTable());
         collect(CMainFrame::commandTable());
         collect(CLumarexApp::commandTable());

@@ -11,6 +11,7 @@
 #include "document/SetSettings.h"
 #include "document/ViewSettingsRequest.h"
 #include "imaging/DuplicatesRequest.h"
+#include "printing/GalleryRequest.h"
 #include "setops/ChooseDirectoryRequest.h"
 #include "setops/CopyDataRequest.h"
 #include "setops/CsvDialogRequest.h"
@@ -243,6 +244,15 @@ EveryDialog::EveryDialog()
              copy.record = 1;
              copy.marked = true;
              r->groups = {{keep, copy}, {copy, keep}};
+             return r;
+         }},
+        {GalleryRequest::name(),
+         [longPath] {
+             auto r = std::make_unique<GalleryRequest>();
+             r->folder = longPath + u"-gallery"_s;
+             r->title = kOverlongName;
+             r->webpAvailable = true;
+             r->records = 1234;
              return r;
          }},
         {SearchProgressRequest::name(),
