@@ -332,7 +332,8 @@ private Q_SLOTS:
             sort.dispatchEvent(new Event('change'));
             return Array.from(document.querySelectorAll('main figure')).map((f) => f.id).join(' ');
         })())js"_s;
-        QCOMPARE(evaluate(script.arg(1)).toString(), u"r2 r4 r1 r3"_s); // горы, лес, море, море и горы
+        QCOMPARE(evaluate(script.arg(1)).toString(),
+                 u"r2 r4 r1 r3"_s); // горы, лес, море, море и горы
         QCOMPARE(evaluate(script.arg(QString())).toString(), u"r1 r2 r3 r4"_s);
     }
 
