@@ -236,7 +236,7 @@ bool AtomicFile::commit()
         return false;
     }
     int error = 0;
-    if (!syncFd(m_fd, error)) {
+    if (!m_deferredSync && !syncFd(m_fd, error)) {
         fail(error);
         return false;
     }
@@ -256,6 +256,10 @@ bool AtomicFile::commit()
         fail(errno);
         return false;
     }
+    if (m_deferredSync) {
+        removeLeftovers();
+        return true;
+    }
     // The rename is durable only once the directory is: a failure here is still reported,
     // although the new contents are in place.
     const QByteArray dir = fileNameToBytes(QFileInfo(m_target).absolutePath());
@@ -272,6 +276,20 @@ bool AtomicFile::commit()
     }
     removeLeftovers();
     return true;
+}
+
+bool AtomicFile::syncFileSystem(const QString& path, int* error)
+{
+    const int fd = openFile(fileNameToBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    int failure = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        if (::syncfs(fd) != 0)
+            failure = errno;
+        ::close(fd);
+    }
+    if (error)
+        *error = failure;
+    return failure == 0;
 }
 
 void AtomicFile::setSystemCallsForTests(const SystemCalls* calls)

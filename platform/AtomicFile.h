@@ -38,6 +38,14 @@ public:
     // gets 0666 less the umask.
     void setPermissions(unsigned mode) { m_mode = mode; }
     void setSweep(Sweep sweep) { m_sweep = sweep; }
+    // For many files written one after the other that nothing refers to yet (the pictures of a
+    // web gallery): commit() renames without syncing the file or its directory, and the writer
+    // makes them durable together with syncFileSystem() before it writes what refers to them.
+    // One sync instead of two a file; the rename stays atomic.
+    void setDeferredSync(bool deferred) { m_deferredSync = deferred; }
+    // Writes every file of the file system that holds `path` to the disk (syncfs). The errno
+    // in *error on failure.
+    static bool syncFileSystem(const QString& path, int* error = nullptr);
 
     bool open();
     bool write(QByteArrayView bytes);
@@ -88,6 +96,7 @@ private:
     std::optional<unsigned> m_mode;
     FileVersion m_committed;
     Sweep m_sweep = Sweep::TargetEverySave;
+    bool m_deferredSync = false;
     int m_fd = -1;
     int m_error = 0;
     bool m_opened = false;

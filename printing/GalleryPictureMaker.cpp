@@ -109,8 +109,9 @@ bool GalleryPictureMaker::isCurrent(const GalleryManifest::Entry& made,
 qint64 GalleryPictureMaker::peakBytes(const QString& source) const
 {
     const qint64 side = m_options.longestSide;
-    // The decode, then its copy for the writer and the thumbnails beside it.
-    return ImageDecoder::estimatedPeakBytes(source, m_options.longestSide) + side * side * 4 * 2;
+    // The decode, then its copy without transparency, the thumbnails and the encoded files.
+    return ImageDecoder::estimatedPeakBytes(source, m_options.longestSide) + side * side * 4 +
+           (2LL << 20);
 }
 
 std::optional<GalleryManifest::Entry> GalleryPictureMaker::make(const QString& source,
@@ -152,12 +153,14 @@ bool GalleryPictureMaker::writeImage(const QImage& image, const QString& name, Q
             *error = path % u": "_s % writer.errorString();
         return false;
     }
-    int errorNumber = 0;
-    if (AtomicFile::writeWhole(path, bytes, &errorNumber, std::nullopt,
-                               AtomicFile::Sweep::OncePerDirectory))
+    // Made durable with the others before the manifest or a page names it (writeGallery).
+    AtomicFile file(path);
+    file.setSweep(AtomicFile::Sweep::OncePerDirectory);
+    file.setDeferredSync(true);
+    if (file.open() && file.write(bytes) && file.commit())
         return true;
     if (error)
-        *error = path % u": "_s % qt_error_string(errorNumber);
+        *error = path % u": "_s % file.errorString();
     return false;
 }
 

@@ -2,7 +2,9 @@
 
 #include "imaging/DecodeBudget.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileByPath.h"
 #include "platform/ParallelFor.h"
+#include "platform/RegularFile.h"
 #include "printing/GalleryHtml.h"
 #include "printing/GalleryManifest.h"
 #include "printing/GalleryPictureMaker.h"
@@ -25,8 +27,9 @@ namespace lmx {
 
 namespace {
 
-// The decoded pictures being made at once may hold this much together.
-constexpr qint64 kBudgetBytes = 768LL << 20;
+// The pictures being made at once may hold this much together: as much as one decode of the
+// program may hold, and room for every core with photographs of today's cameras.
+constexpr qint64 kBudgetBytes = 1LL << 30;
 
 struct Job
 {
@@ -35,13 +38,34 @@ struct Job
     GalleryManifest::Entry state; // the file as it is now
 };
 
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
+// A page that a second run makes again is mostly the page already there: left as it is, the
+// folder is not written through for nothing.
+enum class Sync { Now, WithTheOthers };
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error, Sync sync = Sync::Now)
+{
+    if (const auto status = fileStatus(path);
+        status && status->isFile && status->size == bytes.size()) {
+        const RegularFileRead old = readRegularFile(path, bytes.size());
+        if (old.ok() && old.bytes == bytes)
+            return true;
+    }
+    AtomicFile file(path);
+    file.setSweep(AtomicFile::Sweep::OncePerDirectory);
+    file.setDeferredSync(sync == Sync::WithTheOthers);
+    if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    *error = path % u": "_s % file.errorString();
+    return false;
+}
+
+// The files written with their sync deferred reach the disk before anything names them.
+bool syncFolder(const QString& folder, QString* error)
 {
     int errorNumber = 0;
-    if (AtomicFile::writeWhole(path, bytes, &errorNumber, std::nullopt,
-                               AtomicFile::Sweep::OncePerDirectory))
+    if (AtomicFile::syncFileSystem(folder, &errorNumber))
         return true;
-    *error = path % u": "_s % qt_error_string(errorNumber);
+    *error = folder % u": "_s % qt_error_string(errorNumber);
     return false;
 }
 
@@ -153,7 +177,11 @@ GalleryOutcome writeGallery(const GalleryContent& content, const GalleryOptions&
                 manifest.entries.insert(it.key(), it.value());
     }
     QString error;
-    if (!manifest.write(folder, &error) && firstError.isEmpty())
+    // The manifest names only pictures on the disk, also after a failure or a Cancel.
+    const bool synced = ended == 0 || syncFolder(folder, &error);
+    if (!synced && firstError.isEmpty())
+        firstError = error;
+    if (synced && !manifest.write(folder, &error) && firstError.isEmpty())
         firstError = dir.filePath(GalleryManifest::fileName()) % u": "_s % error;
     if (!firstError.isEmpty()) {
         outcome.error = firstError;
@@ -190,23 +218,43 @@ GalleryOutcome writeGallery(const GalleryContent& content, const GalleryOptions&
     }
 
     const QString title = options.title.isEmpty() ? content.title : options.title;
-    if (!writeFile(dir.filePath(u"gallery.css"_s), resource(u"gallery.css"_s), &error) ||
-        !writeFile(dir.filePath(u"gallery.js"_s), resource(u"gallery.js"_s), &error)) {
+    if (!writeFile(dir.filePath(u"gallery.css"_s), resource(u"gallery.css"_s), &error,
+                   Sync::WithTheOthers) ||
+        !writeFile(dir.filePath(u"gallery.js"_s), resource(u"gallery.js"_s), &error,
+                   Sync::WithTheOthers)) {
         outcome.error = error;
         return outcome;
     }
-    for (qsizetype i = 0; i < content.records.size(); ++i) {
-        if (progress && !progress(total, total)) {
-            outcome.status = GalleryOutcome::Status::Cancelled;
-            return outcome;
-        }
-        if (!writeFile(dir.filePath(pictures.at(i).page),
-                       galleryPicturePage(content, title, pictures, i), &error)) {
-            outcome.error = error;
-            return outcome;
-        }
+    std::atomic<bool> pagesCancelled{false};
+    parallelFor(
+        content.records.size(),
+        [&](qsizetype i) {
+            QString pageError;
+            if (writeFile(dir.filePath(pictures.at(i).page),
+                          galleryPicturePage(content, title, pictures, i), &pageError,
+                          Sync::WithTheOthers))
+                return;
+            const std::scoped_lock lock(reporting);
+            if (outcome.error.isEmpty())
+                outcome.error = pageError;
+            stop = true;
+        },
+        [&] {
+            if (stop.load() || !progress)
+                return stop.load();
+            const std::scoped_lock lock(reporting);
+            if (!progress(total, total))
+                pagesCancelled = stop = true;
+            return stop.load();
+        });
+    if (!outcome.error.isEmpty())
+        return outcome;
+    if (pagesCancelled) {
+        outcome.status = GalleryOutcome::Status::Cancelled;
+        return outcome;
     }
-    if (!writeFile(dir.filePath(u"index.html"_s), galleryIndexPage(content, title, pictures),
+    if (!syncFolder(folder, &error) ||
+        !writeFile(dir.filePath(u"index.html"_s), galleryIndexPage(content, title, pictures),
                    &error)) {
         outcome.error = error;
         return outcome;

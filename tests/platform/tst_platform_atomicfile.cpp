@@ -330,6 +330,29 @@ private Q_SLOTS:
         QCOMPARE(readAll(target), bytes);
     }
 
+    // A deferred sync still replaces the file whole by a rename, and leaves the syncing to one
+    // sync of the file system afterwards.
+    void deferredSyncRenamesWithoutSyncing()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"picture.jpg"_s);
+        writePlain(target, "old");
+        {
+            SystemCallWatch watch;
+            AtomicFile file(target);
+            file.setDeferredSync(true);
+            QVERIFY(file.open() && file.write("new") && file.commit());
+            QCOMPARE(watch.calls(), (QStringList{u"create"_s, u"rename"_s}));
+        }
+        QCOMPARE(readAll(target), QByteArray("new"));
+        QCOMPARE(entries(dir.path()), QStringList{u"picture.jpg"_s});
+        int error = -1;
+        QVERIFY(AtomicFile::syncFileSystem(dir.path(), &error));
+        QCOMPARE(error, 0);
+        QVERIFY(!AtomicFile::syncFileSystem(dir.filePath(u"missing"_s), &error));
+        QCOMPARE(error, ENOENT);
+    }
+
     // A name someone else made first (here a link, planted just before the temporary file is
     // created) is neither followed nor taken over: the write goes on under another name, and
     // the file the link names stays as it was, or is not made at all.
