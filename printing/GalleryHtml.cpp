@@ -44,7 +44,7 @@ QString figure(const GalleryContent& content, const QList<GalleryPicture>& pictu
         html += u"<img src=\""_s % p.small % u"\" srcset=\""_s % p.small % u' ' %
                 QString::number(p.smallSize.width()) % u"w, "_s % p.large % u' ' %
                 QString::number(p.largeSize.width()) %
-                u"w\" sizes=\"(max-width: 30em) 45vw, 15em\""_s % attributeSize(p.smallSize) %
+                u"w\" sizes=\"(max-width: 40em) 50vw, 20em\""_s % attributeSize(p.smallSize) %
                 u" loading=\"lazy\" decoding=\"async\" alt=\""_s % alt % u"\">"_s;
     } else {
         html += u"<span class=\"missing\" role=\"img\" aria-label=\""_s % alt %
