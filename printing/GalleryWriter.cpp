@@ -114,12 +114,16 @@ GalleryOutcome writeGallery(const GalleryContent& content, const GalleryOptions&
     GalleryManifest manifest;
     // The pictures of the records, each file once.
     QHash<QString, QString> idOf; // source -> id
+    QSet<QString> ids;            // one file may be named in more than one way
     std::vector<Job> jobs;
     for (const GalleryContent::Record& r : content.records) {
         if (r.picture.isEmpty() || idOf.contains(r.picture))
             continue;
         const QString id = GalleryPictureMaker::pictureId(r.picture);
         idOf.insert(r.picture, id);
+        if (ids.contains(id))
+            continue;
+        ids.insert(id);
         GalleryManifest::Entry now = maker.currentState(r.picture);
         const auto before = old.entries.constFind(id);
         if (before != old.entries.cend() && maker.isCurrent(*before, now, id)) {

@@ -286,6 +286,7 @@ private Q_SLOTS:
         QCOMPARE(filesIn(out, u"pages"_s).size(), 5);
         QCOMPARE(count(text(out + u"/index.html"_s), u"<figure "_s), 5);
         QCOMPARE(count(text(out + u"/index.html"_s), u"width=\"320\" height=\"320\""_s), 1);
+        QVERIFY(text(out + u"/pages/2.html"_s).contains(u"width=\"640\" height=\"640\""_s));
 
         // Other options make every picture again; a lost file of one is made again.
         GalleryOptions larger = small();
