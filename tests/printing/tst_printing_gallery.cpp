@@ -263,6 +263,20 @@ private Q_SLOTS:
         QCOMPARE(firstCapture(text(out + u"/index.html"_s), u"<h1>([^<]*)</h1>"_s), expected);
     }
 
+    // JPEG has no transparency: a transparent picture shows on white, as on the page.
+    void transparencyOnWhite()
+    {
+        QImage image(100, 100, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        const QString path = m_dir.filePath(u"pics/clear.png"_s);
+        QVERIFY(image.save(path));
+        const QString out = m_dir.filePath(u"clear"_s);
+        QCOMPARE(lmx::writeGallery(content({record(u"c"_s, {}, path)}), small(), out).made, 1);
+        const QImage made(out + u"/images/"_s + filesIn(out, u"images"_s).first());
+        QVERIFY2(qGray(made.pixel(50, 50)) > 240,
+                 qPrintable(QString::number(made.pixel(50, 50), 16)));
+    }
+
     // A second run makes only what changed; what the set no longer shows goes.
     void secondRunRedoesOnlyChanges()
     {
@@ -369,6 +383,7 @@ private Q_SLOTS:
                                                 "without a picture 2\n");
         QTest::newRow("title and side")
             << QStringList{u"--title"_s, u"<T>"_s, u"--side"_s, u"700"_s} << 0 << QByteArray();
+        QTest::newRow("webp") << QStringList{u"--format"_s, u"webp"_s} << 0 << QByteArray();
         QTest::newRow("side too small") << QStringList{u"--side"_s, u"100"_s} << 1 << QByteArray();
         QTest::newRow("side not a number") << QStringList{u"--side"_s, u"x"_s} << 1 << QByteArray();
         QTest::newRow("unknown format")
@@ -412,6 +427,7 @@ private Q_SLOTS:
         const QString src = firstCapture(page, u"<img src=\"\\.\\./([^\"]*)\""_s);
         QCOMPARE(QImage(folder + u'/' + src).size(),
                  options.contains(u"700"_s) ? QSize(700, 525) : QSize(800, 600));
+        QCOMPARE(src.endsWith(u".webp"_s), options.contains(u"webp"_s));
     }
 };
 
