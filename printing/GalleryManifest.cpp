@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace lmx {
@@ -29,6 +31,19 @@ QSize sizeFromJson(const QJsonValue& v)
         return {};
     const int w = a.at(0).toInt(-1), h = a.at(1).toInt(-1);
     return w > 0 && h > 0 ? QSize(w, h) : QSize();
+}
+
+// A whole number that a JSON number holds exactly; `otherwise` for anything else (a number
+// past 2^53, a fraction, text), which a cast would turn into anything.
+qint64 wholeNumber(const QJsonValue& v, qint64 otherwise)
+{
+    constexpr double kExact = 9007199254740992.0;
+    if (!v.isDouble())
+        return otherwise;
+    const double d = v.toDouble();
+    if (!(d >= -kExact && d <= kExact) || d != std::floor(d))
+        return otherwise;
+    return qint64(d);
 }
 
 bool isPictureId(const QString& id)
@@ -58,8 +73,8 @@ GalleryManifest GalleryManifest::read(const QString& folder)
         const QJsonObject o = it.value().toObject();
         Entry e;
         e.source = o.value(u"source"_s).toString();
-        e.size = qint64(o.value(u"size"_s).toDouble(-2));
-        e.modifiedMs = qint64(o.value(u"modified"_s).toDouble());
+        e.size = wholeNumber(o.value(u"size"_s), -2);
+        e.modifiedMs = wholeNumber(o.value(u"modified"_s), 0);
         e.settings = o.value(u"settings"_s).toString();
         e.ok = o.value(u"ok"_s).toBool();
         e.full = sizeFromJson(o.value(u"full"_s));

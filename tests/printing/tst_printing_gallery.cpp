@@ -362,6 +362,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(out));
         for (const QByteArray& manifest :
              {QByteArray("{\"version\":1,\"pictures\":{\"../../x\":{\"source\":\"a\"}}}"),
+              QByteArray("{\"version\":1,\"pictures\":{\"0123456789abcdef01234567\":"
+                         "{\"source\":\"a\",\"size\":1e300,\"settings\":\"s\"}}}"),
               QByteArray("{\"version\":1,\"pictures\":[1,2]}"), QByteArray("\xff\xfe garbage")}) {
             QFile m(out + u'/' + lmx::GalleryManifest::fileName());
             QVERIFY(m.open(QIODevice::WriteOnly | QIODevice::Truncate));
