@@ -77,9 +77,11 @@ GalleryManifest GalleryManifest::read(const QString& folder)
         e.modifiedMs = wholeNumber(o.value(u"modified"_s), 0);
         e.settings = o.value(u"settings"_s).toString();
         e.ok = o.value(u"ok"_s).toBool();
-        e.full = sizeFromJson(o.value(u"full"_s));
-        e.small = sizeFromJson(o.value(u"small"_s));
-        e.large = sizeFromJson(o.value(u"large"_s));
+        if (e.ok) {
+            e.full = sizeFromJson(o.value(u"full"_s));
+            e.small = sizeFromJson(o.value(u"small"_s));
+            e.large = sizeFromJson(o.value(u"large"_s));
+        }
         const bool sizesKnown = !e.full.isEmpty() && !e.small.isEmpty() && !e.large.isEmpty();
         if (!isPictureId(it.key()) || e.source.isEmpty() || e.size < -1 || e.settings.isEmpty() ||
             (e.ok && !sizesKnown))
