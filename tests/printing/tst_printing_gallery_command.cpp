@@ -71,9 +71,8 @@ class TestGalleryCommand : public QObject
             std::array<QString, kFieldCount> fields;
             fields[FieldName] = u"r%1"_s.arg(i);
             fields[FieldImageFile] = path;
-            f.doc->finalSet().appendFields(fields);
+            appendToFinalSet(*f.doc, fields);
         }
-        f.doc->Reindex();
         f.doc->setPathName(m_dir.filePath(u"album.lmx"_s));
         f.doc->settings().set(IntSetting::giPrAdv1, 1);
         f.doc->settings().set(StrSetting::gsPrAdv1, u"Лето"_s);
