@@ -136,13 +136,16 @@ GalleryOutcome writeGallery(const GalleryContent& content, const GalleryOptions&
 
     std::vector<std::optional<GalleryManifest::Entry>> made(jobs.size());
     std::atomic<bool> stop{false};
+    // The user's answer, kept apart from `stop`: a Cancel while the last pictures are made is
+    // a Cancel still.
+    std::atomic<bool> cancelled{false};
     std::mutex reporting;
     qsizetype done = 0;
     QString firstError;
     DecodeBudget budget(kBudgetBytes);
     const qsizetype total = qsizetype(jobs.size());
     if (progress && !progress(0, total))
-        stop = true;
+        cancelled = stop = true;
     parallelFor(
         total,
         [&](qsizetype i) {
@@ -162,7 +165,7 @@ GalleryOutcome writeGallery(const GalleryContent& content, const GalleryOptions&
             }
             ++done;
             if (progress && !progress(done, total))
-                stop = true;
+                cancelled = stop = true;
         },
         [&] { return stop.load(); });
 
@@ -173,7 +176,7 @@ GalleryOutcome writeGallery(const GalleryContent& content, const GalleryOptions&
             outcome.made += made[i]->ok ? 1 : 0;
             ++ended;
         }
-    const bool finished = ended == total;
+    const bool finished = ended == total && !cancelled;
     if (!finished) {
         // What this run did not get to stays as the run before made it, for the next run.
         for (auto it = old.entries.cbegin(); it != old.entries.cend(); ++it)
@@ -229,7 +232,6 @@ GalleryOutcome writeGallery(const GalleryContent& content, const GalleryOptions&
         outcome.error = error;
         return outcome;
     }
-    std::atomic<bool> pagesCancelled{false};
     parallelFor(
         content.records.size(),
         [&](qsizetype i) {
@@ -248,12 +250,12 @@ GalleryOutcome writeGallery(const GalleryContent& content, const GalleryOptions&
                 return stop.load();
             const std::scoped_lock lock(reporting);
             if (!progress(total, total))
-                pagesCancelled = stop = true;
+                cancelled = stop = true;
             return stop.load();
         });
     if (!outcome.error.isEmpty())
         return outcome;
-    if (pagesCancelled) {
+    if (cancelled) {
         outcome.status = GalleryOutcome::Status::Cancelled;
         return outcome;
     }

@@ -26,12 +26,18 @@
       count.textContent = words.length ? 'Показано: ' + shown + ' из ' + total : 'Изображений: ' + total;
     });
     const collator = new Intl.Collator('ru', { numeric: true, sensitivity: 'base' });
+    // Dates as the catalogue writes them (dd.mm.yyyy) sort by the day they name.
+    const sortKey = (text) => {
+      const d = /^(\d{1,2})\.(\d{1,2})\.(\d{4})(.*)$/s.exec(text);
+      return d ? d[3] + d[2].padStart(2, '0') + d[1].padStart(2, '0') + d[4] : text;
+    };
     sort.addEventListener('change', () => {
       const key = sort.value;
       const order = (f) => Number(f.dataset.order);
+      const value = (f) => sortKey(f.getAttribute('data-f' + key) || '');
       const sorted = figures.slice().sort((a, b) => {
         if (key !== '') {
-          const c = collator.compare(a.getAttribute('data-f' + key) || '', b.getAttribute('data-f' + key) || '');
+          const c = collator.compare(value(a), value(b));
           if (c !== 0) return c;
         }
         return order(a) - order(b);

@@ -346,6 +346,32 @@ private Q_SLOTS:
         QCOMPARE(rest.made, 22 - cancelled.made);
     }
 
+    // The user's Cancel while the last picture is made, or while the pages are written, is a
+    // Cancel: no index, and the pictures made are kept for the next run.
+    void cancelAtTheEnd_data()
+    {
+        QTest::addColumn<int>("answersBeforeCancel");
+        QTest::newRow("at the last picture") << 2; // (0, 2), (1, 2), then (2, 2)
+        QTest::newRow("while pages are written") << 3;
+    }
+
+    void cancelAtTheEnd()
+    {
+        QFETCH(int, answersBeforeCancel);
+        const QString out = m_dir.filePath(u"cancel-%1"_s.arg(answersBeforeCancel));
+        const GalleryContent c =
+            content({record(u"x"_s, {}, picture(u"x.png"_s, 40, 30, Qt::cyan)),
+                     record(u"y"_s, {}, picture(u"y.png"_s, 30, 40, Qt::magenta))});
+        int answers = 0;
+        const GalleryOutcome outcome =
+            lmx::writeGallery(c, small(), out, [&](qsizetype, qsizetype) {
+                return ++answers <= answersBeforeCancel;
+            });
+        QCOMPARE(outcome.status, GalleryOutcome::Status::Cancelled);
+        QVERIFY(!QFile::exists(out + u"/index.html"_s));
+        QCOMPARE(lmx::writeGallery(c, small(), out).kept, 2);
+    }
+
     // A folder that cannot be made, or a manifest that does not make sense.
     void failuresAndDamagedManifest()
     {

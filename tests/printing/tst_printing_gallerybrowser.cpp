@@ -167,11 +167,12 @@ private:
 };
 
 std::array<QString, lmx::kFieldCount> record(const QString& name, const QString& user1,
-                                             const QString& picture)
+                                             const QString& picture, const QString& entered)
 {
     std::array<QString, lmx::kFieldCount> f;
     f[lmx::FieldName] = name;
     f[1] = user1;
+    f[lmx::FieldDateEntered] = entered;
     f[lmx::FieldImageFile] = picture;
     return f;
 }
@@ -240,11 +241,14 @@ private Q_SLOTS:
 
         lmx::CRecordTable table;
         table.appendFields(record(u"<script>document.title='hacked'</script>"_s, u"море"_s,
-                                  picture(u"a.jpg"_s, 1600, 1200, Qt::darkCyan)));
+                                  picture(u"a.jpg"_s, 1600, 1200, Qt::darkCyan), u"05.03.2024"_s));
+        table.appendFields(record(u"beta"_s, u"горы"_s,
+                                  picture(u"b.png"_s, 500, 900, QColor(255, 0, 0, 100)),
+                                  u"17.11.2023"_s));
         table.appendFields(
-            record(u"beta"_s, u"горы"_s, picture(u"b.png"_s, 500, 900, QColor(255, 0, 0, 100))));
-        table.appendFields(record(u"gamma"_s, u"море и горы"_s, m_dir.filePath(u"gone.jpg"_s)));
-        table.appendFields(record(u"delta"_s, u"лес"_s, picture(u"d.jpg"_s, 700, 700, Qt::gray)));
+            record(u"gamma"_s, u"море и горы"_s, m_dir.filePath(u"gone.jpg"_s), u"1.12.2023"_s));
+        table.appendFields(
+            record(u"delta"_s, u"лес"_s, picture(u"d.jpg"_s, 700, 700, Qt::gray), u"28.02.2024"_s));
         lmx::GalleryOptions options;
         options.longestSide = 1024;
         options.title = u"Проверка"_s;
@@ -334,6 +338,8 @@ private Q_SLOTS:
         })())js"_s;
         QCOMPARE(evaluate(script.arg(1)).toString(),
                  u"r2 r4 r1 r3"_s); // горы, лес, море, море и горы
+        // Dates by the day, not by their text.
+        QCOMPARE(evaluate(script.arg(lmx::FieldDateEntered)).toString(), u"r2 r3 r4 r1"_s);
         QCOMPARE(evaluate(script.arg(QString())).toString(), u"r1 r2 r3 r4"_s);
     }
 
