@@ -1,8 +1,8 @@
 // A web gallery of 3000 photographs of 12 megapixels (LMX_GALLERY_PICTURES) against decoding
 // the same pictures at the same size on every core, in the same run, and a second run over the
-// same folder, which finds every picture made. The photographs are a few dozen distinct ones
-// under many names (hard links), so that the files stay in the page cache as a set's
-// pictures would on a second look, without gigabytes of sources.
+// same folder, which finds every picture made; the median ratio of LMX_GALLERY_ROUNDS rounds (3).
+// The photographs are a few dozen distinct ones under many names (hard links), so that the files
+// stay in the page cache as a set's pictures would on a second look, without gigabytes of sources.
 #include "imaging/ImageDecoder.h"
 #include "platform/ParallelFor.h"
 #include "printing/GalleryContent.h"
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <unistd.h>
 
@@ -88,20 +89,33 @@ int main(int argc, char** argv)
         parallelFor(total,
                     [&](qsizetype i) { ImageDecoder::decodeFile(paths[i], options.longestSide); });
     };
-    // The baseline before and after the gallery, the faster of the two taken, so that a change
-    // of the machine's load during the run does not favour the gallery.
-    const double decodeBefore = msOf(decodeEvery);
+    // Rounds of the baseline and then a gallery into a new folder, each round's ratio of its own:
+    // the machine's load changes less within a round than over the whole run.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("LMX_GALLERY_ROUNDS") > 0
+                                       ? qEnvironmentVariableIntValue("LMX_GALLERY_ROUNDS")
+                                       : 3);
+    std::vector<double> ratios;
     GalleryOutcome first, second;
-    const QString out = dir.filePath(u"gallery"_s);
-    const double gallery = msOf([&] { first = writeGallery(content, options, out); });
-    const double again = msOf([&] { second = writeGallery(content, options, out); });
-    const double decodeAll = std::min(decodeBefore, msOf(decodeEvery));
-    std::printf("gallery: %.0f ms, decoding every picture at %d in parallel %.0f ms: %.2fx (goal "
-                "1.3x); %lld made; load %s\n",
-                gallery, options.longestSide, decodeAll, gallery / decodeAll, qlonglong(first.made),
-                loadNow().constData());
-    std::printf("second run over the same folder: %.0f ms (%.3fx of the first); %lld made, %lld "
-                "kept\n",
-                again, again / gallery, qlonglong(second.made), qlonglong(second.kept));
+    double again = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const double decodeAll = msOf(decodeEvery);
+        const QString out = dir.filePath(u"gallery%1"_s.arg(round));
+        const double gallery = msOf([&] { first = writeGallery(content, options, out); });
+        ratios.push_back(gallery / decodeAll);
+        std::printf("round %d: gallery %.0f ms, decoding every picture at %d in parallel %.0f ms: "
+                    "%.2fx; %lld made; load %s\n",
+                    round + 1, gallery, options.longestSide, decodeAll, ratios.back(),
+                    qlonglong(first.made), loadNow().constData());
+        if (round + 1 == rounds) {
+            again = msOf([&] { second = writeGallery(content, options, out); });
+            std::printf("second run over the same folder: %.0f ms (%.3fx of the first); %lld "
+                        "made, %lld kept\n",
+                        again, again / gallery, qlonglong(second.made), qlonglong(second.kept));
+        }
+        QDir(out).removeRecursively();
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("gallery against decoding: %.2fx, the median of %d rounds (goal 1.3x)\n",
+                ratios[ratios.size() / 2], rounds);
     return first.status == GalleryOutcome::Status::Done && second.made == 0 ? 0 : 1;
 }
