@@ -716,11 +716,6 @@ bool JetTableAppender::append(const Values& values)
     if (m_hasAutoNumber && m_autoNumber >= 0x7FFFFFFF)
         throw AccessError(QStringLiteral("the autonumber is exhausted"));
     const Values texts = storedTexts(values);
-    const QByteArray row = buildRow(texts, m_autoNumber + 1, rejected);
-    if (rejected) {
-        ++m_rowsRejected;
-        return false;
-    }
     // Every index takes the row, or none does: the checks come before anything is placed.
     // Each key is encoded at the end of its index's entries, and becomes an entry only once
     // the row has its place.
@@ -731,12 +726,18 @@ bool JetTableAppender::append(const Values& values)
         ++counter;
         return false;
     };
-    // All keys first: the slots of the unique ones are on their way from memory meanwhile.
+    // The keys before the row: the slots of the unique ones are on their way from memory
+    // while the row is built.
     for (Index& index : m_indexes) {
         index.entering = false;
         index.encodable = encodeKey(index, texts, m_autoNumber + 1, index.nullColumns);
         if (index.encodable && index.unique)
             index.uniqueKeySet.prefetch(index.entries.encoded());
+    }
+    const QByteArray row = buildRow(texts, m_autoNumber + 1, rejected);
+    if (rejected) {
+        int rejectedOnly = 0;
+        return refuse(rejectedOnly);
     }
     for (Index& index : m_indexes) {
         // A key the sort order has no codes for is refused like a key the table holds.
