@@ -60,6 +60,13 @@ public:
         return 0;
     }
     bool less(size_t i, size_t j) const { return compare(i, j) < 0; }
+    // The order of entries of equal keys: by the row they point to.
+    bool rowLess(size_t i, size_t j) const
+    {
+        const Entry& a = m_entries[i];
+        const Entry& b = m_entries[j];
+        return a.page != b.page ? a.page < b.page : a.row < b.row;
+    }
 
 private:
     struct Entry

@@ -1,6 +1,7 @@
 #include "access/JetTableAppender.h"
 
 #include "access/AccessError.h"
+#include "access/JetEntryOrder.h"
 #include "access/JetIndexKey.h"
 #include "access/JetIndexTree.h"
 #include "access/MdbTableDefinition.h"
@@ -92,76 +93,6 @@ QByteArray encodeText(const QString& text, bool compressible)
     out.resize(text.size() * 2);
     for (qsizetype i = 0; i < text.size(); ++i)
         qToLittleEndian<std::uint16_t>(text.at(i).unicode(), out.data() + 2 * i);
-    return out;
-}
-
-// The entries from first on in their order. Most comparisons are settled by eight key bytes
-// taken once, those after the prefix that all the keys share (a folder, a word).
-std::vector<std::uint32_t> sortedEntries(const JetIndexKeys& entries, size_t first)
-{
-    struct Item
-    {
-        std::uint64_t head;
-        std::uint32_t entry;
-    };
-    qsizetype shared = first < entries.size() ? entries.key(first).size() : 0;
-    for (size_t e = first + 1; e < entries.size() && shared > 0; ++e) {
-        const QByteArrayView a = entries.key(first);
-        const QByteArrayView b = entries.key(e);
-        const qsizetype n = std::min({shared, a.size(), b.size()});
-        if (n == shared && std::memcmp(a.data(), b.data(), size_t(n)) == 0)
-            continue; // the usual case: the prefix holds
-        shared = std::mismatch(a.data(), a.data() + n, b.data()).first - a.data();
-    }
-    std::vector<Item> items;
-    items.reserve(entries.size() - first);
-    for (size_t e = first; e < entries.size(); ++e) {
-        const QByteArrayView key = entries.key(e);
-        std::uint64_t head = 0;
-        if (key.size() >= shared + 8) {
-            head = qFromBigEndian<std::uint64_t>(key.data() + shared);
-        } else {
-            for (qsizetype k = shared; k < shared + 8; ++k)
-                head = (head << 8) | (k < key.size() ? std::uint8_t(key[k]) : 0u);
-        }
-        items.push_back({head, std::uint32_t(e)});
-    }
-    const auto less = [&](const Item& a, const Item& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        return entries.less(a.entry, b.entry);
-    };
-    // Rows come in page order, so keys that repeat or grow with the rows are in order already.
-    if (!std::is_sorted(items.begin(), items.end(), less)) {
-        // By the eight bytes, a byte at a time from the last (stable, so equal ones keep the
-        // rows' order); then what they leave equal by the whole key.
-        std::vector<Item> spare(items.size());
-        for (int shift = 0; shift < 64; shift += 8) {
-            std::array<size_t, 257> start{};
-            for (const Item& item : items)
-                ++start[((item.head >> shift) & 0xFF) + 1];
-            if (std::find(start.begin(), start.end(), items.size()) != start.end())
-                continue; // the same byte everywhere
-            for (size_t b = 1; b < start.size(); ++b)
-                start[b] += start[b - 1];
-            for (const Item& item : items)
-                spare[start[(item.head >> shift) & 0xFF]++] = item;
-            items.swap(spare);
-        }
-        for (size_t k = 0; k < items.size();) {
-            size_t end = k + 1;
-            while (end < items.size() && items[end].head == items[k].head)
-                ++end;
-            const auto from = items.begin() + std::ptrdiff_t(k);
-            const auto to = items.begin() + std::ptrdiff_t(end);
-            if (end - k > 1 && !std::is_sorted(from, to, less))
-                std::sort(from, to, less);
-            k = end;
-        }
-    }
-    std::vector<std::uint32_t> out(items.size());
-    for (size_t k = 0; k < items.size(); ++k)
-        out[k] = items[k].entry;
     return out;
 }
 
@@ -874,32 +805,34 @@ bool JetTableAppender::encodeKey(Index& index, const Values& texts, std::uint32_
 
 void JetTableAppender::writeIndexes()
 {
+    JetEntryOrder added;
+    std::vector<std::uint32_t> order;
     for (Index& index : m_indexes) {
         const JetIndexKeys& entries = index.entries;
         if (entries.size() == index.existingEntries)
             continue;
-        // One sort of the new entries, one merge with those of the tree.
-        const std::vector<std::uint32_t> added = sortedEntries(entries, index.existingEntries);
-        std::vector<std::uint32_t> order;
+        // One sort of the new entries, one merge with those of the tree. A key new to the
+        // index counts once: the first of its run among the new entries, when no entry of the
+        // tree beside it has the same key.
+        added.sort(entries, index.existingEntries);
+        order.clear();
         order.reserve(entries.size());
         size_t fromTree = 0;
-        for (std::uint32_t e : added) {
+        for (size_t k = 0; k < added.entries().size(); ++k) {
+            const std::uint32_t e = added.entries()[k];
             while (fromTree < index.existingEntries && entries.less(fromTree, e))
                 order.push_back(std::uint32_t(fromTree++));
+            if (!added.repeatsKey(k)) {
+                const bool inTree =
+                    (fromTree > 0 && entries.key(fromTree - 1) == entries.key(e)) ||
+                    (fromTree < index.existingEntries && entries.key(fromTree) == entries.key(e));
+                if (!inTree)
+                    ++index.uniqueKeys;
+            }
             order.push_back(e);
         }
         while (fromTree < index.existingEntries)
             order.push_back(std::uint32_t(fromTree++));
-        // A key new to the index counts once: a run of equal keys without an entry of the tree.
-        for (size_t k = 0; k < order.size();) {
-            bool known = order[k] < index.existingEntries;
-            size_t end = k + 1;
-            for (; end < order.size() && entries.key(order[end]) == entries.key(order[k]); ++end)
-                known = known || order[end] < index.existingEntries;
-            if (!known)
-                ++index.uniqueKeys;
-            k = end;
-        }
 
         std::vector<std::uint32_t> unused;
         JetIndexTree::write(

@@ -559,38 +559,70 @@ private Q_SLOTS:
     }
 
     // Keys that share long prefixes, differ only past their first eight bytes after them, are
-    // shorter than those, or repeat: the leaves must still come in key order, every row once.
-    void randomKeysComeInKeyOrder()
+    // shorter than those, or repeat, in random order or in a few ordered runs (numbers without
+    // leading zeros, blocks of one value): the leaves must still come in key order, every row
+    // once, and a second export onto the tree counts only the keys new to it.
+    void newKeysComeInKeyOrder_data()
     {
+        QTest::addColumn<bool>("random");
+        QTest::newRow("random") << true;
+        QTest::newRow("a few ordered runs") << false;
+    }
+    void newKeysComeInKeyOrder()
+    {
+        QFETCH(bool, random);
         QTemporaryDir dir;
-        const QString path = test::copyManyIndexTable(dir, u"random.mdb"_s);
+        const QString path = test::copyManyIndexTable(dir, u"keys.mdb"_s);
         QVERIFY(!path.isEmpty());
-        QRandomGenerator random(20270104);
+        QRandomGenerator generator(20270104);
         const QString alphabet = u"aAбБёЁ 0._-z"_s;
         const auto word = [&](int longest) {
             QString w;
-            for (int n = int(random.bounded(longest + 1)); n > 0; --n)
-                w += alphabet.at(random.bounded(alphabet.size()));
+            for (int n = int(generator.bounded(longest + 1)); n > 0; --n)
+                w += alphabet.at(generator.bounded(alphabet.size()));
             return w;
+        };
+        const auto values = [&](int i, const QString& run) {
+            JetTableAppender::Values v = record(u"k%1%2.jpg"_s.arg(run).arg(i));
+            if (random) {
+                v[1] = word(3);                                           // often empty or repeated
+                v[4] = u"/home/u/Фото/2019/"_s + word(14);                // one long shared prefix
+                v[11] = generator.bounded(4) ? u"01.07.2019"_s : word(2); // mostly one value
+                v[12] = u"/pics/"_s + run + word(6);                      // unique: repeats refused
+            } else {
+                v[1] = i < 5 ? QString() : QString::number(i / 3);
+                v[4] = u"/home/u/Фото/2019/"_s + QString::number(i / 2);
+                v[11] = i < 1500 ? u"b"_s : u"a"_s;
+                v[12] = u"/pics/"_s + run + QString::number(i);
+            }
+            return v;
         };
         int refused = 0;
         {
             JetTableAppender appender(path, u"PkF1"_s);
-            for (int i = 0; i < 3000; ++i) {
-                JetTableAppender::Values v = record(u"k%1.jpg"_s.arg(i));
-                v[1] = word(3);                                        // often empty or repeated
-                v[4] = u"/home/u/Фото/2019/"_s + word(14);             // one long shared prefix
-                v[11] = random.bounded(4) ? u"01.07.2019"_s : word(2); // mostly one value
-                v[12] = u"/pics/"_s + word(6);                         // unique: repeats refused
-                if (!appender.append(v))
+            for (int i = 0; i < 3000; ++i)
+                if (!appender.append(values(i, QString())))
                     ++refused;
-            }
             appender.commit();
             QCOMPARE(appender.rowsRefusedDuplicateKey(), refused);
-            QVERIFY2(refused > 0 && refused < 3000, "some paths repeat, most do not");
         }
+        if (random)
+            QVERIFY2(refused > 0 && refused < 3000, "some paths repeat, most do not");
+        else
+            QCOMPARE(refused, 0);
         const QString problem = checkIndexes(path, u"PkF1"_s);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        // Keys the tree holds and keys new to it, from the middle of the first export's range.
+        {
+            JetTableAppender appender(path, u"PkF1"_s);
+            for (int i = 1400; i < 1700; ++i)
+                appender.append(values(i, u"second"_s));
+            appender.commit();
+            QVERIFY(appender.rowsAppended() > 0);
+        }
+        const QString again = checkIndexes(path, u"PkF1"_s);
+        QVERIFY2(again.isEmpty(), qPrintable(again));
     }
 
     // An engine looks values up through the index; a new row missing from it, or an entry
