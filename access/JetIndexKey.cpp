@@ -134,7 +134,7 @@ const std::vector<CharCodes>& codeTable()
 // key holds, written without looking at anything else.
 struct SimpleCodes
 {
-    std::array<char, 4> main{};
+    std::uint32_t main = 0; // the bytes in memory order, written as one word
     std::uint8_t length = 0;
     bool simple = false; // false: the whole table entry is needed (or it is a surrogate)
 };
@@ -146,7 +146,7 @@ const std::vector<SimpleCodes>& simpleTable()
         std::vector<SimpleCodes> out(codes.size());
         for (size_t c = 0; c < codes.size(); ++c) {
             const CharCodes& full = codes[c];
-            out[c].main = full.main;
+            std::memcpy(&out[c].main, full.main.data(), sizeof(SimpleCodes::main));
             out[c].length = full.mainLength;
             out[c].simple = !isSurrogate(char16_t(c)) && (full.kind == CharCodes::Kind::Simple ||
                                                           full.kind == CharCodes::Kind::Ignored);
@@ -231,7 +231,8 @@ bool JetIndexKey::appendText(QByteArray& out, QStringView value, bool ascending)
         str.chop(1);
     if (ascending) {
         // Most keys: main codes only, then the two terminators.
-        const std::vector<SimpleCodes>& simple = simpleTable();
+        // Held in locals: the writes through `at` could alias anything else.
+        const SimpleCodes* const simple = simpleTable().data();
         const qsizetype keyStart = out.size();
         out.resize(keyStart + 1 + str.size() * qsizetype(sizeof(SimpleCodes::main)) + 2);
         char* const start = out.data() + keyStart;
@@ -239,12 +240,12 @@ bool JetIndexKey::appendText(QByteArray& out, QStringView value, bool ascending)
         *at++ = kAscendingStart;
         bool allSimple = true;
         for (QChar qc : str) {
-            const SimpleCodes& c = simple[qc.unicode()];
+            const SimpleCodes c = simple[qc.unicode()];
             if (!c.simple) {
                 allSimple = false;
                 break;
             }
-            std::memcpy(at, c.main.data(), sizeof(SimpleCodes::main));
+            std::memcpy(at, &c.main, sizeof(SimpleCodes::main));
             at += c.length;
         }
         if (allSimple) {

@@ -4,36 +4,49 @@
 
 namespace lmx {
 
+namespace {
+
+__extension__ typedef unsigned __int128 Product;
+
+// The two halves of a full product folded: every bit of either factor reaches most of it.
+std::uint64_t fold(std::uint64_t a, std::uint64_t b)
+{
+    const Product p = Product(a) * b;
+    return std::uint64_t(p) ^ std::uint64_t(p >> 64);
+}
+
+std::uint64_t word(const char* p)
+{
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+} // namespace
+
 std::uint64_t JetKeySet::hash(QByteArrayView key)
 {
-    // Eight bytes at a time, each step mixed; keys are short and come from one table.
+    // Sixteen bytes a step, one multiplication each; keys are short and come from one table.
+    constexpr std::uint64_t k0 = 0xA0761D6478BD642Full;
+    constexpr std::uint64_t k1 = 0xE7037ED1A0B428DBull;
+    constexpr std::uint64_t k2 = 0x8EBC6AF09C88C6E3ull;
     const char* p = key.data();
-    qsizetype left = key.size();
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ std::uint64_t(left);
-    const auto mix = [&h](std::uint64_t word) {
-        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-    };
-    for (; left >= 8; p += 8, left -= 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, 8);
-        mix(word);
+    const qsizetype size = key.size();
+    std::uint64_t h = k0 ^ std::uint64_t(size);
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (size >= 8) {
+        const char* const end = p + size;
+        for (; end - p > 16; p += 16)
+            h = fold(word(p) ^ k1 ^ h, word(p + 8) ^ k2);
+        // The last sixteen bytes, overlapping what came before (or the first eight).
+        a = size >= 16 ? word(end - 16) : word(key.data());
+        b = word(end - 8);
+    } else {
+        for (qsizetype k = 0; k < size; ++k)
+            a = (a << 8) | std::uint8_t(p[k]);
     }
-    if (left > 0 && key.size() >= 8) {
-        // The last eight bytes, overlapping the words before.
-        std::uint64_t word = 0;
-        std::memcpy(&word, key.data() + key.size() - 8, 8);
-        mix(word);
-    } else if (left > 0) {
-        std::uint64_t word = 0;
-        for (qsizetype k = 0; k < left; ++k)
-            word = (word << 8) | std::uint8_t(p[k]);
-        mix(word);
-    }
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    return h;
+    return fold(fold(a ^ k1 ^ h, b ^ k2), k0 ^ std::uint64_t(size));
 }
 
 size_t JetKeySet::findSlot(const JetIndexKeys& keys, QByteArrayView key, std::uint64_t h) const
@@ -69,9 +82,8 @@ bool JetKeySet::contains(const JetIndexKeys& keys, QByteArrayView key) const
     return m_slots[s].entry != 0;
 }
 
-void JetKeySet::insert(const JetIndexKeys& keys, size_t i)
+void JetKeySet::insert(const JetIndexKeys& keys, size_t i, QByteArrayView key)
 {
-    const QByteArrayView key = keys.key(i);
     // The key a row was checked with becomes its entry where it lies: its hash is known, and
     // its slot unless the table grows.
     const bool probed = m_probe.data == key.data() && m_probe.size == key.size();

@@ -19,7 +19,9 @@ public:
     // Starts fetching the slot of a key that contains() will be asked about next.
     void prefetch(QByteArrayView key) const;
     // Entry i of keys, unless its key is there already. Every call names the same store.
-    void insert(const JetIndexKeys& keys, size_t i);
+    void insert(const JetIndexKeys& keys, size_t i) { insert(keys, i, keys.key(i)); }
+    // The same with the entry's key at hand (its bytes in keys), which spares reading the entry.
+    void insert(const JetIndexKeys& keys, size_t i, QByteArrayView key);
     // Room for this many keys without growing.
     void reserve(size_t keys);
 

@@ -601,8 +601,15 @@ QByteArray JetTableAppender::buildRow(const Values& texts, std::uint32_t autoNum
     if (rejected)
         return {};
 
+    // Its length exactly: a larger block, of a kilobyte or more, costs malloc a sweep of the
+    // small blocks freed before it.
+    qsizetype length = 2 + m_fixedLength + (m_maxColumns + 7) / 8;
+    if (m_varSlots > 0)
+        length += 2 * (m_varSlots + 2);
+    for (const QByteArray& bytes : data)
+        length += bytes.size();
     QByteArray row;
-    row.reserve(2 + m_fixedLength + 2048);
+    row.reserve(length);
     append16(row, std::uint32_t(m_maxColumns));
     row.append(QByteArray(m_fixedLength, '\0'));
     for (size_t c = 0; c < m_columns.size(); ++c) {
@@ -705,9 +712,10 @@ bool JetTableAppender::append(const Values& values)
     for (Index& index : m_indexes) {
         if (!index.entering)
             continue;
+        const QByteArrayView key = index.entries.encoded();
         index.entries.addEncoded(m_currentPage, std::uint8_t(rows));
         if (index.unique)
-            index.uniqueKeySet.insert(index.entries, index.entries.size() - 1);
+            index.uniqueKeySet.insert(index.entries, index.entries.size() - 1, key);
     }
     ++m_rowsAppended;
     if (m_hasAutoNumber)

@@ -196,6 +196,7 @@ struct IndexDefinition
     quint32 ownedMap;
     quint32 distinctKeys;
     std::vector<int> columns;
+    bool unique;
 };
 
 std::vector<IndexDefinition> indexesOf(const FileIndexes& f, quint32 tdef)
@@ -208,7 +209,11 @@ std::vector<IndexDefinition> indexesOf(const FileIndexes& f, quint32 tdef)
         at += 2 + f.u16(at);
     std::vector<IndexDefinition> out;
     for (int i = 0; i < real; ++i, at += 52) {
-        IndexDefinition def{f.u32(at + 38), f.u32(at + 34), f.u32(d + 63 + 12 * i + 4), {}};
+        IndexDefinition def{f.u32(at + 38),
+                            f.u32(at + 34),
+                            f.u32(d + 63 + 12 * i + 4),
+                            {},
+                            (f.u8(at + 46) & 0x01) != 0};
         for (int k = 0; k < 10; ++k)
             if (qint16(f.u16(at + 4 + 3 * k)) != -1)
                 def.columns.push_back(qint16(f.u16(at + 4 + 3 * k)));
@@ -246,16 +251,21 @@ QString checkIndexes(const QString& path, const QString& table, int* levels = nu
         std::multiset<QByteArray> expected;
         std::multiset<QByteArray> found;
         std::set<std::pair<quint32, int>> pointers;
+        std::set<QByteArray> valued; // keys of a unique index with a value, each once
         for (const AccessRow& row : rows) {
             QByteArray key;
+            bool allNull = true;
             for (int c : def.columns) {
                 const AccessValue& v = row[size_t(c)];
+                allNull = allNull && !v;
                 if (c == 13 && v) // the AutoNumber of AutoId
                     key += JetIndexKey::longInteger(v->toInt(), true);
                 else
                     key += v ? JetIndexKey::text(*v, true) : JetIndexKey::null(true);
             }
             expected.insert(key);
+            if (def.unique && !allNull && !valued.insert(key).second)
+                return u"a unique index holds a key twice"_s;
         }
         for (const auto& leaf : w.leaves) {
             found.insert(leaf.key);
