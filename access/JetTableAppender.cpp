@@ -74,7 +74,7 @@ void append16(QByteArray& b, std::uint32_t v)
 
 // Jet 4 text: the compressed form where the column allows it and it is unambiguous for
 // every reader, else UCS-2.
-QByteArray encodeText(const QString& text, bool compressible)
+QByteArray encodeText(QStringView text, bool compressible)
 {
     bool oneByte = compressible && text.size() > 2 && text.size() <= kMaxCompressed;
     for (qsizetype i = 0; oneByte && i < text.size(); ++i) {
@@ -561,14 +561,15 @@ void JetTableAppender::chooseStartPage()
 }
 
 // The texts as they are stored: cut to their columns.
-JetTableAppender::Values JetTableAppender::storedTexts(const Values& values) const
+// Views of the values, which outlive them: no copy, no count of references.
+JetTableAppender::Texts JetTableAppender::storedTexts(const Values& values) const
 {
-    Values out;
+    Texts out;
     for (int c = 0; c < kTextColumns; ++c) {
-        QString text = values[size_t(c)];
+        QStringView text = values[size_t(c)];
         // A leading U+FEFF would read as the compressed-text marker.
         while (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
+            text = text.mid(1);
         const qsizetype limit = m_columns[size_t(c)].length / 2;
         if (text.size() > limit) {
             qsizetype cut = limit;
@@ -576,19 +577,19 @@ JetTableAppender::Values JetTableAppender::storedTexts(const Values& values) con
                 --cut;
             text.truncate(cut);
         }
-        out[size_t(c)] = std::move(text);
+        out[size_t(c)] = text;
     }
     return out;
 }
 
-QByteArray JetTableAppender::buildRow(const Values& texts, std::uint32_t autoNumber,
+QByteArray JetTableAppender::buildRow(const Texts& texts, std::uint32_t autoNumber,
                                       bool& rejected) const
 {
     rejected = false;
     std::vector<QByteArray> data(m_columns.size());
     std::vector<bool> present(m_columns.size(), false);
     for (int c = 0; c < kTextColumns; ++c) {
-        const QString& text = texts[size_t(c)];
+        const QStringView text = texts[size_t(c)];
         const Column& col = m_columns[size_t(c)];
         if (text.isEmpty()) {
             if (col.required)
@@ -653,7 +654,7 @@ bool JetTableAppender::append(const Values& values)
     bool rejected = false;
     if (m_hasAutoNumber && m_autoNumber >= 0x7FFFFFFF)
         throw AccessError(QStringLiteral("the autonumber is exhausted"));
-    const Values texts = storedTexts(values);
+    const Texts texts = storedTexts(values);
     // Every index takes the row, or none does: the checks come before anything is placed.
     // Each key is encoded at the end of its index's entries, and becomes an entry only once
     // the row has its place.
@@ -789,7 +790,7 @@ void JetTableAppender::commit()
         throw failure(QStringLiteral("cannot replace the database: %1"));
 }
 
-bool JetTableAppender::encodeKey(Index& index, const Values& texts, std::uint32_t autoNumber,
+bool JetTableAppender::encodeKey(Index& index, const Texts& texts, std::uint32_t autoNumber,
                                  int& nullColumns) const
 {
     QByteArray& key = index.entries.bytes();

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -109,10 +110,11 @@ private:
     void mapClear(const MapLocation& map, std::uint32_t p);
     void chooseStartPage();
     int pageFreeSpace(std::uint32_t p);
-    Values storedTexts(const Values& values) const;
-    QByteArray buildRow(const Values& texts, std::uint32_t autoNumber, bool& rejected) const;
+    using Texts = std::array<QStringView, kTextColumns>;
+    Texts storedTexts(const Values& values) const;
+    QByteArray buildRow(const Texts& texts, std::uint32_t autoNumber, bool& rejected) const;
     // The row's key, encoded at the end of the index's entries; false when it has none.
-    bool encodeKey(Index& index, const Values& texts, std::uint32_t autoNumber,
+    bool encodeKey(Index& index, const Texts& texts, std::uint32_t autoNumber,
                    int& nullColumns) const;
     void readDefinition(const QString& tableName, const MdbHelper& reader);
     void readIndexes(const QByteArray& def, int columnCount, int realIndexes, int logicalIndexes);
