@@ -116,24 +116,21 @@ bool JetEntryOrder::sameKey(const Item& a, const Item& b) const
     return bothWithinHeads(a, b) || m_keys->key(a.entry) == m_keys->key(b.entry);
 }
 
-// Neighbouring runs merged two by two until one is left.
+// The shortest pair of neighbouring runs merged first, until one run is left: runs of very
+// different lengths (9, 90, 900... names) cost little more than one pass.
 void JetEntryOrder::mergeRuns()
 {
-    m_spare.resize(m_items.size());
     const auto byKey = [this](const Item& a, const Item& b) { return less(a, b); };
-    const auto at = [](std::vector<Item>& v, size_t k) { return v.begin() + std::ptrdiff_t(k); };
-    while (m_runs.size() > 1) {
-        size_t kept = 0;
-        for (size_t r = 0; r < m_runs.size(); r += 2) {
-            const size_t begin = m_runs[r];
-            const size_t middle = r + 1 < m_runs.size() ? m_runs[r + 1] : m_items.size();
-            const size_t end = r + 2 < m_runs.size() ? m_runs[r + 2] : m_items.size();
-            std::merge(at(m_items, begin), at(m_items, middle), at(m_items, middle),
-                       at(m_items, end), at(m_spare, begin), byKey);
-            m_runs[kept++] = begin;
-        }
-        m_runs.resize(kept);
-        m_items.swap(m_spare);
+    const auto at = [this](size_t k) { return m_items.begin() + std::ptrdiff_t(k); };
+    m_runs.push_back(m_items.size());
+    while (m_runs.size() > 2) {
+        size_t shortest = 0;
+        for (size_t r = 1; r + 2 < m_runs.size(); ++r)
+            if (m_runs[r + 2] - m_runs[r] < m_runs[shortest + 2] - m_runs[shortest])
+                shortest = r;
+        std::inplace_merge(at(m_runs[shortest]), at(m_runs[shortest + 1]), at(m_runs[shortest + 2]),
+                           byKey);
+        m_runs.erase(m_runs.begin() + std::ptrdiff_t(shortest + 1));
     }
 }
 
