@@ -139,6 +139,9 @@ JetTableAppender::JetTableAppender(const QString& databasePath, const QString& t
 
 JetTableAppender::~JetTableAppender() = default;
 
+// The definition, in the order of its parts: the header with its counts, a block of counts per
+// real index, a block per column, the column names, a block per real index, a block per
+// logical index (index names and the rest are not read).
 void JetTableAppender::readDefinition(const QString& tableName, const MdbHelper& reader)
 {
     // Libmdb finds the table and reads the column properties (in the database reader's
@@ -150,7 +153,21 @@ void JetTableAppender::readDefinition(const QString& tableName, const MdbHelper&
         throw AccessError(QStringLiteral("the table has a validation rule"));
     m_tdefPage = libmdb.definitionPage;
 
-    // The definition, continuation pages appended from their byte 8 on.
+    const QByteArray def = definitionBytes();
+    const DefinitionHeader header = readHeader(def, libmdb);
+    for (int c = 0; c < header.columns; ++c)
+        m_columns.push_back(readColumn(def, header.columnsAt + c * kColumnBlock));
+    std::stable_sort(m_columns.begin(), m_columns.end(),
+                     [](const Column& a, const Column& b) { return a.number < b.number; });
+    takeColumnProperties(libmdb);
+    m_ownedMap = locateRow(header.ownedMap);
+    m_freeMap = locateRow(header.freeMap);
+    readIndexes(def, header);
+}
+
+// The definition page with its continuation pages appended from their byte 8 on.
+QByteArray JetTableAppender::definitionBytes()
+{
     QByteArray def = page(m_tdefPage);
     if (std::uint8_t(def[0]) != 0x02)
         throw AccessError(QStringLiteral("not a table definition page"));
@@ -164,6 +181,12 @@ void JetTableAppender::readDefinition(const QString& tableName, const MdbHelper&
         def.append(more.mid(8));
         next = get32(more, 4);
     }
+    return def;
+}
+
+JetTableAppender::DefinitionHeader JetTableAppender::readHeader(const QByteArray& def,
+                                                                const MdbTableDefinition& libmdb)
+{
     if (std::uint8_t(def[40]) != 0x4E)
         throw AccessError(QStringLiteral("not a user table"));
     m_maxColumns = get16(def, 41);
@@ -177,50 +200,64 @@ void JetTableAppender::readDefinition(const QString& tableName, const MdbHelper&
     if (columnCount != int(libmdb.columns.size()) || m_maxColumns < columnCount ||
         m_maxColumns > 4096)
         throw AccessError(QStringLiteral("column counts disagree"));
+    // The last number handed out; each new row takes the next one.
+    m_autoNumber = get32(def, 20);
+    DefinitionHeader header;
+    header.columns = columnCount;
+    header.realIndexes = int(realIndexes);
+    header.logicalIndexes = int(logicalIndexes);
+    header.columnsAt = 63 + kIndexCountBlock * header.realIndexes;
+    header.ownedMap = get32(def, 55);
+    header.freeMap = get32(def, 59);
+    return header;
+}
 
-    const int blocks = 63 + kIndexCountBlock * int(realIndexes);
-    for (int c = 0; c < columnCount; ++c) {
-        const int at = blocks + c * kColumnBlock;
-        if (at + kColumnBlock > def.size())
-            throw AccessError(QStringLiteral("column block outside the definition"));
-        Column col;
-        col.type = std::uint8_t(def[at]);
-        col.number = get16(def, at + 5);
-        col.varSlot = get16(def, at + 7);
-        const int flags = std::uint8_t(def[at + 15]);
-        col.fixed = flags & 0x01;
-        if (flags & 0x40)
-            throw AccessError(QStringLiteral("the table has a GUID autonumber column"));
-        col.autoNumber = flags & 0x04;
-        col.compressible = std::uint8_t(def[at + 16]) & 0x01;
-        col.fixedOffset = get16(def, at + 21);
-        // The "General" order of Access 2000-2007: sort order 1033, version 0.
-        col.generalLegacySort = get16(def, at + 11) == kSortGeneral &&
-                                std::uint8_t(def[at + 13]) == 0 && std::uint8_t(def[at + 14]) == 0;
-        col.length = get16(def, at + 23);
-        if (col.autoNumber &&
-            (col.type != kTypeLong || !col.fixed || col.length != 4 || m_hasAutoNumber))
-            throw AccessError(QStringLiteral("unexpected autonumber column"));
-        m_hasAutoNumber = m_hasAutoNumber || col.autoNumber;
-        if (col.number >= m_maxColumns)
-            throw AccessError(QStringLiteral("column number out of range"));
-        m_columns.push_back(col);
-    }
-    std::stable_sort(m_columns.begin(), m_columns.end(),
-                     [](const Column& a, const Column& b) { return a.number < b.number; });
-    for (int c = 0; c < columnCount; ++c) {
-        Column& col = m_columns[size_t(c)];
-        const MdbTableDefinition::Column& mc = libmdb.columns[size_t(c)];
+JetTableAppender::Column JetTableAppender::readColumn(const QByteArray& def, int at)
+{
+    if (at + kColumnBlock > def.size())
+        throw AccessError(QStringLiteral("column block outside the definition"));
+    Column col;
+    col.type = std::uint8_t(def[at]);
+    col.number = get16(def, at + 5);
+    col.varSlot = get16(def, at + 7);
+    const int flags = std::uint8_t(def[at + 15]);
+    col.fixed = flags & 0x01;
+    if (flags & 0x40)
+        throw AccessError(QStringLiteral("the table has a GUID autonumber column"));
+    col.autoNumber = flags & 0x04;
+    col.compressible = std::uint8_t(def[at + 16]) & 0x01;
+    col.fixedOffset = get16(def, at + 21);
+    // The "General" order of Access 2000-2007: sort order 1033, version 0.
+    col.generalLegacySort = get16(def, at + 11) == kSortGeneral &&
+                            std::uint8_t(def[at + 13]) == 0 && std::uint8_t(def[at + 14]) == 0;
+    col.length = get16(def, at + 23);
+    if (col.autoNumber &&
+        (col.type != kTypeLong || !col.fixed || col.length != 4 || m_hasAutoNumber))
+        throw AccessError(QStringLiteral("unexpected autonumber column"));
+    m_hasAutoNumber = m_hasAutoNumber || col.autoNumber;
+    if (col.number >= m_maxColumns)
+        throw AccessError(QStringLiteral("column number out of range"));
+    return col;
+}
+
+// What libmdb read of the columns (in column number order, as m_columns now is), and the
+// refusals that need it; the row's layout follows.
+void JetTableAppender::takeColumnProperties(const MdbTableDefinition& libmdb)
+{
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        Column& col = m_columns[c];
+        const MdbTableDefinition::Column& mc = libmdb.columns[c];
+        const int number = int(c) + 1;
         if (col.type != mc.type)
             throw AccessError(QStringLiteral("column order disagrees with libmdb"));
         col.required = mc.required;
-        if (c < kTextColumns && (col.type != kTypeText || col.fixed || col.length < 2))
-            throw AccessError(QStringLiteral("column %1 is not text").arg(c + 1));
+        if (c < size_t(kTextColumns) && (col.type != kTypeText || col.fixed || col.length < 2))
+            throw AccessError(QStringLiteral("column %1 is not text").arg(number));
         if (mc.validationRule)
-            throw AccessError(QStringLiteral("column %1 has a validation rule").arg(c + 1));
+            throw AccessError(QStringLiteral("column %1 has a validation rule").arg(number));
         // Columns after the 13th receive no value: Jet would apply defaults and refuse NULL.
-        if (c >= kTextColumns && !col.autoNumber && (col.required || mc.defaultValue))
-            throw AccessError(QStringLiteral("column %1 needs a value").arg(c + 1));
+        if (c >= size_t(kTextColumns) && !col.autoNumber && (col.required || mc.defaultValue))
+            throw AccessError(QStringLiteral("column %1 needs a value").arg(number));
         if (col.fixed && col.type != kTypeBool)
             m_fixedLength = std::max(m_fixedLength, col.fixedOffset + col.length);
         else if (!col.fixed)
@@ -228,34 +265,40 @@ void JetTableAppender::readDefinition(const QString& tableName, const MdbHelper&
     }
     if (m_fixedLength > kMaxRowLength)
         throw AccessError(QStringLiteral("fixed area too long"));
-    // The last number handed out; each new row takes the next one.
-    m_autoNumber = get32(def, 20);
-    m_ownedMap = locateRow(get32(def, 55));
-    m_freeMap = locateRow(get32(def, 59));
-    readIndexes(def, columnCount, int(realIndexes), int(logicalIndexes));
 }
 
-void JetTableAppender::readIndexes(const QByteArray& def, int columnCount, int realIndexes,
-                                   int logicalIndexes)
+void JetTableAppender::readIndexes(const QByteArray& def, const DefinitionHeader& header)
 {
-    if (realIndexes == 0 && logicalIndexes == 0)
+    if (header.realIndexes == 0 && header.logicalIndexes == 0)
         return;
-    if (63 + kIndexCountBlock * realIndexes > kPageSize)
+    if (header.columnsAt > kPageSize)
         throw AccessError(QStringLiteral("index counts beyond the first definition page"));
-    int at = 63 + kIndexCountBlock * realIndexes + kColumnBlock * columnCount;
-    for (int c = 0; c < columnCount; ++c)
-        at += 2 + get16(def, at); // the column names
-    const int logicalAt = at + kRealIndexBlock * realIndexes;
-    if (logicalAt + kLogicalIndexBlock * logicalIndexes > def.size())
+    int realAt = header.columnsAt + kColumnBlock * header.columns;
+    for (int c = 0; c < header.columns; ++c)
+        realAt += 2 + get16(def, realAt); // the column names
+    const int logicalAt = realAt + kRealIndexBlock * header.realIndexes;
+    if (logicalAt + kLogicalIndexBlock * header.logicalIndexes > def.size())
         throw AccessError(QStringLiteral("index definitions outside the table definition"));
 
-    std::vector<bool> primary(size_t(realIndexes), false);
-    for (int i = 0; i < logicalIndexes; ++i) {
+    const std::vector<bool> primary = primaryKeys(def, logicalAt, header);
+    for (int i = 0; i < header.realIndexes; ++i) {
+        Index index = readRealIndex(def, realAt + kRealIndexBlock * i, i, primary[size_t(i)]);
+        readTree(index);
+        m_indexes.push_back(std::move(index));
+    }
+}
+
+// Which real indexes a logical index makes the primary key; the logical indexes refused.
+std::vector<bool> JetTableAppender::primaryKeys(const QByteArray& def, int logicalAt,
+                                                const DefinitionHeader& header) const
+{
+    std::vector<bool> primary(size_t(header.realIndexes), false);
+    for (int i = 0; i < header.logicalIndexes; ++i) {
         const int l = logicalAt + kLogicalIndexBlock * i;
         const std::uint32_t real = get32(def, l + 8);
         const std::uint32_t related = get32(def, l + 13);
         const int kind = std::uint8_t(def[l + 23]);
-        if (real >= std::uint32_t(realIndexes))
+        if (real >= std::uint32_t(header.realIndexes))
             throw AccessError(QStringLiteral("logical index without its data"));
         // A foreign key would have to be checked against the other table.
         if (related != 0xFFFFFFFFu || (kind != 0 && kind != kLogicalPrimaryKey))
@@ -263,59 +306,66 @@ void JetTableAppender::readIndexes(const QByteArray& def, int columnCount, int r
         if (kind == kLogicalPrimaryKey)
             primary[real] = true;
     }
+    return primary;
+}
 
-    for (int i = 0; i < realIndexes; ++i) {
-        const int r = at + kRealIndexBlock * i;
-        Index index;
-        index.number = i;
-        for (int k = 0; k < kIndexColumnSlots; ++k) {
-            const int number = std::int16_t(get16(def, r + 4 + 3 * k));
-            const int order = std::uint8_t(def[r + 6 + 3 * k]);
-            if (number == -1)
-                continue;
-            auto col = std::find_if(m_columns.begin(), m_columns.end(),
-                                    [&](const Column& c) { return c.number == number; });
-            if (col == m_columns.end())
-                throw AccessError(QStringLiteral("index on a missing column"));
-            const size_t position = size_t(col - m_columns.begin());
-            // Only the text columns and the autonumber get values; every other column is
-            // NULL (or No) in the new rows, whatever its type.
-            if (position < size_t(kTextColumns) && !col->generalLegacySort)
-                throw AccessError(QStringLiteral("index on text in an unsupported sort order"));
-            index.columns.push_back({position, (order & 0x01) != 0});
-        }
-        if (index.columns.empty())
-            throw AccessError(QStringLiteral("index without columns"));
-        const int flags = std::uint8_t(def[r + 46]);
-        if (flags & ~kIndexKnownFlags)
-            throw AccessError(QStringLiteral("index with unknown flags"));
-        index.unique = primary[size_t(i)] || (flags & kIndexUnique);
-        index.required = primary[size_t(i)] || (flags & kIndexRequired);
-        index.ignoreNulls = flags & kIndexIgnoreNulls;
-        index.ownedMap = locateRow(get32(def, r + 34));
-        index.root = get32(def, r + 38);
-        if (index.root == 0 || index.root >= m_originalPages)
-            throw AccessError(QStringLiteral("index root outside the file"));
-        index.uniqueKeys = get32(def, 63 + kIndexCountBlock * i + 4);
-
-        JetIndexTree::Read tree = JetIndexTree::read(
-            [this](std::uint32_t p) -> const QByteArray& {
-                if (p >= m_originalPages)
-                    throw AccessError(QStringLiteral("index page past the end of the file"));
-                return page(p);
-            },
-            index.root, m_tdefPage);
-        for (std::uint32_t p : tree.pages)
-            if (!mapContains(index.ownedMap, p))
-                throw AccessError(QStringLiteral("index page %1 not owned by its index").arg(p));
-        index.entries = std::move(tree.entries);
-        index.existingEntries = index.entries.size();
-        index.pages = std::move(tree.pages);
-        if (index.unique)
-            for (size_t e = 0; e < index.existingEntries; ++e)
-                index.uniqueKeySet.insert(index.entries, e);
-        m_indexes.push_back(std::move(index));
+// Real index `number`, whose block is at r: its columns, flags, usage map and root.
+JetTableAppender::Index JetTableAppender::readRealIndex(const QByteArray& def, int r, int number,
+                                                        bool primary)
+{
+    Index index;
+    index.number = number;
+    for (int k = 0; k < kIndexColumnSlots; ++k) {
+        const int column = std::int16_t(get16(def, r + 4 + 3 * k));
+        const int order = std::uint8_t(def[r + 6 + 3 * k]);
+        if (column == -1)
+            continue;
+        auto col = std::find_if(m_columns.begin(), m_columns.end(),
+                                [&](const Column& c) { return c.number == column; });
+        if (col == m_columns.end())
+            throw AccessError(QStringLiteral("index on a missing column"));
+        const size_t position = size_t(col - m_columns.begin());
+        // Only the text columns and the autonumber get values; every other column is
+        // NULL (or No) in the new rows, whatever its type.
+        if (position < size_t(kTextColumns) && !col->generalLegacySort)
+            throw AccessError(QStringLiteral("index on text in an unsupported sort order"));
+        index.columns.push_back({position, (order & 0x01) != 0});
     }
+    if (index.columns.empty())
+        throw AccessError(QStringLiteral("index without columns"));
+    const int flags = std::uint8_t(def[r + 46]);
+    if (flags & ~kIndexKnownFlags)
+        throw AccessError(QStringLiteral("index with unknown flags"));
+    index.unique = primary || (flags & kIndexUnique);
+    index.required = primary || (flags & kIndexRequired);
+    index.ignoreNulls = flags & kIndexIgnoreNulls;
+    index.ownedMap = locateRow(get32(def, r + 34));
+    index.root = get32(def, r + 38);
+    if (index.root == 0 || index.root >= m_originalPages)
+        throw AccessError(QStringLiteral("index root outside the file"));
+    index.uniqueKeys = get32(def, 63 + kIndexCountBlock * number + 4);
+    return index;
+}
+
+// The entries of the index's tree, every page of it owned by the index.
+void JetTableAppender::readTree(Index& index)
+{
+    JetIndexTree::Read tree = JetIndexTree::read(
+        [this](std::uint32_t p) -> const QByteArray& {
+            if (p >= m_originalPages)
+                throw AccessError(QStringLiteral("index page past the end of the file"));
+            return page(p);
+        },
+        index.root, m_tdefPage);
+    for (std::uint32_t p : tree.pages)
+        if (!mapContains(index.ownedMap, p))
+            throw AccessError(QStringLiteral("index page %1 not owned by its index").arg(p));
+    index.entries = std::move(tree.entries);
+    index.existingEntries = index.entries.size();
+    index.pages = std::move(tree.pages);
+    if (index.unique)
+        for (size_t e = 0; e < index.existingEntries; ++e)
+            index.uniqueKeySet.insert(index.entries, e);
 }
 
 QByteArray& JetTableAppender::page(std::uint32_t number)

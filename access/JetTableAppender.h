@@ -4,6 +4,7 @@
 #include "access/JetIndexKeys.h"
 #include "access/JetKeySet.h"
 #include "access/MdbHelper.h"
+#include "access/MdbTableDefinition.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -116,8 +117,26 @@ private:
     // The row's key, encoded at the end of the index's entries; false when it has none.
     bool encodeKey(Index& index, const Texts& texts, std::uint32_t autoNumber,
                    int& nullColumns) const;
+    // What the header of the table definition says of the parts after it.
+    struct DefinitionHeader
+    {
+        int columns = 0;
+        int realIndexes = 0;
+        int logicalIndexes = 0;
+        int columnsAt = 0;          // the first column block, after the index counts
+        std::uint32_t ownedMap = 0; // the usage maps' row references
+        std::uint32_t freeMap = 0;
+    };
     void readDefinition(const QString& tableName, const MdbHelper& reader);
-    void readIndexes(const QByteArray& def, int columnCount, int realIndexes, int logicalIndexes);
+    QByteArray definitionBytes();
+    DefinitionHeader readHeader(const QByteArray& def, const MdbTableDefinition& libmdb);
+    Column readColumn(const QByteArray& def, int at);
+    void takeColumnProperties(const MdbTableDefinition& libmdb);
+    void readIndexes(const QByteArray& def, const DefinitionHeader& header);
+    std::vector<bool> primaryKeys(const QByteArray& def, int logicalAt,
+                                  const DefinitionHeader& header) const;
+    Index readRealIndex(const QByteArray& def, int r, int number, bool primary);
+    void readTree(Index& index);
     void writeIndexes();
     void markFree(std::uint32_t p);
 
