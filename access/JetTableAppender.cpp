@@ -717,12 +717,15 @@ bool JetTableAppender::append(const Values& values)
     };
     // The keys before the row: the slots of the unique ones are on their way from memory
     // while the row is built.
+    // The unique ones are hashed once all are encoded: a key's bytes read back right after
+    // they were written wait for the stores to reach the cache.
     for (Index& index : m_indexes) {
         index.entering = false;
         index.encodable = encodeKey(index, texts, m_autoNumber + 1, index.nullColumns);
+    }
+    for (Index& index : m_indexes)
         if (index.encodable && index.unique)
             index.uniqueKeySet.prefetch(index.entries.encoded());
-    }
     const QByteArray row = buildRow(texts, m_autoNumber + 1, rejected);
     if (rejected) {
         int rejectedOnly = 0;
