@@ -635,6 +635,70 @@ private Q_SLOTS:
         QVERIFY2(again.isEmpty(), qPrintable(again));
     }
 
+    // A page early in the table with room again, as another program leaves it when rows are
+    // deleted: the new row goes there, before rows of the tree with its key, whose entries
+    // then follow its own. The key is not new to the index.
+    void aKeyOfRowsOnLaterPagesIsNotNew()
+    {
+        QTemporaryDir dir;
+        const QString path = test::copyManyIndexTable(dir, u"early.mdb"_s);
+        QVERIFY(!path.isEmpty());
+        const quint32 firstNew = quint32(test::fileBytes(path).size() / 4096);
+        {
+            JetTableAppender appender(path, u"PkF1"_s);
+            for (int i = 0; i < 3000; ++i) {
+                JetTableAppender::Values v = record(u"k%1.jpg"_s.arg(i), QString::number(i / 3));
+                v[4] = u"/home/u/Фото/2019/папка %1"_s.arg(i * 7919 % 1000);
+                QVERIFY(appender.append(v));
+            }
+            appender.commit();
+        }
+        quint32 tdef = 0;
+        readRows(path, u"PkF1"_s, &tdef);
+        QByteArray file = test::fileBytes(path);
+        const auto u16 = [&](qsizetype at) {
+            return qFromLittleEndian<quint16>(file.constData() + at);
+        };
+        const auto u32 = [&](qsizetype at) {
+            return qFromLittleEndian<quint32>(file.constData() + at);
+        };
+        // The data pages the export added, in order.
+        std::vector<quint32> pages;
+        for (quint32 p = firstNew; p < quint32(file.size() / 4096); ++p)
+            if (quint8(file[qsizetype(p) * 4096]) == 0x01 && u32(qsizetype(p) * 4096 + 4) == tdef)
+                pages.push_back(p);
+        QVERIFY(pages.size() > 10);
+        const auto roomy = std::find_if(pages.begin(), pages.end() - 5, [&](quint32 p) {
+            return u16(qsizetype(p) * 4096 + 2) >= 64;
+        });
+        QVERIFY(roomy != pages.end() - 5);
+        // The free-space map, an inline bitmap, lists that page alone.
+        const quint32 reference = u32(qsizetype(tdef) * 4096 + 59);
+        const qsizetype mapPage = qsizetype(reference >> 8) * 4096;
+        const int row = int(reference & 0xFF);
+        const qsizetype map = mapPage + (u16(mapPage + 14 + 2 * row) & 0x1FFF);
+        const qsizetype end =
+            row == 0 ? mapPage + 4096 : mapPage + (u16(mapPage + 14 + 2 * (row - 1)) & 0x1FFF);
+        QCOMPARE(int(file[map]), 0);
+        std::fill(file.begin() + map + 1, file.begin() + end, '\0');
+        qToLittleEndian<quint32>(*roomy & ~7u, file.data() + map + 1);
+        file[map + 5] = char(1u << (*roomy % 8));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+        out.close();
+
+        {
+            JetTableAppender appender(path, u"PkF1"_s);
+            QVERIFY(appender.append(record(u"z"_s, u"999"_s)));
+            appender.commit();
+        }
+        quint32 again = 0;
+        const std::vector<AccessRow> rows = readRows(path, u"PkF1"_s, &again);
+        QCOMPARE(rows.size(), size_t(3001));
+        const QString problem = checkIndexes(path, u"PkF1"_s);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     // An engine looks values up through the index; a new row missing from it, or an entry
     // pointing at the wrong row, is not found.
     void indexLookupFindsNewRows()
