@@ -17,7 +17,15 @@ namespace lmx {
 namespace {
 
 // The path last: the longest, it is the one to scroll.
-enum Column { NameColumn, BytesColumn, PixelsColumn, DateColumn, PathColumn, ColumnCount };
+enum Column {
+    NameColumn,
+    BytesColumn,
+    PixelsColumn,
+    DateColumn,
+    NoteColumn,
+    PathColumn,
+    ColumnCount
+};
 
 QString pixelsText(const QSize& pixels)
 {
@@ -25,11 +33,34 @@ QString pixelsText(const QSize& pixels)
                             : QStringLiteral("%1 x %2").arg(pixels.width()).arg(pixels.height());
 }
 
-QTreeWidgetItem* entryRow(const DuplicatesRequest::Entry& e)
+QString shownName(const DuplicatesRequest::Entry& e)
+{
+    return e.name.isEmpty() ? QFileInfo(e.path).fileName() : e.name;
+}
+
+// What an entry shares with an earlier one of its group: one file, by one path or by another
+// name of it; empty when nothing.
+QString sameFileNote(const QList<DuplicatesRequest::Entry>& group, qsizetype at)
+{
+    const DuplicatesRequest::Entry& e = group.at(at);
+    for (qsizetype k = 0; k < at; ++k) {
+        const DuplicatesRequest::Entry& earlier = group.at(k);
+        if (earlier.file != e.file || e.file < 0)
+            continue;
+        if (earlier.path == e.path)
+            return QStringLiteral("тот же файл, что у записи «%1»").arg(shownName(earlier));
+        return QStringLiteral("другое имя файла записи «%1» (жёсткая ссылка)")
+            .arg(shownName(earlier));
+    }
+    return {};
+}
+
+QTreeWidgetItem* entryRow(const DuplicatesRequest::Entry& e, const QString& note)
 {
     const QLocale locale;
     auto* item = new QTreeWidgetItem;
-    item->setText(NameColumn, e.name.isEmpty() ? QFileInfo(e.path).fileName() : e.name);
+    item->setText(NameColumn, shownName(e));
+    item->setText(NoteColumn, note);
     item->setText(PathColumn, QDir::toNativeSeparators(e.path));
     item->setToolTip(PathColumn, item->text(PathColumn));
     item->setText(BytesColumn, e.bytes < 0 ? QStringLiteral("-")
@@ -53,15 +84,25 @@ CDuplicates::CDuplicates(const DuplicatesRequest& request, QWidget* parent) : QD
 {
     setWindowTitle(request.title.isEmpty() ? QStringLiteral("Поиск дубликатов") : request.title);
     qsizetype entries = 0;
-    for (const auto& group : request.groups)
+    bool sharedFiles = false;
+    for (const auto& group : request.groups) {
         entries += group.size();
+        for (qsizetype k = 0; k < group.size() && !sharedFiles; ++k)
+            sharedFiles = !sameFileNote(group, k).isEmpty();
+    }
     auto* intro = new QLabel(
         QStringLiteral("Найдено групп одинаковых изображений: %1, записей в них: %2. Первой в "
                        "группе стоит та, которую лучше оставить: самый старый файл или самое "
                        "большое изображение. Отметьте записи, которые нужно убрать из набора; "
                        "сами файлы остаются на диске.")
-            .arg(request.groups.size())
-            .arg(entries),
+                .arg(request.groups.size())
+                .arg(entries) +
+            (sharedFiles
+                 ? QStringLiteral(" Записи с примечанием указывают на тот же файл, что и другая "
+                                  "запись группы: убрать их из набора можно, но в корзину файл "
+                                  "не перемещается, пока в наборе остаётся другое его имя, - "
+                                  "места на диске это не освободило бы.")
+                 : QString()),
         this);
     intro->setWordWrap(true);
 
@@ -71,7 +112,7 @@ CDuplicates::CDuplicates(const DuplicatesRequest& request, QWidget* parent) : QD
     m_groups->setColumnCount(ColumnCount);
     m_groups->setHeaderLabels({QStringLiteral("Запись"), QStringLiteral("Размер"),
                                QStringLiteral("Точек"), QStringLiteral("Изменён"),
-                               QStringLiteral("Файл")});
+                               QStringLiteral("Примечание"), QStringLiteral("Файл")});
     m_groups->setIconSize(
         QSize(DuplicatesRequest::kThumbnailSide, DuplicatesRequest::kThumbnailSide));
     m_groups->setMinimumSize(720, 320);
@@ -81,8 +122,8 @@ CDuplicates::CDuplicates(const DuplicatesRequest& request, QWidget* parent) : QD
         head->setText(NameColumn, QStringLiteral("Группа %1 (%2)").arg(g + 1).arg(group.size()));
         head->setFlags(Qt::ItemIsEnabled);
         head->setFirstColumnSpanned(true);
-        for (const DuplicatesRequest::Entry& e : group)
-            head->addChild(entryRow(e));
+        for (qsizetype k = 0; k < group.size(); ++k)
+            head->addChild(entryRow(group.at(k), sameFileNote(group, k)));
     }
     m_groups->expandAll();
     for (int c = 0; c < ColumnCount; ++c)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <atomic>
 #include <mutex>
@@ -64,22 +65,25 @@ searchDuplicates(const DuplicateSearchInput& input, const FileProgress& progress
             cancelled = true;
         return !cancelled.load();
     };
-    QList<QStringList> found = input.near ? findSimilarPictures(files.paths, reported)
-                                          : findIdenticalFiles(files.paths, reported);
+    QList<DuplicateGroup> found = input.near ? findSimilarPictures(files.paths, reported)
+                                             : findIdenticalFiles(files.paths, reported);
     if (cancelled)
         return std::nullopt;
     // A file given by several records is a duplicate in the set whatever the search says.
-    QHash<QString, bool> grouped;
-    for (const QStringList& group : std::as_const(found))
-        for (const QString& path : group)
-            grouped.insert(path, true);
+    QSet<QString> grouped;
+    for (const DuplicateGroup& group : std::as_const(found))
+        for (const QStringList& names : group)
+            for (const QString& path : names)
+                grouped.insert(path);
     for (qsizetype k = 0; k < files.paths.size(); ++k)
         if (files.records.at(k).size() > 1 && !grouped.contains(files.paths.at(k)))
-            found.append(QStringList{files.paths.at(k)});
+            found.append(DuplicateGroup{QStringList{files.paths.at(k)}});
 
+    // Each file looked at and decoded once, by its first name.
     QStringList shown;
-    for (const QStringList& group : std::as_const(found))
-        shown += group;
+    for (const DuplicateGroup& group : std::as_const(found))
+        for (const QStringList& names : group)
+            shown.append(names.front());
     std::vector<Facts> facts(size_t(shown.size()));
     std::mutex reporting;
     const qsizetype total = files.paths.size();
@@ -109,22 +113,24 @@ searchDuplicates(const DuplicateSearchInput& input, const FileProgress& progress
 
     QList<QList<DuplicatesRequest::Entry>> groups;
     qsizetype at = 0;
-    for (const QStringList& group : std::as_const(found)) {
+    for (const DuplicateGroup& group : std::as_const(found)) {
         QList<DuplicatesRequest::Entry> entries;
-        for (const QString& path : group) {
+        for (int file = 0; file < group.size(); ++file) {
             const Facts& f = facts[size_t(at++)];
-            for (qsizetype record : files.records.at(files.index.value(path))) {
-                DuplicatesRequest::Entry e;
-                e.name = input.names.value(record);
-                e.path = path;
-                e.record = record;
-                e.bytes = f.bytes;
-                e.modified = f.modified;
-                e.pixels = f.pixels;
-                e.thumbnail = f.thumbnail;
-                e.marked = !entries.isEmpty();
-                entries.append(std::move(e));
-            }
+            for (const QString& path : group.at(file))
+                for (qsizetype record : files.records.at(files.index.value(path))) {
+                    DuplicatesRequest::Entry e;
+                    e.name = input.names.value(record);
+                    e.path = path;
+                    e.record = record;
+                    e.bytes = f.bytes;
+                    e.modified = f.modified;
+                    e.pixels = f.pixels;
+                    e.thumbnail = f.thumbnail;
+                    e.marked = !entries.isEmpty();
+                    e.file = file;
+                    entries.append(std::move(e));
+                }
         }
         groups.append(std::move(entries));
     }

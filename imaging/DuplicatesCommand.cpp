@@ -67,10 +67,18 @@ bool makeHomeTrash()
 }
 
 // Moves the files to the trash after the user agreed to their count; the number moved.
-qsizetype moveToTrash(IUserInterface& ui, const QStringList& files)
+// `notMoved` names are left out as other names of files that stay in the set.
+qsizetype moveToTrash(IUserInterface& ui, const QStringList& files, qsizetype notMoved)
 {
-    if (files.isEmpty() || ui.ask(duplicates_text::trashQuestion(files.size()),
-                                  Buttons::YesNoDefaultNo, MessageIcon::Question) != Answer::Yes)
+    const QString left = notMoved > 0 ? duplicates_text::sameFileStays(notMoved) : QString();
+    if (files.isEmpty()) {
+        if (notMoved > 0)
+            ui.notify(left, MessageIcon::Information);
+        return 0;
+    }
+    if (ui.ask(notMoved > 0 ? duplicates_text::trashQuestion(files.size()) + u"\n\n"_s + left
+                            : duplicates_text::trashQuestion(files.size()),
+               Buttons::YesNoDefaultNo, MessageIcon::Question) != Answer::Yes)
         return 0;
     QStringList failed;
     {
@@ -135,17 +143,26 @@ bool FindDuplicates(CLumarexDoc& doc, DuplicateSource source)
     QSet<qsizetype> seenRecords;
     QStringList markedFiles;
     QSet<QString> seenFiles;
-    for (const QList<DuplicatesRequest::Entry>& group : std::as_const(choice.groups))
+    // Marked names of a file that another entry keeps in the set: trashed, they free nothing.
+    QSet<QString> namesOfKeptFiles;
+    for (const QList<DuplicatesRequest::Entry>& group : std::as_const(choice.groups)) {
+        QSet<int> kept;
+        for (const DuplicatesRequest::Entry& e : group)
+            if (!e.marked)
+                kept.insert(e.file);
         for (const DuplicatesRequest::Entry& e : group) {
             if (!e.marked || e.record < 0 || e.record >= records || seenRecords.contains(e.record))
                 continue;
             seenRecords.insert(e.record);
             marked.append(e.record);
-            if (!seenFiles.contains(e.path)) {
+            if (kept.contains(e.file))
+                namesOfKeptFiles.insert(e.path);
+            else if (!seenFiles.contains(e.path)) {
                 seenFiles.insert(e.path);
                 markedFiles.append(e.path);
             }
         }
+    }
     if (marked.isEmpty())
         return false;
     std::sort(marked.begin(), marked.end(), std::greater<>());
@@ -158,7 +175,11 @@ bool FindDuplicates(CLumarexDoc& doc, DuplicateSource source)
         for (const QString& path : std::as_const(markedFiles))
             if (!used.contains(fileKey(path)))
                 files.append(path);
-        trashed = moveToTrash(ui, files);
+        qsizetype notMoved = 0;
+        for (const QString& path : std::as_const(namesOfKeptFiles))
+            if (!used.contains(fileKey(path)))
+                ++notMoved;
+        trashed = moveToTrash(ui, files, notMoved);
     }
     ui.showOutcome(trashed > 0 ? duplicates_text::removedAndTrashed(marked.size(), trashed)
                                : duplicates_text::removed(marked.size()));

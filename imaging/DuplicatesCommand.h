@@ -52,6 +52,12 @@ inline QString trashQuestion(qsizetype count)
 {
     return QStringLiteral("Переместить в корзину %1?").arg(files(count));
 }
+inline QString sameFileStays(qsizetype names)
+{
+    return QStringLiteral("Не перемещено в корзину: %1 - это другие имена (жёсткие ссылки) "
+                          "файлов, которые остаются в наборе; место на диске они не занимают.")
+        .arg(files(names));
+}
 inline QString removed(qsizetype records)
 {
     return QStringLiteral("Дубликаты убраны из набора, записей: %1").arg(records);

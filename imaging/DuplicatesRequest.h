@@ -28,6 +28,9 @@ public:
         QDateTime modified;
         QImage thumbnail;    // at most kThumbnailSide on a side; null when none
         bool marked = false; // in and out: take the record out of the set
+        // Entries of a group with the same number are one file: records of one path, or hard
+        // links to one inode. Its space is freed only when none of them stays.
+        int file = -1;
     };
     static constexpr int kThumbnailSide = 64;
     // A set copied twice over has as many duplicates as records: the thumbnails held stay

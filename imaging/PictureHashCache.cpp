@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ByteReader.h"
 #include "platform/FileByPath.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileNameBytes.h"
 #include "platform/RegularFile.h"
 
@@ -10,8 +11,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtEndian>
-
-#include <sys/stat.h>
 
 namespace lmx {
 namespace {
@@ -24,16 +23,6 @@ template <class T> void put(QByteArray& out, T value)
     char bytes[sizeof(T)];
     qToLittleEndian(value, bytes);
     out.append(bytes, sizeof(T));
-}
-
-std::optional<std::pair<qint64, qint64>> sizeAndTime(const QString& path)
-{
-    struct stat st
-    {};
-    if (::stat(fileNameToBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return std::pair{qint64(st.st_size),
-                     qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec)};
 }
 
 } // namespace
@@ -82,13 +71,19 @@ void PictureHashCache::load()
 
 std::optional<PictureSignature> PictureHashCache::signatureOf(const QString& path)
 {
-    const std::optional<std::pair<qint64, qint64>> now = sizeAndTime(path);
+    const std::optional<RegularFileFacts> now = regularFileFacts(path);
     if (!now)
         return std::nullopt;
+    return signatureOf(path, *now);
+}
+
+std::optional<PictureSignature> PictureHashCache::signatureOf(const QString& path,
+                                                              const RegularFileFacts& now)
+{
     {
         const QMutexLocker lock(&m_mutex);
         const auto it = m_entries.constFind(path);
-        if (it != m_entries.cend() && it->size == now->first && it->modified == now->second)
+        if (it != m_entries.cend() && it->size == now.size && it->modified == now.modified)
             return it->signature;
     }
     const std::optional<PictureSignature> made = pictureSignatureOfFile(path);
@@ -96,7 +91,7 @@ std::optional<PictureSignature> PictureHashCache::signatureOf(const QString& pat
         return std::nullopt;
     const QMutexLocker lock(&m_mutex);
     if (m_entries.size() < kMaxEntries || m_entries.contains(path)) {
-        m_entries.insert(path, Entry{now->first, now->second, *made});
+        m_entries.insert(path, Entry{now.size, now.modified, *made});
         m_changed = true;
     }
     return made;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/PerceptualHash.h"
+#include "platform/FileIdentity.h"
 
 #include <QHash>
 #include <QMutex>
@@ -24,6 +25,8 @@ public:
 
     // The signature of `path` as it is now, from the cache or decoded; thread-safe.
     std::optional<PictureSignature> signatureOf(const QString& path);
+    // The same for a file just looked at: `now` as regularFileFacts gave it.
+    std::optional<PictureSignature> signatureOf(const QString& path, const RegularFileFacts& now);
     // Writes what changed; the file is replaced whole or left as it was.
     bool save();
 

@@ -1,10 +1,10 @@
 #include "imaging/SimilarPictures.h"
 
+#include "imaging/CloseHashes.h"
 #include "imaging/PerceptualHash.h"
 #include "imaging/PictureHashCache.h"
+#include "platform/FileIdentity.h"
 #include "platform/ParallelFor.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -17,11 +17,11 @@
 namespace lmx {
 namespace {
 
-struct Seen
+struct File
 {
-    PictureSignature signature;
-    qint64 bytes = 0;
-    QDateTime modified;
+    QList<qsizetype> names; // indexes into the paths, each path once
+    RegularFileFacts facts;
+    std::optional<PictureSignature> signature;
 };
 
 qsizetype rootOf(std::vector<qsizetype>& parent, qsizetype i)
@@ -33,27 +33,57 @@ qsizetype rootOf(std::vector<qsizetype>& parent, qsizetype i)
     return i;
 }
 
+// Each regular file once, by all its names.
+std::vector<File> filesOf(const QStringList& paths,
+                          const std::vector<std::optional<RegularFileFacts>>& facts)
+{
+    std::vector<qsizetype> order;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (facts[size_t(i)])
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return facts[size_t(a)]->identity < facts[size_t(b)]->identity;
+    });
+    std::vector<File> files;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const qsizetype i = order[k];
+        if (k > 0 && facts[size_t(i)]->identity == facts[size_t(order[k - 1])]->identity) {
+            QList<qsizetype>& names = files.back().names;
+            if (std::none_of(names.cbegin(), names.cend(),
+                             [&](qsizetype other) { return paths[other] == paths[i]; }))
+                names.append(i);
+            continue;
+        }
+        files.push_back(File{{i}, *facts[size_t(i)], std::nullopt});
+    }
+    return files;
+}
+
 } // namespace
 
-QList<QStringList> findSimilarPictures(const QStringList& paths, const FileProgress& progress,
-                                       PictureHashCache* cache)
+QList<DuplicateGroup> findSimilarPictures(const QStringList& paths, const FileProgress& progress,
+                                          PictureHashCache* cache)
 {
     const qsizetype n = paths.size();
-    std::vector<std::optional<Seen>> seen(static_cast<size_t>(n));
-    std::atomic<qsizetype> done{0};
+    // Looked at first: a FIFO or device is no picture and must not block a decoder, and a
+    // file of several names is decoded once.
+    std::vector<std::optional<RegularFileFacts>> facts(static_cast<size_t>(n));
+    parallelFor(n, [&](qsizetype i) { facts[size_t(i)] = regularFileFacts(paths[i]); });
+    std::vector<File> files = filesOf(paths, facts);
+
+    std::atomic<qsizetype> done{n -
+                                qsizetype(std::count_if(facts.begin(), facts.end(),
+                                                        [](const auto& f) { return bool(f); }))};
     std::atomic<bool> cancelled{false};
     std::mutex reporting;
     parallelFor(
-        n,
-        [&](qsizetype i) {
-            const QFileInfo info(paths[i]);
-            // Looked at first: a FIFO or device is no picture and must not block a decoder.
-            if (info.isFile()) {
-                if (const std::optional<PictureSignature> s =
-                        cache ? cache->signatureOf(paths[i]) : pictureSignatureOfFile(paths[i]))
-                    seen[size_t(i)] = Seen{*s, info.size(), info.lastModified()};
-            }
-            const qsizetype now = ++done;
+        qsizetype(files.size()),
+        [&](qsizetype f) {
+            File& file = files[size_t(f)];
+            const QString& path = paths[file.names.front()];
+            file.signature =
+                cache ? cache->signatureOf(path, file.facts) : pictureSignatureOfFile(path);
+            const qsizetype now = done += file.names.size();
             if (progress) {
                 const std::scoped_lock lock(reporting);
                 if (!cancelled && !progress(now, n))
@@ -64,44 +94,55 @@ QList<QStringList> findSimilarPictures(const QStringList& paths, const FileProgr
     if (cancelled)
         return {};
 
-    // Every pair once; the close ones are few, so each row keeps its own.
     std::vector<qsizetype> decoded;
-    for (qsizetype i = 0; i < n; ++i)
-        if (seen[size_t(i)])
-            decoded.push_back(i);
-    std::vector<std::vector<qsizetype>> close(decoded.size());
-    parallelFor(qsizetype(decoded.size()), [&](qsizetype a) {
-        const std::uint64_t hash = seen[size_t(decoded[size_t(a)])]->signature.hash;
-        for (size_t b = size_t(a) + 1; b < decoded.size(); ++b)
-            if (hashDistance(hash, seen[size_t(decoded[b])]->signature.hash) <=
-                kNearDuplicateDistance)
-                close[size_t(a)].push_back(qsizetype(b));
-    });
+    std::vector<std::uint64_t> hashes;
+    for (size_t f = 0; f < files.size(); ++f)
+        if (files[f].signature) {
+            decoded.push_back(qsizetype(f));
+            hashes.push_back(files[f].signature->hash);
+        }
+    const std::vector<std::vector<qsizetype>> close = closeHashes(hashes, kNearDuplicateDistance);
     std::vector<qsizetype> parent(decoded.size());
     std::iota(parent.begin(), parent.end(), 0);
     for (size_t a = 0; a < decoded.size(); ++a)
         for (qsizetype b : close[a])
             parent[size_t(rootOf(parent, qsizetype(a)))] = rootOf(parent, b);
 
-    std::map<qsizetype, std::vector<qsizetype>> groups; // by root; members in path order
+    std::map<qsizetype, std::vector<qsizetype>> components; // files, by root
     for (size_t a = 0; a < decoded.size(); ++a)
-        groups[rootOf(parent, qsizetype(a))].push_back(decoded[a]);
-    QList<QList<qsizetype>> found;
-    for (auto& [root, members] : groups) {
-        if (members.size() < 2)
+        components[rootOf(parent, qsizetype(a))].push_back(decoded[a]);
+    for (size_t f = 0; f < files.size(); ++f)
+        if (!files[f].signature && files[f].names.size() > 1)
+            components[-1 - qsizetype(f)].push_back(qsizetype(f));
+
+    QList<IndexGroup> found;
+    for (auto& [root, members] : components) {
+        if (members.size() < 2 && files[size_t(members.front())].names.size() < 2)
             continue;
+        for (qsizetype f : members) {
+            QList<qsizetype>& names = files[size_t(f)].names;
+            std::sort(names.begin(), names.end(),
+                      [&](qsizetype a, qsizetype b) { return paths[a] < paths[b]; });
+        }
         std::stable_sort(members.begin(), members.end(), [&](qsizetype x, qsizetype y) {
-            const Seen& p = *seen[size_t(x)];
-            const Seen& q = *seen[size_t(y)];
-            const qint64 pp = qint64(p.signature.size.width()) * p.signature.size.height();
-            const qint64 qp = qint64(q.signature.size.width()) * q.signature.size.height();
+            const File& p = files[size_t(x)];
+            const File& q = files[size_t(y)];
+            const qint64 pp =
+                p.signature ? qint64(p.signature->size.width()) * p.signature->size.height() : 0;
+            const qint64 qp =
+                q.signature ? qint64(q.signature->size.width()) * q.signature->size.height() : 0;
             if (pp != qp)
                 return pp > qp;
-            if (p.bytes != q.bytes)
-                return p.bytes > q.bytes;
-            return p.modified < q.modified;
+            if (p.facts.size != q.facts.size)
+                return p.facts.size > q.facts.size;
+            if (p.facts.modified != q.facts.modified)
+                return p.facts.modified < q.facts.modified;
+            return paths[p.names.front()] < paths[q.names.front()];
         });
-        found.append(QList<qsizetype>(members.begin(), members.end()));
+        IndexGroup group;
+        for (qsizetype f : members)
+            group.append(files[size_t(f)].names);
+        found.append(std::move(group));
     }
     return pathGroupsInGivenOrder(paths, found);
 }

@@ -1,176 +1,263 @@
 #include "setops/IdenticalFiles.h"
 
-#include "platform/FileByPath.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileNameBytes.h"
+#include "platform/OwnDescriptorTable.h"
 #include "platform/ParallelFor.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QHash>
-#include <QSet>
-
-#include <sys/stat.h>
+#include <QMultiHash>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lmx {
 namespace {
 
-constexpr qint64 kEdge = 64 * 1024;
-// Files up to this size are compared by their bytes, larger ones by a hash of them.
-constexpr qint64 kMaxComparedBytes = 64 * 1024 * 1024;
+// Files that differ nearly always do so in their first page: most of a size's files are left
+// after it.
+constexpr qint64 kFirstPiece = 4096;
+constexpr qint64 kPiece = 128 * 1024;
+// Files of one size compared side by side by one thread stay open between their pieces up to
+// this many (the descriptors of all threads stay well below the usual limit of 1024); more
+// are opened for each piece, and once past the first piece hashed whole instead.
+constexpr qsizetype kMaxHeldOpen = 32;
 
-struct FileFacts
+class ReadOnlyFile
 {
-    qint64 size = -1;
-    qint64 modified = 0; // nanoseconds since the epoch
-    quint64 device = 0;
-    quint64 inode = 0;
+public:
+    ReadOnlyFile() = default;
+    ReadOnlyFile(ReadOnlyFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    ~ReadOnlyFile() { close(); }
+
+    bool open(const QByteArray& path)
+    {
+        close();
+        // Non-blocking: a name replaced by a FIFO since it was looked at is not waited on.
+        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        return m_fd >= 0;
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+    // Exactly `length` bytes from `offset`; false when the file holds fewer.
+    bool readAt(qint64 offset, char* out, qint64 length) const
+    {
+        while (length > 0) {
+            const ssize_t got = ::pread(m_fd, out, size_t(length), off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            out += got;
+            offset += got;
+            length -= got;
+        }
+        return true;
+    }
+    // Up to `length` bytes from `offset`; 0 at the end, -1 on failure.
+    qint64 readSomeAt(qint64 offset, char* out, qint64 length) const
+    {
+        for (;;) {
+            const ssize_t got = ::pread(m_fd, out, size_t(length), off_t(offset));
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    }
+
+private:
+    int m_fd = -1;
 };
 
-// Looked at without opening: a FIFO or device never blocks the search.
-std::optional<FileFacts> regularFile(const QString& path)
+struct File
 {
-    struct stat st
-    {};
-    if (::stat(fileNameToBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return FileFacts{qint64(st.st_size),
-                     qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec),
-                     quint64(st.st_dev), quint64(st.st_ino)};
-}
+    qsizetype firstName = 0; // into the names of every file, its own `nameCount` in a row
+    qsizetype nameCount = 0;
+    RegularFileFacts facts;
+};
 
-// A filter only: files that differ in their first or last 64 KiB need not be read whole.
-std::optional<QByteArray> edgeKey(const QString& path, qint64 size)
+struct Member
 {
-    QFile file;
-    if (!openForReading(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    const QByteArray head = file.read(kEdge);
-    const qint64 tailAt = size - kEdge;
-    if (head.size() != kEdge || !file.seek(tailAt))
-        return std::nullopt;
-    const QByteArray tail = file.read(kEdge);
-    if (tail.size() != kEdge)
-        return std::nullopt;
-    const size_t keys[2] = {qHashBits(head.constData(), size_t(head.size()), 1),
-                            qHashBits(tail.constData(), size_t(tail.size()), 2)};
-    return QByteArray(reinterpret_cast<const char*>(keys), sizeof keys);
-}
+    qsizetype file = -1;
+    ReadOnlyFile reader;
+    QByteArray piece;
+};
+using Candidates = std::vector<Member>;
 
-std::optional<QByteArray> readWhole(const QString& path, qint64 size)
+// Splits the files of one size into the classes of equal bytes: the classes found (indexes
+// into `files`), and alone the files of several names that are no other file's copy.
+class SameSizeSearch
 {
-    QFile file;
-    if (!openForReading(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    QByteArray bytes(qsizetype(size) + 1, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got <= size) {
-        const qint64 n = file.read(bytes.data() + got, size + 1 - got);
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        got += n;
-    }
-    // A file that changed its size while it was read is no evidence of anything.
-    if (got != size)
-        return std::nullopt;
-    bytes.truncate(qsizetype(size));
-    return bytes;
-}
+public:
+    SameSizeSearch(const QStringList& paths, const std::vector<File>& files,
+                   const std::vector<qsizetype>& names, const std::function<bool()>& stop)
+        : m_paths(paths), m_files(files), m_names(names), m_stop(stop)
+    {}
 
-std::optional<QByteArray> wholeHash(const QString& path, qint64 size)
-{
-    QFile file;
-    if (!openForReading(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        hash.addData(QByteArrayView(chunk.constData(), got));
-        total += got;
-    }
-    // A file that changed its size while it was read is no evidence of anything.
-    if (total != size)
-        return std::nullopt;
-    return hash.result();
-}
-
-// Splits one group of files of one size into the classes of equal bytes: compared byte for
-// byte with each class's first file while they are small enough to hold, by BLAKE2b beyond.
-QList<QList<qsizetype>> classesOf(const QList<qsizetype>& group, qint64 size,
-                                  const std::function<QString(qsizetype)>& pathOf)
-{
-    QList<QList<qsizetype>> classes;
-    std::vector<QByteArray> keys; // of each class: its first file's bytes, or their hash
-    const bool compareBytes = size <= kMaxComparedBytes;
-    for (qsizetype i : group) {
-        const std::optional<QByteArray> key =
-            compareBytes ? readWhole(pathOf(i), size) : wholeHash(pathOf(i), size);
-        if (!key)
-            continue;
-        const auto same = std::find(keys.begin(), keys.end(), *key);
-        if (same == keys.end()) {
-            keys.push_back(*key);
-            classes.append(QList<qsizetype>{i});
-        } else {
-            classes[same - keys.begin()].append(i);
+    QList<QList<qsizetype>> run(const QList<qsizetype>& group)
+    {
+        const qint64 size = m_files[size_t(group.front())].facts.size;
+        std::vector<Candidates> open(1);
+        for (qsizetype f : group)
+            open.front().push_back(Member{f, {}, {}});
+        for (qint64 offset = 0; !open.empty();) {
+            if (m_stop())
+                return {};
+            std::vector<Candidates> next;
+            if (offset == size) {
+                for (Candidates& c : open)
+                    keepThoseEndingAt(std::move(c), size);
+                break;
+            }
+            const qint64 length = std::min(size - offset, offset == 0 ? kFirstPiece : kPiece);
+            for (Candidates& c : open) {
+                if (offset > 0 && qsizetype(c.size()) > kMaxHeldOpen)
+                    splitByHashOfTheRest(std::move(c), offset, size);
+                else
+                    splitByPiece(std::move(c), offset, length, next);
+            }
+            offset += length;
+            open = std::move(next);
         }
+        return std::move(m_found);
     }
-    classes.removeIf([](const QList<qsizetype>& c) { return c.size() < 2; });
-    return classes;
-}
 
-// Splits each group by a key computed in parallel; keys that fail drop their file.
-QList<QList<qsizetype>> splitBy(const QList<QList<qsizetype>>& groups,
-                                const std::function<std::optional<QByteArray>(qsizetype)>& key,
-                                const std::function<bool()>& stop)
-{
-    QList<qsizetype> members;
-    for (const QList<qsizetype>& g : groups)
-        members.append(g);
-    std::vector<std::optional<QByteArray>> keys(static_cast<size_t>(members.size()));
-    parallelFor(
-        members.size(), [&](qsizetype i) { keys[size_t(i)] = key(members[i]); }, stop);
-    QList<QList<qsizetype>> out;
-    qsizetype at = 0;
-    for (const QList<qsizetype>& g : groups) {
-        std::map<QByteArray, QList<qsizetype>> byKey;
-        QList<QByteArray> order;
-        for (qsizetype k = 0; k < g.size(); ++k, ++at) {
-            const std::optional<QByteArray>& found = keys[size_t(at)];
-            if (!found)
+private:
+    bool openIfClosed(Member& m) const
+    {
+        const qsizetype name = m_names[size_t(m_files[size_t(m.file)].firstName)];
+        return m.reader.isOpen() || m.reader.open(fileNameToBytes(m_paths[name]));
+    }
+
+    // Left out of every class: still a group of its own when it has several names.
+    void leftAlone(const Member& m)
+    {
+        if (m_files[size_t(m.file)].nameCount > 1)
+            m_found.append(QList<qsizetype>{m.file});
+    }
+
+    void found(Candidates& c)
+    {
+        if (c.size() == 1) {
+            leftAlone(c.front());
+            return;
+        }
+        QList<qsizetype> files;
+        for (const Member& m : c)
+            files.append(m.file);
+        m_found.append(std::move(files));
+    }
+
+    void splitByPiece(Candidates c, qint64 offset, qint64 length, std::vector<Candidates>& next)
+    {
+        const bool hold = qsizetype(c.size()) <= kMaxHeldOpen;
+        // Classes by the bytes of their first member's piece.
+        std::vector<Candidates> classes;
+        QMultiHash<size_t, size_t> byHash;
+        for (Member& m : c) {
+            m.piece.resize(qsizetype(length));
+            if (!openIfClosed(m) || !m.reader.readAt(offset, m.piece.data(), length)) {
+                leftAlone(m);
                 continue;
-            auto [it, fresh] = byKey.try_emplace(*found);
-            if (fresh)
-                order.append(*found);
-            it->second.append(g[k]);
+            }
+            if (!hold)
+                m.reader.close();
+            const size_t hash = qHashBits(m.piece.constData(), size_t(length));
+            size_t into = classes.size();
+            for (auto it = byHash.constFind(hash); it != byHash.cend() && it.key() == hash; ++it)
+                if (classes[it.value()].front().piece == m.piece)
+                    into = it.value();
+            if (into == classes.size()) {
+                byHash.insert(hash, into);
+                classes.emplace_back();
+            }
+            classes[into].push_back(std::move(m));
         }
-        for (const QByteArray& k : order) {
-            if (byKey[k].size() > 1)
-                out.append(byKey[k]);
+        for (Candidates& k : classes) {
+            if (k.size() > 1)
+                next.push_back(std::move(k));
+            else
+                leftAlone(k.front());
         }
     }
-    return out;
-}
+
+    // Too many to keep open side by side: each hashed from `offset` to its end on its own.
+    void splitByHashOfTheRest(Candidates c, qint64 offset, qint64 size)
+    {
+        std::map<QByteArray, Candidates> byHash;
+        QByteArray chunk(kPiece, Qt::Uninitialized);
+        for (Member& m : c) {
+            std::optional<QByteArray> hash;
+            if (openIfClosed(m)) {
+                QCryptographicHash h(QCryptographicHash::Blake2b_256);
+                qint64 at = offset;
+                qint64 got = 0;
+                while (!m_stop() && (got = m.reader.readSomeAt(at, chunk.data(), kPiece)) > 0) {
+                    h.addData(QByteArrayView(chunk.constData(), got));
+                    at += got;
+                }
+                // A file that changed its size while it was read is no evidence of anything.
+                if (got == 0 && at == size)
+                    hash = h.result();
+                m.reader.close();
+            }
+            if (hash)
+                byHash[*hash].push_back(std::move(m));
+            else
+                leftAlone(m);
+        }
+        for (auto& [hash, k] : byHash)
+            found(k);
+    }
+
+    // Equal to their end: those that have not grown since they were looked at are one content.
+    void keepThoseEndingAt(Candidates c, qint64 size)
+    {
+        Candidates kept;
+        for (Member& m : c) {
+            char byte = 0;
+            if (openIfClosed(m) && m.reader.readSomeAt(size, &byte, 1) == 0)
+                kept.push_back(std::move(m));
+            else
+                leftAlone(m);
+        }
+        if (!kept.empty())
+            found(kept);
+    }
+
+    const QStringList& m_paths;
+    const std::vector<File>& m_files;
+    const std::vector<qsizetype>& m_names;
+    const std::function<bool()>& m_stop;
+    QList<QList<qsizetype>> m_found;
+};
 
 } // namespace
 
-QList<QStringList> findIdenticalFiles(const QStringList& paths, const FileProgress& progress)
+QList<DuplicateGroup> findIdenticalFiles(const QStringList& paths, const FileProgress& progress)
 {
     const qsizetype n = paths.size();
-    std::vector<std::optional<FileFacts>> facts(static_cast<size_t>(n));
+    std::vector<std::optional<RegularFileFacts>> facts(static_cast<size_t>(n));
     std::atomic<qsizetype> done{0};
     std::atomic<bool> cancelled{false};
     std::mutex reporting;
@@ -182,12 +269,12 @@ QList<QStringList> findIdenticalFiles(const QStringList& paths, const FileProgre
         if (!cancelled && !progress(now, n))
             cancelled = true;
     };
-    const auto stop = [&] { return cancelled.load(); };
+    const std::function<bool()> stop = [&] { return cancelled.load(); };
 
     parallelFor(
         n,
         [&](qsizetype i) {
-            facts[size_t(i)] = regularFile(paths[i]);
+            facts[size_t(i)] = regularFileFacts(paths[i]);
             if ((i & 255) == 0)
                 step(0);
         },
@@ -195,92 +282,141 @@ QList<QStringList> findIdenticalFiles(const QStringList& paths, const FileProgre
     if (cancelled)
         return {};
 
-    // By size, in the order of each size's first file. A file given twice, by any of its
-    // names, counts once: hard links are one file, not two of one content.
-    QHash<qint64, QList<qsizetype>> bySize;
-    QList<qint64> sizes;
-    QSet<std::pair<quint64, quint64>> seen;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!facts[size_t(i)])
-            continue;
-        const std::pair<quint64, quint64> id{facts[size_t(i)]->device, facts[size_t(i)]->inode};
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        const qint64 size = facts[size_t(i)]->size;
-        auto& group = bySize[size];
-        if (group.isEmpty())
-            sizes.append(size);
-        group.append(i);
-    }
-    QList<QList<qsizetype>> groups;
-    qsizetype alone = 0;
-    for (qint64 size : sizes) {
-        if (bySize[size].size() > 1)
-            groups.append(bySize[size]);
-        else
-            ++alone;
-    }
-    step(alone);
-
-    const auto sizeOf = [&](qsizetype i) { return facts[size_t(i)]->size; };
-    const auto members = [](const QList<QList<qsizetype>>& gs) {
-        qsizetype count = 0;
-        for (const QList<qsizetype>& g : gs)
-            count += g.size();
-        return count;
+    // Each file once, by all its names; files by size, and a size of one file needs no reading.
+    struct Seen
+    {
+        qint64 size;
+        FileIdentity identity;
+        qsizetype index;
     };
-    // Only files larger than both edges are worth the look at their edges first.
-    QList<QList<qsizetype>> small, large;
-    for (QList<qsizetype>& g : groups)
-        (sizeOf(g.front()) > 2 * kEdge ? large : small).append(std::move(g));
-    const qsizetype beforeEdges = members(large);
-    large = splitBy(
-        large, [&](qsizetype i) { return edgeKey(paths[i], sizeOf(i)); }, stop);
-    if (cancelled)
-        return {};
-    step(beforeEdges - members(large));
-    small.append(std::move(large));
+    std::vector<Seen> seen;
+    seen.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i)
+        if (facts[size_t(i)])
+            seen.push_back(Seen{facts[size_t(i)]->size, facts[size_t(i)]->identity, i});
+    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
+        if (a.size != b.size)
+            return a.size < b.size;
+        return a.identity != b.identity ? a.identity < b.identity : a.index < b.index;
+    });
+    std::vector<File> files;
+    std::vector<qsizetype> names; // of each file in turn, each in the order given
+    names.reserve(seen.size());
+    QList<QList<qsizetype>> found;
+    QList<QList<qsizetype>> sameSize;
+    QList<qsizetype> sameSizeGiven; // the paths given for each
+    qsizetype settled = n - qsizetype(seen.size());
+    for (size_t at = 0; at < seen.size();) {
+        const qsizetype firstFile = qsizetype(files.size());
+        size_t end = at;
+        for (; end < seen.size() && seen[end].size == seen[at].size; ++end) {
+            const qsizetype i = seen[end].index;
+            if (end > at && seen[end].identity == seen[end - 1].identity) {
+                File& file = files.back();
+                const auto own = names.cbegin() + file.firstName;
+                if (std::none_of(own, own + file.nameCount,
+                                 [&](qsizetype k) { return paths[k] == paths[i]; })) {
+                    names.push_back(i);
+                    ++file.nameCount;
+                }
+                continue;
+            }
+            files.push_back(File{qsizetype(names.size()), 1, *facts[size_t(i)]});
+            names.push_back(i);
+        }
+        const qsizetype fileCount = qsizetype(files.size()) - firstFile;
+        if (fileCount == 1) {
+            if (files.back().nameCount > 1)
+                found.append(QList<qsizetype>{firstFile});
+            settled += qsizetype(end - at);
+        } else {
+            QList<qsizetype> group(fileCount);
+            std::iota(group.begin(), group.end(), firstFile);
+            sameSize.append(std::move(group));
+            sameSizeGiven.append(qsizetype(end - at));
+        }
+        at = end;
+    }
+    step(settled);
+    // The costliest first, so that no thread is left with a large one at the end.
+    std::vector<qsizetype> order(size_t(sameSize.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const auto cost = [&](qsizetype g) {
+        return qint64(sameSize[g].size()) *
+               std::max<qint64>(files[size_t(sameSize[g].front())].facts.size, 1);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return cost(a) > cost(b); });
 
-    std::vector<QList<QList<qsizetype>>> classes(static_cast<size_t>(small.size()));
+    std::vector<QList<QList<qsizetype>>> classes(static_cast<size_t>(sameSize.size()));
     parallelFor(
-        small.size(),
-        [&](qsizetype g) {
-            classes[size_t(g)] = classesOf(small[g], sizeOf(small[g].front()),
-                                           [&](qsizetype i) { return paths[i]; });
-            step(small[g].size());
+        sameSize.size(),
+        [&](qsizetype k) {
+            const qsizetype g = order[size_t(k)];
+            classes[size_t(g)] = SameSizeSearch(paths, files, names, stop).run(sameSize[g]);
+            step(sameSizeGiven[g]);
         },
-        stop);
+        stop, [] { useOwnDescriptorTable(); });
     if (cancelled)
         return {};
-    groups.clear();
     for (QList<QList<qsizetype>>& c : classes)
-        groups.append(std::move(c));
+        found.append(std::move(c));
 
-    // Each group oldest file first.
-    for (QList<qsizetype>& g : groups)
+    // Each group oldest file first, each file's names in path order.
+    const auto byPath = [&](qsizetype a, qsizetype b) { return paths[a] < paths[b]; };
+    QList<IndexGroup> groups;
+    groups.reserve(found.size());
+    for (QList<qsizetype>& g : found) {
+        for (qsizetype f : g) {
+            const auto own = names.begin() + files[size_t(f)].firstName;
+            std::sort(own, own + files[size_t(f)].nameCount, byPath);
+        }
         std::stable_sort(g.begin(), g.end(), [&](qsizetype a, qsizetype b) {
-            const qint64 ta = facts[size_t(a)]->modified, tb = facts[size_t(b)]->modified;
-            return ta != tb ? ta < tb : paths[a] < paths[b];
+            const File& fa = files[size_t(a)];
+            const File& fb = files[size_t(b)];
+            return fa.facts.modified != fb.facts.modified
+                       ? fa.facts.modified < fb.facts.modified
+                       : byPath(names[size_t(fa.firstName)], names[size_t(fb.firstName)]);
         });
+        IndexGroup group;
+        group.reserve(g.size());
+        for (qsizetype f : g) {
+            const auto own = names.cbegin() + files[size_t(f)].firstName;
+            group.append(QList<qsizetype>(own, own + files[size_t(f)].nameCount));
+        }
+        groups.append(std::move(group));
+    }
     return pathGroupsInGivenOrder(paths, groups);
 }
 
-QList<QStringList> pathGroupsInGivenOrder(const QStringList& paths,
-                                          const QList<QList<qsizetype>>& groups)
+QList<DuplicateGroup> pathGroupsInGivenOrder(const QStringList& paths,
+                                             const QList<IndexGroup>& groups)
 {
-    std::vector<std::pair<qsizetype, const QList<qsizetype>*>> ordered;
-    for (const QList<qsizetype>& g : groups)
-        if (!g.isEmpty())
-            ordered.emplace_back(*std::min_element(g.cbegin(), g.cend()), &g);
+    std::vector<std::pair<qsizetype, const IndexGroup*>> ordered;
+    for (const IndexGroup& g : groups) {
+        qsizetype first = -1;
+        for (const QList<qsizetype>& file : g)
+            for (qsizetype i : file)
+                if (first < 0 || i < first)
+                    first = i;
+        if (first >= 0)
+            ordered.emplace_back(first, &g);
+    }
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<QStringList> result;
-    for (const auto& [first, members] : ordered) {
-        QStringList names;
-        for (qsizetype i : *members)
-            names.append(paths[i]);
-        result.append(names);
+    QList<DuplicateGroup> result;
+    result.reserve(qsizetype(ordered.size()));
+    for (const auto& [first, group] : ordered) {
+        DuplicateGroup files;
+        files.reserve(group->size());
+        for (const QList<qsizetype>& file : *group) {
+            QStringList names;
+            names.reserve(file.size());
+            for (qsizetype i : file)
+                names.append(paths[i]);
+            files.append(std::move(names));
+        }
+        result.append(std::move(files));
     }
     return result;
 }

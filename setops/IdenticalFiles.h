@@ -8,20 +8,29 @@
 
 namespace lmx {
 
-// Files of the same content among `paths`: by size first, then (for files larger than 128 KiB)
-// by a hash of their first and last 64 KiB, then byte for byte (by BLAKE2b past 64 MiB). Only
-// files that share a size are read, and only those that share the edges read whole. A
-// path that is not a regular file, or cannot be read, is in no group; a file given twice, or
-// by a hard link, counts once. Each group holds two
-// or more paths, the oldest file first (then by path); groups in the order of their first
-// path in `paths`. `progress(done, total)` is called now and then from any thread; false
-// cancels, and the result is then empty.
-using FileProgress = std::function<bool(qsizetype done, qsizetype total)>;
-QList<QStringList> findIdenticalFiles(const QStringList& paths, const FileProgress& progress = {});
+// One group of duplicates: its files, each by its names among the paths searched. A file has
+// two or more names when they are hard links to one inode: one content, but one file, whose
+// names all have to go before its space is freed.
+using DuplicateGroup = QList<QStringList>;
 
-// Groups of indexes into `paths`, each already in its own order, as groups of paths in the
-// order of their earliest index: the order both searches give their groups in.
-QList<QStringList> pathGroupsInGivenOrder(const QStringList& paths,
-                                          const QList<QList<qsizetype>>& groups);
+// Files of the same content among `paths`. Each path is looked at once (its size and inode);
+// only files that share a size are opened, each once whatever its names, and read side by
+// side, the first 4 KiB and then larger pieces, only while they still agree: what differs is
+// left at its first difference, and what is equal is read once to its end, compared byte for
+// byte. A path that is not a regular file, or cannot be read, is in no group; a path given
+// twice is one name; the names of one file are always of one group, unread. Each group holds
+// two or more names; its files the oldest first (then by name), each file's names in path
+// order; groups in the order of their first name in `paths`. `progress(done, total)` is
+// called now and then from any thread; false cancels, and the result is then empty.
+using FileProgress = std::function<bool(qsizetype done, qsizetype total)>;
+QList<DuplicateGroup> findIdenticalFiles(const QStringList& paths,
+                                         const FileProgress& progress = {});
+
+// Groups of files, each file by its indexes into `paths` and each group already in its own
+// order, as groups of paths in the order of their earliest index: the order both searches
+// give their groups in.
+using IndexGroup = QList<QList<qsizetype>>;
+QList<DuplicateGroup> pathGroupsInGivenOrder(const QStringList& paths,
+                                             const QList<IndexGroup>& groups);
 
 } // namespace lmx

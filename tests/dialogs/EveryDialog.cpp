@@ -236,7 +236,8 @@ EveryDialog::EveryDialog()
                                            QSize(4000, 3000),
                                            QDateTime(QDate(2024, 5, 17), QTime(18, 30)),
                                            QImage(64, 48, QImage::Format_RGB32),
-                                           false};
+                                           false,
+                                           0};
              keep.thumbnail.fill(Qt::darkCyan);
              DuplicatesRequest::Entry copy = keep;
              copy.name = kOverlongName;

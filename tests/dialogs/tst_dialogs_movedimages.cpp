@@ -139,27 +139,41 @@ private Q_SLOTS:
         const QDateTime taken(QDate(2019, 8, 3), QTime(9, 41));
         request.groups = {
             {{u"Байкал, утро"_s, u"/home/u/Фото/2019/baikal-01.jpg"_s, 0, 4718592,
-              QSize(4000, 3000), taken, photo(1, 400, 300), false},
+              QSize(4000, 3000), taken, photo(1, 400, 300), false, 0},
              {u"Байкал, утро (копия)"_s, u"/home/u/Загрузки/baikal-01.jpg"_s, 3, 4718592,
-              QSize(4000, 3000), taken.addDays(400), photo(1, 400, 300), true},
+              QSize(4000, 3000), taken.addDays(400), photo(1, 400, 300), true, 1},
              {u"baikal-01-small"_s, u"/home/u/Фото/web/baikal-01.webp"_s, 5, 181234,
-              QSize(1000, 750), taken.addDays(500), photo(1, 400, 300), true}},
+              QSize(1000, 750), taken.addDays(500), photo(1, 400, 300), true, 2}},
             {{u"Ольхон"_s, u"/home/u/Фото/2019/olkhon.png"_s, 1, 9123456, QSize(3000, 2000),
-              taken.addDays(1), photo(2, 300, 200), false},
+              taken.addDays(1), photo(2, 300, 200), false, 0},
              {u"Ольхон"_s, u"/home/u/Фото/2019/olkhon.png"_s, 4, 9123456, QSize(3000, 2000),
-              taken.addDays(1), photo(2, 300, 200), true}}};
+              taken.addDays(1), photo(2, 300, 200), true, 0},
+             {u"Ольхон, архив"_s, u"/home/u/Архив/olkhon.png"_s, 6, 9123456, QSize(3000, 2000),
+              taken.addDays(1), photo(2, 300, 200), true, 0}}};
         CDuplicates dialog(request);
         fitToTitleAndContent(dialog);
         QTreeWidget* list = dialog.groupList();
         QCOMPARE(list->topLevelItemCount(), 2);
         QCOMPARE(list->topLevelItem(0)->childCount(), 3);
-        QCOMPARE(list->topLevelItem(1)->childCount(), 2);
+        QCOMPARE(list->topLevelItem(1)->childCount(), 3);
         const QTreeWidgetItem* keep = list->topLevelItem(0)->child(0);
         QCOMPARE(keep->text(0), u"Байкал, утро"_s);
         QCOMPARE(keep->text(1), u"4,5 МБ"_s);
         QCOMPARE(keep->text(2), u"4000 x 3000"_s);
         QCOMPARE(keep->text(3), u"03.08.2019 09:41"_s);
-        QCOMPARE(keep->text(4), u"/home/u/Фото/2019/baikal-01.jpg"_s);
+        QCOMPARE(keep->text(5), u"/home/u/Фото/2019/baikal-01.jpg"_s);
+        // Only what is one file with an earlier entry has a note: another record of its path,
+        // or another name of it.
+        QStringList notes;
+        for (int g = 0; g < list->topLevelItemCount(); ++g)
+            for (int k = 0; k < list->topLevelItem(g)->childCount(); ++k)
+                notes.append(list->topLevelItem(g)->child(k)->text(4));
+        QCOMPARE(notes, (QStringList{{},
+                                     {},
+                                     {},
+                                     {},
+                                     u"тот же файл, что у записи «Ольхон»"_s,
+                                     u"другое имя файла записи «Ольхон» (жёсткая ссылка)"_s}));
         QVERIFY(!keep->icon(0).isNull());
         QCOMPARE(keep->checkState(0), Qt::Unchecked);
         QCOMPARE(list->topLevelItem(0)->child(1)->checkState(0), Qt::Checked);

@@ -1,4 +1,6 @@
+#include "document/Fields.h"
 #include "imaging/PictureHashCache.h"
+#include "imaging/SimilarPictures.h"
 #include "setops/IdenticalFiles.h"
 #include "support/RawFileNames.h"
 #include "support/SyntheticPhoto.h"
@@ -7,10 +9,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -44,6 +52,48 @@ void write(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+void link(const QString& from, const QString& to)
+{
+    QVERIFY(::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0);
+}
+
+// The times each file of a folder is opened, by the name it is opened by.
+class OpenCounter
+{
+public:
+    explicit OpenCounter(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0 &&
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~OpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0; }
+    // The opens since the last call.
+    QHash<QString, int> opens()
+    {
+        QHash<QString, int> counted;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0)
+                    ++counted[QFile::decodeName(event->name)];
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return counted;
+    }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 class TestDuplicates : public QObject
@@ -52,8 +102,9 @@ class TestDuplicates : public QObject
 
 private Q_SLOTS:
     // Only equal bytes are one content: equal sizes with other bytes at the start, the middle
-    // or the end are not; the oldest file comes first; what is no regular file, or is given
-    // twice or by a hard link, is in no group.
+    // or the end are not; the oldest file comes first; what is no regular file is in no group,
+    // a path given twice is one name, and hard links are one file of two names, a group even
+    // when no other file has their bytes.
     void identicalFilesAreEqualBytes()
     {
         QTemporaryDir dir;
@@ -88,18 +139,105 @@ private Q_SLOTS:
                                 at(u"small3.gif"_s), at(u"empty1.bmp"_s), at(u"empty2.bmp"_s),
                                 at(u"a.jpg"_s),      at(u"gone.jpg"_s),   at(u"link3.gif"_s)};
         qsizetype lastDone = 0;
-        const QList<QStringList> groups = findIdenticalFiles(given, [&](qsizetype d, qsizetype t) {
-            if (t != given.size() || d < lastDone)
-                return false;
-            lastDone = d;
-            return true;
-        });
-        QCOMPARE(groups, (QList<QStringList>{{at(u"b.jpg"_s), at(u"c.jpg"_s), at(u"a.jpg"_s)},
-                                             {at(u"small1.gif"_s), at(u"small2.gif"_s)},
-                                             {at(u"empty1.bmp"_s), at(u"empty2.bmp"_s)}}));
+        const QList<DuplicateGroup> groups =
+            findIdenticalFiles(given, [&](qsizetype d, qsizetype t) {
+                if (t != given.size() || d < lastDone)
+                    return false;
+                lastDone = d;
+                return true;
+            });
+        QCOMPARE(groups,
+                 (QList<DuplicateGroup>{{{at(u"b.jpg"_s)}, {at(u"c.jpg"_s)}, {at(u"a.jpg"_s)}},
+                                        {{at(u"small1.gif"_s)}, {at(u"small2.gif"_s)}},
+                                        {{at(u"link3.gif"_s), at(u"small3.gif"_s)}},
+                                        {{at(u"empty1.bmp"_s)}, {at(u"empty2.bmp"_s)}}}));
         QVERIFY(lastDone > 0 && lastDone <= given.size());
         // Cancelled: nothing.
         QVERIFY(findIdenticalFiles(given, [](qsizetype, qsizetype) { return false; }).isEmpty());
+    }
+
+    // More files of one size than are held open side by side, most of them one content and
+    // some only sharing their first page with it: the groups are the same as for a few.
+    void manyFilesOfOneSize()
+    {
+        QTemporaryDir dir;
+        QByteArray common(9000, 'c');
+        for (qsizetype i = 0; i < common.size(); ++i)
+            common[i] = char(i * 7 % 253);
+        QStringList given;
+        QStringList same, twins;
+        for (int i = 0; i < 40; ++i) {
+            QByteArray bytes = common;
+            if (i >= 34 && i < 38)
+                bytes[5000 + i] = '!'; // past the first page, each its own
+            else if (i >= 38)
+                bytes[10] = '#'; // in the first page, both alike
+            const QString path = dir.filePath(u"f%1.bin"_s.arg(i, 2, 10, QLatin1Char('0')));
+            write(path, bytes);
+            setAge(path, 100 - i);
+            given.append(path);
+            if (i < 34)
+                same.append(path);
+            else if (i >= 38)
+                twins.append(path);
+        }
+        const auto files = [](const QStringList& paths) {
+            DuplicateGroup group;
+            for (const QString& p : paths)
+                group.append(QStringList{p});
+            return group;
+        };
+        QCOMPARE(findIdenticalFiles(given), (QList<DuplicateGroup>{files(same), files(twins)}));
+    }
+
+    // Each file is opened at most once whatever its names, and one alone in its size never;
+    // near duplicates decode a file of two names as often as a file of one.
+    void eachFileIsReadOnce()
+    {
+        QTemporaryDir dir;
+        const auto at = [&](const QString& name) { return dir.filePath(name); };
+        QVERIFY(test::syntheticPhoto(400, 300, 1).save(at(u"p.jpg"_s), "JPEG", 90));
+        QVERIFY(test::syntheticPhoto(400, 300, 2).save(at(u"q.png"_s), "PNG"));
+        QVERIFY(test::syntheticPhoto(300, 400, 3).save(at(u"r.jpg"_s), "JPEG", 80));
+        const QByteArray p = bytesOf(at(u"p.jpg"_s));
+        write(at(u"p-copy.jpg"_s), p);
+        QByteArray other = p;
+        other[other.size() - 3] = char(other[other.size() - 3] ^ 1); // in the last piece
+        write(at(u"other.jpg"_s), other);
+        link(at(u"p.jpg"_s), at(u"p-link.jpg"_s));
+        link(at(u"r.jpg"_s), at(u"r-link.jpg"_s));
+        setAge(at(u"p.jpg"_s), 3);
+        const QStringList given =
+            QDir(dir.path())
+                .entryList(QDir::Files, QDir::Name)
+                .replaceInStrings(QRegularExpression(u"^"_s), dir.path() + u'/');
+        const QList<qint64> sizes{QFileInfo(at(u"q.png"_s)).size(),
+                                  QFileInfo(at(u"r.jpg"_s)).size()};
+        QVERIFY(!sizes.contains(p.size()) && sizes[0] != sizes[1]);
+
+        OpenCounter counter(dir.path());
+        QVERIFY(counter.isValid());
+        QCOMPARE(
+            findIdenticalFiles(given),
+            (QList<DuplicateGroup>{{{at(u"p-link.jpg"_s), at(u"p.jpg"_s)}, {at(u"p-copy.jpg"_s)}},
+                                   {{at(u"r-link.jpg"_s), at(u"r.jpg"_s)}}}));
+        QHash<QString, int> opens = counter.opens();
+        QCOMPARE(opens.value(u"p.jpg"_s) + opens.value(u"p-link.jpg"_s), 1);
+        QCOMPARE(opens.value(u"p-copy.jpg"_s), 1);
+        QCOMPARE(opens.value(u"other.jpg"_s), 1);
+        for (const QString& alone : {u"q.png"_s, u"r.jpg"_s, u"r-link.jpg"_s})
+            QCOMPARE(opens.value(alone), 0);
+
+        const QList<DuplicateGroup> near = findSimilarPictures(given);
+        opens = counter.opens();
+        const int once = opens.value(u"p-copy.jpg"_s); // one JPEG of one name
+        QVERIFY(once > 0);
+        QCOMPARE(opens.value(u"p.jpg"_s) + opens.value(u"p-link.jpg"_s), once);
+        QCOMPARE(opens.value(u"r.jpg"_s) + opens.value(u"r-link.jpg"_s), once);
+        QCOMPARE(near.size(), 2);
+        QCOMPARE(near[0].size(), 3); // p, its copy and the other bytes of the same picture
+        QVERIFY(near[0].contains(QStringList{at(u"p-link.jpg"_s), at(u"p.jpg"_s)}));
+        QCOMPARE(near[1], (DuplicateGroup{{at(u"r-link.jpg"_s), at(u"r.jpg"_s)}}));
     }
 
     // A picture unchanged since it was looked at is not decoded again: its likeness comes from
@@ -148,9 +286,14 @@ private Q_SLOTS:
                                 writeRawNamedPath(dir.path(), "\xce\xf2.gif", "GIF89a"),
                                 writeRawNamedPath(dir.path(), "\xf2\xce.gif", "GIF89a")};
         QVERIFY(!given.contains(QString()));
-        QList<QStringList> groups = findIdenticalFiles(given);
-        for (QStringList& group : groups)
-            group.sort();
+        QList<QStringList> groups;
+        for (const DuplicateGroup& group : findIdenticalFiles(given)) {
+            QStringList names;
+            for (const QStringList& file : group)
+                names += file;
+            names.sort();
+            groups.append(names);
+        }
         std::sort(groups.begin(), groups.end());
         QStringList large{given.at(0), given.at(1)}, small{given.at(2), given.at(3)};
         large.sort();
@@ -194,6 +337,50 @@ private Q_SLOTS:
 
         const ToolRun usage = runTool({u"duplicates"_s});
         QCOMPARE(usage.exitCode, 2);
+    }
+
+    // Hard links are listed, each name once, and stderr says they are one file; a path of
+    // several records of a set is listed once, as a group of its own, and said to be so.
+    void toolTellsTheSameFile()
+    {
+        QTemporaryDir dir;
+        const auto at = [&](const QString& name) { return dir.filePath(name); };
+        QVERIFY(test::syntheticPhoto(400, 300, 5).save(at(u"a.jpg"_s), "JPEG", 90));
+        QVERIFY(test::syntheticPhoto(400, 300, 6).save(at(u"c.jpg"_s), "JPEG", 90));
+        write(at(u"b.jpg"_s), bytesOf(at(u"a.jpg"_s)));
+        link(at(u"a.jpg"_s), at(u"a2.jpg"_s));
+        setAge(at(u"a.jpg"_s), 9);
+
+        for (const bool near : {false, true}) {
+            QStringList args{u"duplicates"_s, dir.path()};
+            if (near)
+                args.append(u"--near"_s);
+            const ToolRun run = runTool(args);
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(QString::fromUtf8(run.out),
+                     at(u"a.jpg"_s) + u'\n' + at(u"a2.jpg"_s) + u'\n' + at(u"b.jpg"_s) + u'\n');
+            QVERIFY2(run.err.contains(u"%1: the same file as %2 (hard links)"_s
+                                          .arg(at(u"a2.jpg"_s), at(u"a.jpg"_s))
+                                          .toUtf8()),
+                     run.err.constData());
+            QVERIFY2(!run.err.contains(at(u"b.jpg"_s).toUtf8()), run.err.constData());
+        }
+
+        QJsonArray records;
+        for (const QString& file : {u"c.jpg"_s, u"b.jpg"_s, u"c.jpg"_s}) {
+            QJsonArray record{file};
+            for (int i = 1; i < kFieldCount; ++i)
+                record.append(i == FieldImageFile ? at(file) : QString());
+            records.append(record);
+        }
+        write(at(u"set.json"_s), QJsonDocument(QJsonObject{{u"records"_s, records}}).toJson());
+        QCOMPARE(runTool({u"make"_s, at(u"set.json"_s), at(u"set.lmx"_s)}).exitCode, 0);
+        const ToolRun set = runTool({u"duplicates"_s, at(u"set.lmx"_s)});
+        QCOMPARE(set.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(set.out), at(u"c.jpg"_s) + u'\n');
+        QVERIFY2(set.err.contains(
+                     u"%1: the file of 2 records of the set"_s.arg(at(u"c.jpg"_s)).toUtf8()),
+                 set.err.constData());
     }
 };
 

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace lmx;
 using namespace lmx::test;
 using namespace Qt::StringLiterals;
@@ -345,6 +347,81 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(u"files"_s)); // nothing in the current folder
         if (agree)
             QVERIFY(trash.removeRecursively());
+    }
+
+    // Hard links are one file of two records: the dialog gets them as one file of the group,
+    // and the trash takes a name only with every other name of its file; one whose file
+    // another record keeps is left where it is, and the user is told so.
+    void hardLinksAreOneFile_data()
+    {
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<QStringList>("trashed");
+        QTest::addColumn<qsizetype>("leftNames");
+        QTest::newRow("the link and the copy")
+            << QStringList{u"link"_s, u"copy"_s} << QStringList{u"copy.jpg"_s} << qsizetype(1);
+        QTest::newRow("both names") << QStringList{u"one"_s, u"link"_s}
+                                    << QStringList{u"one.jpg"_s, u"one_link.jpg"_s} << qsizetype(0);
+        QTest::newRow("the link alone") << QStringList{u"link"_s} << QStringList{} << qsizetype(1);
+    }
+    void hardLinksAreOneFile()
+    {
+        QFETCH(QStringList, marked);
+        QFETCH(QStringList, trashed);
+        QFETCH(qsizetype, leftNames);
+        QTemporaryDir dir;
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(u"share"_s)));
+        const auto path = [&](const QString& name) { return dir.filePath(name); };
+        QVERIFY(syntheticPhoto(320, 240, 5).save(path(u"one.jpg"_s), "JPEG", 90));
+        QVERIFY(QFile::copy(path(u"one.jpg"_s), path(u"copy.jpg"_s)));
+        QVERIFY(::link(QFile::encodeName(path(u"one.jpg"_s)).constData(),
+                       QFile::encodeName(path(u"one_link.jpg"_s)).constData()) == 0);
+        setAge(path(u"one.jpg"_s), 10);
+
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        addRecord(doc->finalSet(), u"copy"_s, path(u"copy.jpg"_s));
+        addRecord(doc->finalSet(), u"one"_s, path(u"one.jpg"_s));
+        addRecord(doc->finalSet(), u"link"_s, path(u"one_link.jpg"_s));
+        doc->Reindex();
+        ui.answer(Answer::No);
+        ui.onDialog(searchToTheEnd);
+        QList<DuplicatesRequest::Entry> shown;
+        ui.onDialog([&](DialogRequest& r) {
+            auto& request = static_cast<DuplicatesRequest&>(r);
+            if (request.groups.size() != 1)
+                return false;
+            shown = request.groups.first();
+            for (DuplicatesRequest::Entry& e : request.groups.first())
+                e.marked = marked.contains(e.name);
+            request.moveToTrash = true;
+            return true;
+        });
+        const QString notMoved =
+            leftNames > 0 ? duplicates_text::sameFileStays(leftNames) : QString();
+        if (!trashed.isEmpty())
+            ui.answer(Answer::Yes);
+        QVERIFY(FindDuplicates(*doc, DuplicateSource::Final));
+        QVERIFY2(ui.unexpected.isEmpty(), qPrintable(ui.unexpected));
+        QVERIFY(ui.scriptExhausted());
+
+        QCOMPARE(pathsOf(shown), (QStringList{u"one.jpg"_s, u"one_link.jpg"_s, u"copy.jpg"_s}));
+        QCOMPARE(shown[0].file, shown[1].file);
+        QVERIFY(shown[2].file != shown[0].file);
+        if (trashed.isEmpty())
+            QCOMPARE(ui.messageTexts().last(), notMoved);
+        else
+            QCOMPARE(ui.messageTexts().last(),
+                     leftNames > 0
+                         ? duplicates_text::trashQuestion(trashed.size()) + u"\n\n"_s + notMoved
+                         : duplicates_text::trashQuestion(trashed.size()));
+        for (const QString& name : {u"one.jpg"_s, u"one_link.jpg"_s, u"copy.jpg"_s})
+            QCOMPARE(QFile::exists(path(name)), !trashed.contains(name));
+        QCOMPARE(ui.outcomes,
+                 QStringList{trashed.isEmpty() ? duplicates_text::removed(marked.size())
+                                               : duplicates_text::removedAndTrashed(
+                                                     marked.size(), trashed.size())});
     }
 
     void fileCountsReadAsRussian_data()

@@ -1,8 +1,10 @@
+#include "imaging/CloseHashes.h"
 #include "imaging/PerceptualHash.h"
 #include "support/SyntheticPhoto.h"
 
 #include <QBuffer>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +75,51 @@ private Q_SLOTS:
             worstCopy + 2 <= kNearDuplicateDistance && kNearDuplicateDistance + 4 <= closestOther,
             qPrintable(u"copies at most %1 apart, other pictures at least %2"_s.arg(worstCopy).arg(
                 closestOther)));
+    }
+
+    // The close pairs found through shared slices are those of a comparison of every pair:
+    // random hashes, and planted ones around the threshold, where a pair at the threshold
+    // shares only one slice.
+    void closeHashesAreEveryClosePair()
+    {
+        QRandomGenerator random(7);
+        std::vector<std::uint64_t> hashes;
+        for (int i = 0; i < 3000; ++i)
+            hashes.push_back(random.generate64());
+        for (int bits = 0; bits <= kNearDuplicateDistance + 2; ++bits)
+            for (int copy = 0; copy < 20; ++copy) {
+                const std::uint64_t of = hashes[size_t(random.bounded(3000))];
+                std::uint64_t flipped = of;
+                for (int n = 0; n < bits;) {
+                    const std::uint64_t bit = std::uint64_t(1) << random.bounded(64);
+                    if ((flipped ^ of) & bit)
+                        continue;
+                    flipped ^= bit;
+                    ++n;
+                }
+                hashes.push_back(flipped);
+            }
+        // One bit flipped in each slice but one: the pair agrees in a single slice only.
+        hashes.push_back(0);
+        std::uint64_t spread = 0;
+        for (int s = 0; s < kNearDuplicateDistance; ++s)
+            spread |= std::uint64_t(1) << (s * 64 / (kNearDuplicateDistance + 1));
+        hashes.push_back(spread);
+        hashes.push_back(hashes[5]); // equal hashes
+
+        const auto close = closeHashes(hashes, kNearDuplicateDistance);
+        QCOMPARE(close.size(), hashes.size());
+        qsizetype pairs = 0;
+        for (size_t a = 0; a < hashes.size(); ++a) {
+            std::vector<qsizetype> expected;
+            for (size_t b = a + 1; b < hashes.size(); ++b)
+                if (hashDistance(hashes[a], hashes[b]) <= kNearDuplicateDistance)
+                    expected.push_back(qsizetype(b));
+            QCOMPARE(close[a], expected);
+            pairs += qsizetype(expected.size());
+        }
+        QVERIFY2(pairs > 9 * 20, qPrintable(QString::number(pairs)));
+        QVERIFY(closeHashes({}, kNearDuplicateDistance).empty());
     }
 };
 

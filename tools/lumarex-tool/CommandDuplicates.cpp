@@ -5,11 +5,16 @@
 #include "document/CLumarexDoc.h"
 #include "imaging/PictureHashCache.h"
 #include "imaging/SimilarPictures.h"
+#include "platform/FileNameBytes.h"
 #include "platform/ImagePath.h"
 #include "setops/IdenticalFiles.h"
 #include "setops/Scan.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <cstdio>
 
 namespace lmx::tool {
 namespace {
@@ -22,6 +27,12 @@ const ToolCommand kDuplicates{
     "largest or oldest first (--near: also resized, recompressed or converted copies)",
     runDuplicates};
 const Registration registerDuplicates(kDuplicates);
+
+void note(const QString& text)
+{
+    const QByteArray bytes = fileNameToBytes(QStringLiteral("lumarex-tool: duplicates: ") + text);
+    std::fprintf(stderr, "%s\n", bytes.constData());
+}
 
 int runDuplicates(const QStringList& args)
 {
@@ -54,7 +65,7 @@ int runDuplicates(const QStringList& args)
                 paths.append(resolveImagePath(stored, setFile));
     }
 
-    QList<QStringList> groups;
+    QList<DuplicateGroup> groups;
     if (near) {
         PictureHashCache cache;
         groups = findSimilarPictures(paths, {}, &cache);
@@ -62,12 +73,39 @@ int runDuplicates(const QStringList& args)
     } else {
         groups = findIdenticalFiles(paths);
     }
+    // A path of several records is one name to the search, and a duplicate in the set.
+    QHash<QString, qsizetype> records;
+    for (const QString& path : std::as_const(paths))
+        ++records[path];
+    QSet<QString> grouped;
+    for (const DuplicateGroup& group : std::as_const(groups))
+        for (const QStringList& names : group)
+            for (const QString& name : names)
+                grouped.insert(name);
+    for (const QString& path : std::as_const(paths))
+        if (records.value(path) > 1 && !grouped.contains(path)) {
+            groups.append(DuplicateGroup{QStringList{path}});
+            grouped.insert(path);
+        }
+
+    // Each path once on stdout, for scripts; what a name shares with another on stderr, since
+    // taking it away frees no space.
     QByteArray out;
-    for (const QStringList& group : groups) {
+    for (const DuplicateGroup& group : std::as_const(groups)) {
         if (!out.isEmpty())
             out += '\n';
-        for (const QString& path : group)
-            out += path.toUtf8() + '\n';
+        for (const QStringList& names : group)
+            for (const QString& name : names) {
+                out += fileNameToBytes(name) + '\n';
+                if (name != names.front())
+                    note(QStringLiteral("%1: the same file as %2 (hard links): removing one "
+                                        "of the names frees no space")
+                             .arg(name, names.front()));
+                if (records.value(name) > 1)
+                    note(QStringLiteral("%1: the file of %2 records of the set")
+                             .arg(name)
+                             .arg(records.value(name)));
+            }
     }
     printOut(out);
     return kExitOk;
