@@ -115,7 +115,7 @@ QList<DuplicateGroup> findSimilarPictures(const QStringList& paths, const FilePr
         if (!files[f].signature && files[f].names.size() > 1)
             components[-1 - qsizetype(f)].push_back(qsizetype(f));
 
-    QList<IndexGroup> found;
+    std::vector<FoundGroup> found;
     for (auto& [root, members] : components) {
         if (members.size() < 2 && files[size_t(members.front())].names.size() < 2)
             continue;
@@ -139,12 +139,19 @@ QList<DuplicateGroup> findSimilarPictures(const QStringList& paths, const FilePr
                 return p.facts.modified < q.facts.modified;
             return paths[p.names.front()] < paths[q.names.front()];
         });
-        IndexGroup group;
-        for (qsizetype f : members)
-            group.append(files[size_t(f)].names);
-        found.append(std::move(group));
+        FoundGroup group;
+        for (qsizetype f : members) {
+            QStringList shown;
+            for (qsizetype i : files[size_t(f)].names) {
+                shown.append(paths[i]);
+                if (group.first < 0 || i < group.first)
+                    group.first = i;
+            }
+            group.files.append(std::move(shown));
+        }
+        found.push_back(std::move(group));
     }
-    return pathGroupsInGivenOrder(paths, found);
+    return inGivenOrder(std::move(found));
 }
 
 } // namespace lmx

@@ -6,11 +6,12 @@
 #include "platform/ParallelFor.h"
 
 #include <QCryptographicHash>
-#include <QMultiHash>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -32,6 +33,9 @@ constexpr qint64 kPiece = 128 * 1024;
 // this many (the descriptors of all threads stay well below the usual limit of 1024); more
 // are opened for each piece, and once past the first piece hashed whole instead.
 constexpr qsizetype kMaxHeldOpen = 32;
+// The pieces of one size's files held at once stay below this; past it their digests are.
+constexpr qint64 kMaxPieceBytes = 32 * 1024 * 1024;
+constexpr qint64 kDigestBytes = 32;
 
 class ReadOnlyFile
 {
@@ -96,11 +100,44 @@ struct File
     RegularFileFacts facts;
 };
 
+struct Seen
+{
+    quint64 size;
+    FileIdentity identity;
+    qsizetype index;
+};
+
+// Stable, by size alone: a radix sort of a few passes, as many as the largest size needs.
+void sortBySize(std::vector<Seen>& seen)
+{
+    constexpr int kBits = 11;
+    quint64 largest = 0;
+    for (const Seen& s : seen)
+        largest = std::max(largest, s.size);
+    std::vector<Seen> other(seen.size());
+    for (int shift = 0; shift == 0 || (shift < 64 && (largest >> shift) != 0); shift += kBits) {
+        std::vector<size_t> start((size_t(1) << kBits) + 1, 0);
+        for (const Seen& s : seen)
+            ++start[((s.size >> shift) & ((1u << kBits) - 1)) + 1];
+        for (size_t d = 1; d < start.size(); ++d)
+            start[d] += start[d - 1];
+        for (const Seen& s : seen)
+            other[start[(s.size >> shift) & ((1u << kBits) - 1)]++] = s;
+        seen.swap(other);
+    }
+}
+
+struct SizeGroup
+{
+    qsizetype firstFile;
+    qsizetype fileCount;
+    qsizetype given; // the paths given for its files
+};
+
 struct Member
 {
     qsizetype file = -1;
     ReadOnlyFile reader;
-    QByteArray piece;
 };
 using Candidates = std::vector<Member>;
 
@@ -114,12 +151,14 @@ public:
         : m_paths(paths), m_files(files), m_names(names), m_stop(stop)
     {}
 
-    QList<QList<qsizetype>> run(const QList<qsizetype>& group)
+    // The files `first` to `first + count` (all of one size).
+    std::vector<std::vector<qsizetype>> run(qsizetype first, qsizetype count)
     {
-        const qint64 size = m_files[size_t(group.front())].facts.size;
+        const qint64 size = m_files[size_t(first)].facts.size;
         std::vector<Candidates> open(1);
-        for (qsizetype f : group)
-            open.front().push_back(Member{f, {}, {}});
+        open.front().reserve(size_t(count));
+        for (qsizetype f = first; f < first + count; ++f)
+            open.front().push_back(Member{f, {}});
         for (qint64 offset = 0; !open.empty();) {
             if (m_stop())
                 return {};
@@ -153,7 +192,7 @@ private:
     void leftAlone(const Member& m)
     {
         if (m_files[size_t(m.file)].nameCount > 1)
-            m_found.append(QList<qsizetype>{m.file});
+            m_found.push_back({m.file});
     }
 
     void found(Candidates& c)
@@ -162,42 +201,60 @@ private:
             leftAlone(c.front());
             return;
         }
-        QList<qsizetype> files;
+        std::vector<qsizetype> files;
+        files.reserve(c.size());
         for (const Member& m : c)
-            files.append(m.file);
-        m_found.append(std::move(files));
+            files.push_back(m.file);
+        m_found.push_back(std::move(files));
     }
 
     void splitByPiece(Candidates c, qint64 offset, qint64 length, std::vector<Candidates>& next)
     {
         const bool hold = qsizetype(c.size()) <= kMaxHeldOpen;
-        // Classes by the bytes of their first member's piece.
-        std::vector<Candidates> classes;
-        QMultiHash<size_t, size_t> byHash;
-        for (Member& m : c) {
-            m.piece.resize(qsizetype(length));
-            if (!openIfClosed(m) || !m.reader.readAt(offset, m.piece.data(), length)) {
+        // The pieces themselves, or for very many files their digests, side by side.
+        const bool digests = qint64(c.size()) * length > kMaxPieceBytes;
+        const qint64 keyLength = digests ? kDigestBytes : length;
+        m_keys.resize(c.size() * size_t(keyLength));
+        if (digests)
+            m_piece.resize(size_t(length));
+        const auto keyOf = [&](size_t k) { return m_keys.data() + k * size_t(keyLength); };
+        std::vector<size_t> read;
+        read.reserve(c.size());
+        for (size_t k = 0; k < c.size(); ++k) {
+            Member& m = c[k];
+            char* into = digests ? m_piece.data() : keyOf(k);
+            if (!openIfClosed(m) || !m.reader.readAt(offset, into, length)) {
                 leftAlone(m);
                 continue;
             }
             if (!hold)
                 m.reader.close();
-            const size_t hash = qHashBits(m.piece.constData(), size_t(length));
-            size_t into = classes.size();
-            for (auto it = byHash.constFind(hash); it != byHash.cend() && it.key() == hash; ++it)
-                if (classes[it.value()].front().piece == m.piece)
-                    into = it.value();
-            if (into == classes.size()) {
-                byHash.insert(hash, into);
-                classes.emplace_back();
+            if (digests) {
+                const QByteArray digest = QCryptographicHash::hash(QByteArrayView(into, length),
+                                                                   QCryptographicHash::Blake2b_256);
+                std::copy(digest.cbegin(), digest.cend(), keyOf(k));
             }
-            classes[into].push_back(std::move(m));
+            read.push_back(k);
         }
-        for (Candidates& k : classes) {
-            if (k.size() > 1)
-                next.push_back(std::move(k));
-            else
-                leftAlone(k.front());
+        // Equal pieces next to each other: no hash to trust, and no pair compared twice.
+        const auto compare = [&](size_t a, size_t b) {
+            return std::memcmp(keyOf(a), keyOf(b), size_t(keyLength));
+        };
+        std::sort(read.begin(), read.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
+        for (size_t at = 0; at < read.size();) {
+            size_t end = at + 1;
+            while (end < read.size() && compare(read[at], read[end]) == 0)
+                ++end;
+            if (end - at == 1) {
+                leftAlone(c[read[at]]);
+            } else {
+                Candidates same;
+                same.reserve(end - at);
+                for (size_t k = at; k < end; ++k)
+                    same.push_back(std::move(c[read[k]]));
+                next.push_back(std::move(same));
+            }
+            at = end;
         }
     }
 
@@ -249,7 +306,9 @@ private:
     const std::vector<File>& m_files;
     const std::vector<qsizetype>& m_names;
     const std::function<bool()>& m_stop;
-    QList<QList<qsizetype>> m_found;
+    std::vector<std::vector<qsizetype>> m_found;
+    std::vector<char> m_keys;
+    std::vector<char> m_piece;
 };
 
 } // namespace
@@ -271,51 +330,53 @@ QList<DuplicateGroup> findIdenticalFiles(const QStringList& paths, const FilePro
     };
     const std::function<bool()> stop = [&] { return cancelled.load(); };
 
-    parallelFor(
-        n,
-        [&](qsizetype i) {
-            facts[size_t(i)] = regularFileFacts(paths[i]);
-            if ((i & 255) == 0)
-                step(0);
-        },
-        stop);
+    // A run of paths to each thread at a time: one shared counter taken per path, and
+    // neighbouring facts written by different threads, would cost more than the stat.
+    constexpr qsizetype kRun = 64;
+    parallelFor((n + kRun - 1) / kRun,
+                [&](qsizetype run) {
+                    for (qsizetype i = run * kRun; i < std::min(n, (run + 1) * kRun); ++i)
+                        facts[size_t(i)] = regularFileFacts(paths[i]);
+                    if ((run & 3) == 0)
+                        step(0);
+                },
+                stop);
     if (cancelled)
         return {};
 
-    // Each file once, by all its names; files by size, and a size of one file needs no reading.
-    struct Seen
-    {
-        qint64 size;
-        FileIdentity identity;
-        qsizetype index;
-    };
+    // The regular files by size, then inode, then as given; what follows on one thread is
+    // kept to a few passes over flat arrays, since under load it waits longest.
     std::vector<Seen> seen;
     seen.reserve(size_t(n));
     for (qsizetype i = 0; i < n; ++i)
         if (facts[size_t(i)])
-            seen.push_back(Seen{facts[size_t(i)]->size, facts[size_t(i)]->identity, i});
-    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
-        if (a.size != b.size)
-            return a.size < b.size;
-        return a.identity != b.identity ? a.identity < b.identity : a.index < b.index;
-    });
+            seen.push_back(Seen{quint64(facts[size_t(i)]->size), facts[size_t(i)]->identity, i});
+    sortBySize(seen);
+
+    // Each file once, by all its names; the files of one size side by side, and a size of one
+    // file needs no reading.
     std::vector<File> files;
-    std::vector<qsizetype> names; // of each file in turn, each in the order given
+    files.reserve(seen.size());
+    std::vector<qsizetype> names; // of each file in turn, in the order given
     names.reserve(seen.size());
-    QList<QList<qsizetype>> found;
-    QList<QList<qsizetype>> sameSize;
-    QList<qsizetype> sameSizeGiven; // the paths given for each
+    std::vector<std::vector<qsizetype>> alone; // files of several names, alone in their size
+    std::vector<SizeGroup> sameSize;
     qsizetype settled = n - qsizetype(seen.size());
     for (size_t at = 0; at < seen.size();) {
+        size_t end = at + 1;
+        while (end < seen.size() && seen[end].size == seen[at].size)
+            ++end;
+        if (end - at > 1)
+            std::stable_sort(seen.begin() + qsizetype(at), seen.begin() + qsizetype(end),
+                             [](const Seen& a, const Seen& b) { return a.identity < b.identity; });
         const qsizetype firstFile = qsizetype(files.size());
-        size_t end = at;
-        for (; end < seen.size() && seen[end].size == seen[at].size; ++end) {
-            const qsizetype i = seen[end].index;
-            if (end > at && seen[end].identity == seen[end - 1].identity) {
+        for (size_t k = at; k < end; ++k) {
+            const qsizetype i = seen[k].index;
+            if (k > at && seen[k].identity == seen[k - 1].identity) {
                 File& file = files.back();
                 const auto own = names.cbegin() + file.firstName;
                 if (std::none_of(own, own + file.nameCount,
-                                 [&](qsizetype k) { return paths[k] == paths[i]; })) {
+                                 [&](qsizetype other) { return paths[other] == paths[i]; })) {
                     names.push_back(i);
                     ++file.nameCount;
                 }
@@ -325,99 +386,80 @@ QList<DuplicateGroup> findIdenticalFiles(const QStringList& paths, const FilePro
             names.push_back(i);
         }
         const qsizetype fileCount = qsizetype(files.size()) - firstFile;
-        if (fileCount == 1) {
-            if (files.back().nameCount > 1)
-                found.append(QList<qsizetype>{firstFile});
-            settled += qsizetype(end - at);
+        if (fileCount > 1) {
+            sameSize.push_back(SizeGroup{firstFile, fileCount, qsizetype(end - at)});
         } else {
-            QList<qsizetype> group(fileCount);
-            std::iota(group.begin(), group.end(), firstFile);
-            sameSize.append(std::move(group));
-            sameSizeGiven.append(qsizetype(end - at));
+            if (files.back().nameCount > 1)
+                alone.push_back({firstFile});
+            settled += qsizetype(end - at);
         }
         at = end;
     }
     step(settled);
     // The costliest first, so that no thread is left with a large one at the end.
-    std::vector<qsizetype> order(size_t(sameSize.size()));
-    std::iota(order.begin(), order.end(), 0);
-    const auto cost = [&](qsizetype g) {
-        return qint64(sameSize[g].size()) *
-               std::max<qint64>(files[size_t(sameSize[g].front())].facts.size, 1);
+    const auto cost = [&](const SizeGroup& g) {
+        return qint64(g.fileCount) * std::max<qint64>(files[size_t(g.firstFile)].facts.size, 1);
     };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return cost(a) > cost(b); });
+    std::stable_sort(sameSize.begin(), sameSize.end(),
+                     [&](const SizeGroup& a, const SizeGroup& b) { return cost(a) > cost(b); });
 
-    std::vector<QList<QList<qsizetype>>> classes(static_cast<size_t>(sameSize.size()));
+    // Each group made up where it was found, oldest file first, each file's names in path
+    // order, with the index of its earliest name.
+    const auto groupOf = [&](std::vector<qsizetype>& found) {
+        std::sort(found.begin(), found.end(), [&](qsizetype a, qsizetype b) {
+            const File& fa = files[size_t(a)];
+            const File& fb = files[size_t(b)];
+            if (fa.facts.modified != fb.facts.modified)
+                return fa.facts.modified < fb.facts.modified;
+            return paths[names[size_t(fa.firstName)]] < paths[names[size_t(fb.firstName)]];
+        });
+        FoundGroup group;
+        group.files.reserve(qsizetype(found.size()));
+        for (qsizetype f : found) {
+            const File& file = files[size_t(f)];
+            std::vector<qsizetype> own(names.cbegin() + file.firstName,
+                                       names.cbegin() + file.firstName + file.nameCount);
+            if (group.first < 0 || own.front() < group.first)
+                group.first = own.front();
+            std::sort(own.begin(), own.end(),
+                      [&](qsizetype a, qsizetype b) { return paths[a] < paths[b]; });
+            QStringList shown;
+            shown.reserve(qsizetype(own.size()));
+            for (qsizetype i : own)
+                shown.append(paths[i]);
+            group.files.append(std::move(shown));
+        }
+        return group;
+    };
+    std::vector<std::vector<FoundGroup>> found(sameSize.size());
     parallelFor(
-        sameSize.size(),
+        qsizetype(sameSize.size()),
         [&](qsizetype k) {
-            const qsizetype g = order[size_t(k)];
-            classes[size_t(g)] = SameSizeSearch(paths, files, names, stop).run(sameSize[g]);
-            step(sameSizeGiven[g]);
+            const SizeGroup& g = sameSize[size_t(k)];
+            for (std::vector<qsizetype>& c :
+                 SameSizeSearch(paths, files, names, stop).run(g.firstFile, g.fileCount))
+                found[size_t(k)].push_back(groupOf(c));
+            step(g.given);
         },
         stop, [] { useOwnDescriptorTable(); });
     if (cancelled)
         return {};
-    for (QList<QList<qsizetype>>& c : classes)
-        found.append(std::move(c));
-
-    // Each group oldest file first, each file's names in path order.
-    const auto byPath = [&](qsizetype a, qsizetype b) { return paths[a] < paths[b]; };
-    QList<IndexGroup> groups;
-    groups.reserve(found.size());
-    for (QList<qsizetype>& g : found) {
-        for (qsizetype f : g) {
-            const auto own = names.begin() + files[size_t(f)].firstName;
-            std::sort(own, own + files[size_t(f)].nameCount, byPath);
-        }
-        std::stable_sort(g.begin(), g.end(), [&](qsizetype a, qsizetype b) {
-            const File& fa = files[size_t(a)];
-            const File& fb = files[size_t(b)];
-            return fa.facts.modified != fb.facts.modified
-                       ? fa.facts.modified < fb.facts.modified
-                       : byPath(names[size_t(fa.firstName)], names[size_t(fb.firstName)]);
-        });
-        IndexGroup group;
-        group.reserve(g.size());
-        for (qsizetype f : g) {
-            const auto own = names.cbegin() + files[size_t(f)].firstName;
-            group.append(QList<qsizetype>(own, own + files[size_t(f)].nameCount));
-        }
-        groups.append(std::move(group));
-    }
-    return pathGroupsInGivenOrder(paths, groups);
+    std::vector<FoundGroup> groups;
+    for (std::vector<qsizetype>& f : alone)
+        groups.push_back(groupOf(f));
+    for (std::vector<FoundGroup>& g : found)
+        std::move(g.begin(), g.end(), std::back_inserter(groups));
+    return inGivenOrder(std::move(groups));
 }
 
-QList<DuplicateGroup> pathGroupsInGivenOrder(const QStringList& paths,
-                                             const QList<IndexGroup>& groups)
+QList<DuplicateGroup> inGivenOrder(std::vector<FoundGroup> groups)
 {
-    std::vector<std::pair<qsizetype, const IndexGroup*>> ordered;
-    for (const IndexGroup& g : groups) {
-        qsizetype first = -1;
-        for (const QList<qsizetype>& file : g)
-            for (qsizetype i : file)
-                if (first < 0 || i < first)
-                    first = i;
-        if (first >= 0)
-            ordered.emplace_back(first, &g);
-    }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(groups.begin(), groups.end(),
+              [](const FoundGroup& a, const FoundGroup& b) { return a.first < b.first; });
     QList<DuplicateGroup> result;
-    result.reserve(qsizetype(ordered.size()));
-    for (const auto& [first, group] : ordered) {
-        DuplicateGroup files;
-        files.reserve(group->size());
-        for (const QList<qsizetype>& file : *group) {
-            QStringList names;
-            names.reserve(file.size());
-            for (qsizetype i : file)
-                names.append(paths[i]);
-            files.append(std::move(names));
-        }
-        result.append(std::move(files));
-    }
+    result.reserve(qsizetype(groups.size()));
+    for (FoundGroup& g : groups)
+        result.append(std::move(g.files));
     return result;
 }
 

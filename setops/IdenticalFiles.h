@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace lmx {
 
@@ -26,11 +27,13 @@ using FileProgress = std::function<bool(qsizetype done, qsizetype total)>;
 QList<DuplicateGroup> findIdenticalFiles(const QStringList& paths,
                                          const FileProgress& progress = {});
 
-// Groups of files, each file by its indexes into `paths` and each group already in its own
-// order, as groups of paths in the order of their earliest index: the order both searches
-// give their groups in.
-using IndexGroup = QList<QList<qsizetype>>;
-QList<DuplicateGroup> pathGroupsInGivenOrder(const QStringList& paths,
-                                             const QList<IndexGroup>& groups);
+// A group found, with the index into the paths searched of its earliest name.
+struct FoundGroup
+{
+    qsizetype first = -1;
+    DuplicateGroup files;
+};
+// The groups in the order of their earliest names: the order both searches give them in.
+QList<DuplicateGroup> inGivenOrder(std::vector<FoundGroup> groups);
 
 } // namespace lmx

@@ -1,9 +1,12 @@
 // Duplicate pictures among 30000 files (LMX_DUP_FILES), a tenth of them copies of others and
 // a twentieth resized and recompressed copies: the exact search against reading every file
-// once, and the near search against the reduced decode of every picture, all on every core,
-// each the median of three runs after one that warms the page cache.
+// once, and the near search against the reduced decode of every picture, all on every core.
+// Figure and baseline run by turns, each once to warm up and then five times (LMX_DUP_RUNS),
+// so that a change of the machine's load falls on both; the medians. The files are in the
+// page cache for both (written just before, and read by the warm-up runs).
 #include "imaging/ImageDecoder.h"
 #include "imaging/SimilarPictures.h"
+#include "platform/OwnDescriptorTable.h"
 #include "platform/ParallelFor.h"
 #include "setops/IdenticalFiles.h"
 #include "support/SyntheticPhoto.h"
@@ -20,23 +23,57 @@
 #include <functional>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace lmx;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-double medianMs(const std::function<void()>& run)
+struct Medians
 {
-    run();
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i) {
+    double figure = 0;
+    double baseline = 0;
+};
+
+Medians medianMs(const std::function<void()>& figure, const std::function<void()>& baseline)
+{
+    const int runs = std::max(1, qEnvironmentVariableIntValue("LMX_DUP_RUNS") > 0
+                                     ? qEnvironmentVariableIntValue("LMX_DUP_RUNS")
+                                     : 5);
+    const auto timed = [](const std::function<void()>& run) {
         QElapsedTimer timer;
         timer.start();
         run();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    figure();
+    baseline();
+    std::vector<double> f, b;
+    for (int i = 0; i < runs; ++i) {
+        b.push_back(timed(baseline));
+        f.push_back(timed(figure));
     }
-    std::sort(times.begin(), times.end());
-    return times[1];
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(f), median(b)};
+}
+
+// The plainest reading of a file whole: open, read to its end, close.
+qint64 readWhole(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    static thread_local std::vector<char> buffer(1 << 20);
+    qint64 total = 0;
+    for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+        total += got;
+    ::close(fd);
+    return total;
 }
 
 QByteArray loadNow()
@@ -88,25 +125,42 @@ int main(int argc, char** argv)
     made.clear();
 
     qsizetype exactGroups = 0, nearGroups = 0;
-    const double readAll = medianMs([&] {
-        std::atomic<qint64> bytes{0};
-        parallelFor(paths.size(), [&](qsizetype i) {
-            QFile file(paths[i]);
-            if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                bytes += file.readAll().size();
-        });
-    });
-    const double exact = medianMs([&] { exactGroups = findIdenticalFiles(paths).size(); });
+    std::atomic<qint64> bytes{0};
+    const Medians exact =
+        medianMs([&] { exactGroups = findIdenticalFiles(paths).size(); },
+                 [&] {
+                     parallelFor(paths.size(), [&](qsizetype i) {
+                         QFile file(paths[i]);
+                         if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                             bytes += file.readAll().size();
+                     });
+                 });
     std::printf("exact: %.0f ms, reading every file once %.0f ms: %.2fx (goal 1.3x); %lld "
                 "groups; load %s\n",
-                exact, readAll, exact / readAll, qlonglong(exactGroups), loadNow().constData());
+                exact.figure, exact.baseline, exact.figure / exact.baseline, qlonglong(exactGroups),
+                loadNow().constData());
+    // The strictest reading: plain system calls, and each helper thread opening files in a
+    // descriptor table of its own as the search does.
+    const Medians strict =
+        medianMs([&] { exactGroups = findIdenticalFiles(paths).size(); },
+                 [&] {
+                     parallelFor(
+                         paths.size(), [&](qsizetype i) { bytes += readWhole(paths[i]); },
+                         [] { return false; }, [] { useOwnDescriptorTable(); });
+                 });
+    std::printf("exact: %.0f ms, reading every file once as the search reads %.0f ms: %.2fx; "
+                "load %s\n",
+                strict.figure, strict.baseline, strict.figure / strict.baseline,
+                loadNow().constData());
 
-    const double decodeAll = medianMs([&] {
-        parallelFor(paths.size(), [&](qsizetype i) { ImageDecoder::decodeFile(paths[i], 64); });
-    });
-    const double near = medianMs([&] { nearGroups = findSimilarPictures(paths).size(); });
+    const Medians near = medianMs(
+        [&] { nearGroups = findSimilarPictures(paths).size(); },
+        [&] {
+            parallelFor(paths.size(), [&](qsizetype i) { ImageDecoder::decodeFile(paths[i], 64); });
+        });
     std::printf("near: %.0f ms, the reduced decode of every picture %.0f ms: %.2fx (goal 1.2x); "
                 "%lld groups; load %s\n",
-                near, decodeAll, near / decodeAll, qlonglong(nearGroups), loadNow().constData());
+                near.figure, near.baseline, near.figure / near.baseline, qlonglong(nearGroups),
+                loadNow().constData());
     return 0;
 }
