@@ -19,9 +19,11 @@ namespace {
 
 struct File
 {
-    QList<qsizetype> names; // indexes into the paths, each path once
+    qsizetype name = 0;          // its first, as an index into the paths
+    QList<qsizetype> otherNames; // each path once; empty (and unallocated) for most files
     RegularFileFacts facts;
     std::optional<PictureSignature> signature;
+    qsizetype nameCount() const { return 1 + otherNames.size(); }
 };
 
 qsizetype rootOf(std::vector<qsizetype>& parent, qsizetype i)
@@ -48,13 +50,14 @@ std::vector<File> filesOf(const QStringList& paths,
     for (size_t k = 0; k < order.size(); ++k) {
         const qsizetype i = order[k];
         if (k > 0 && facts[size_t(i)]->identity == facts[size_t(order[k - 1])]->identity) {
-            QList<qsizetype>& names = files.back().names;
-            if (std::none_of(names.cbegin(), names.cend(),
+            File& file = files.back();
+            if (paths[file.name] != paths[i] &&
+                std::none_of(file.otherNames.cbegin(), file.otherNames.cend(),
                              [&](qsizetype other) { return paths[other] == paths[i]; }))
-                names.append(i);
+                file.otherNames.append(i);
             continue;
         }
-        files.push_back(File{{i}, *facts[size_t(i)], std::nullopt});
+        files.push_back(File{i, {}, *facts[size_t(i)], std::nullopt});
     }
     return files;
 }
@@ -68,7 +71,11 @@ QList<DuplicateGroup> findSimilarPictures(const QStringList& paths, const FilePr
     // Looked at first: a FIFO or device is no picture and must not block a decoder, and a
     // file of several names is decoded once.
     std::vector<std::optional<RegularFileFacts>> facts(static_cast<size_t>(n));
-    parallelFor(n, [&](qsizetype i) { facts[size_t(i)] = regularFileFacts(paths[i]); });
+    constexpr qsizetype kRun = 64; // paths to a thread at a time, as for identical files
+    parallelFor((n + kRun - 1) / kRun, [&](qsizetype run) {
+        for (qsizetype i = run * kRun; i < std::min(n, (run + 1) * kRun); ++i)
+            facts[size_t(i)] = regularFileFacts(paths[i]);
+    });
     std::vector<File> files = filesOf(paths, facts);
 
     std::atomic<qsizetype> done{n -
@@ -80,10 +87,10 @@ QList<DuplicateGroup> findSimilarPictures(const QStringList& paths, const FilePr
         qsizetype(files.size()),
         [&](qsizetype f) {
             File& file = files[size_t(f)];
-            const QString& path = paths[file.names.front()];
+            const QString& path = paths[file.name];
             file.signature =
                 cache ? cache->signatureOf(path, file.facts) : pictureSignatureOfFile(path);
-            const qsizetype now = done += file.names.size();
+            const qsizetype now = done += file.nameCount();
             if (progress) {
                 const std::scoped_lock lock(reporting);
                 if (!cancelled && !progress(now, n))
@@ -108,21 +115,32 @@ QList<DuplicateGroup> findSimilarPictures(const QStringList& paths, const FilePr
         for (qsizetype b : close[a])
             parent[size_t(rootOf(parent, qsizetype(a)))] = rootOf(parent, b);
 
+    // Only the groups: of two files or more, or of one of several names.
+    std::vector<qsizetype> roots(decoded.size());
+    std::vector<qsizetype> filesOfRoot(decoded.size(), 0);
+    for (size_t a = 0; a < decoded.size(); ++a)
+        ++filesOfRoot[size_t(roots[a] = rootOf(parent, qsizetype(a)))];
     std::map<qsizetype, std::vector<qsizetype>> components; // files, by root
     for (size_t a = 0; a < decoded.size(); ++a)
-        components[rootOf(parent, qsizetype(a))].push_back(decoded[a]);
+        if (filesOfRoot[size_t(roots[a])] > 1 || files[size_t(decoded[a])].nameCount() > 1)
+            components[roots[a]].push_back(decoded[a]);
     for (size_t f = 0; f < files.size(); ++f)
-        if (!files[f].signature && files[f].names.size() > 1)
+        if (!files[f].signature && files[f].nameCount() > 1)
             components[-1 - qsizetype(f)].push_back(qsizetype(f));
 
     std::vector<FoundGroup> found;
     for (auto& [root, members] : components) {
-        if (members.size() < 2 && files[size_t(members.front())].names.size() < 2)
-            continue;
+        // Each file's names in path order.
         for (qsizetype f : members) {
-            QList<qsizetype>& names = files[size_t(f)].names;
+            File& file = files[size_t(f)];
+            if (file.otherNames.isEmpty())
+                continue;
+            QList<qsizetype> names = file.otherNames;
+            names.prepend(file.name);
             std::sort(names.begin(), names.end(),
                       [&](qsizetype a, qsizetype b) { return paths[a] < paths[b]; });
+            file.name = names.takeFirst();
+            file.otherNames = names;
         }
         std::stable_sort(members.begin(), members.end(), [&](qsizetype x, qsizetype y) {
             const File& p = files[size_t(x)];
@@ -137,16 +155,19 @@ QList<DuplicateGroup> findSimilarPictures(const QStringList& paths, const FilePr
                 return p.facts.size > q.facts.size;
             if (p.facts.modified != q.facts.modified)
                 return p.facts.modified < q.facts.modified;
-            return paths[p.names.front()] < paths[q.names.front()];
+            return paths[p.name] < paths[q.name];
         });
         FoundGroup group;
         for (qsizetype f : members) {
-            QStringList shown;
-            for (qsizetype i : files[size_t(f)].names) {
+            const File& file = files[size_t(f)];
+            QStringList shown{paths[file.name]};
+            qsizetype first = file.name;
+            for (qsizetype i : file.otherNames) {
                 shown.append(paths[i]);
-                if (group.first < 0 || i < group.first)
-                    group.first = i;
+                first = std::min(first, i);
             }
+            if (group.first < 0 || first < group.first)
+                group.first = first;
             group.files.append(std::move(shown));
         }
         found.push_back(std::move(group));

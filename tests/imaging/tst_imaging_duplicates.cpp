@@ -57,14 +57,16 @@ void link(const QString& from, const QString& to)
     QVERIFY(::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0);
 }
 
-// The times each file of a folder is opened, by the name it is opened by.
+// The times each file of a folder is opened, by the name it is opened by. Closes are watched
+// too: the system merges an event with an unread one just like it, so two opens in a row
+// would count as one.
 class OpenCounter
 {
 public:
     explicit OpenCounter(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        if (m_fd >= 0 &&
-            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN) < 0) {
+        if (m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                             IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
             ::close(m_fd);
             m_fd = -1;
         }
@@ -83,7 +85,7 @@ public:
         for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0)
+                if (event->len > 0 && (event->mask & IN_OPEN))
                     ++counted[QFile::decodeName(event->name)];
                 at += ssize_t(sizeof(inotify_event) + event->len);
             }
