@@ -236,7 +236,8 @@ private:
             }
             read.push_back(k);
         }
-        // Equal pieces next to each other: no hash to trust, and no pair compared twice.
+        // Equal pieces next to each other by their bytes (or digests): no weak hash to trust,
+        // and no pair of many compared.
         const auto compare = [&](size_t a, size_t b) {
             return std::memcmp(keyOf(a), keyOf(b), size_t(keyLength));
         };
