@@ -381,10 +381,9 @@ private Q_SLOTS:
 
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
-        addRecord(doc->finalSet(), u"copy"_s, path(u"copy.jpg"_s));
-        addRecord(doc->finalSet(), u"one"_s, path(u"one.jpg"_s));
-        addRecord(doc->finalSet(), u"link"_s, path(u"one_link.jpg"_s));
-        doc->Reindex();
+        addRecord(*doc, u"copy"_s, path(u"copy.jpg"_s));
+        addRecord(*doc, u"one"_s, path(u"one.jpg"_s));
+        addRecord(*doc, u"link"_s, path(u"one_link.jpg"_s));
         ui.answer(Answer::No);
         ui.onDialog(searchToTheEnd);
         QList<DuplicatesRequest::Entry> shown;
