@@ -3,7 +3,8 @@
 // once, and the near search against the reduced decode of every picture, all on every core.
 // Figure and baseline run by turns, each once to warm up and then five times (LMX_DUP_RUNS),
 // so that a change of the machine's load falls on both; the medians. The files are in the
-// page cache for both (written just before, and read by the warm-up runs).
+// page cache for both (written just before, and read by the warm-up runs); with
+// LMX_DUP_COLD=1 they are dropped from it before each run of either instead.
 #include "imaging/ImageDecoder.h"
 #include "imaging/SimilarPictures.h"
 #include "platform/OwnDescriptorTable.h"
@@ -31,6 +32,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QStringList cachedFiles;
+
+void dropFromCache()
+{
+    for (const QString& path : std::as_const(cachedFiles)) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    }
+}
+
 struct Medians
 {
     double figure = 0;
@@ -52,7 +66,9 @@ Medians medianMs(const std::function<void()>& figure, const std::function<void()
     baseline();
     std::vector<double> f, b;
     for (int i = 0; i < runs; ++i) {
+        dropFromCache();
         b.push_back(timed(baseline));
+        dropFromCache();
         f.push_back(timed(figure));
     }
     const auto median = [](std::vector<double>& v) {
@@ -123,6 +139,11 @@ int main(int argc, char** argv)
         file.write(bytes);
     });
     made.clear();
+    const bool cold = qEnvironmentVariableIntValue("LMX_DUP_COLD") == 1;
+    if (cold)
+        cachedFiles = paths;
+    std::printf("page cache: %s for figure and baseline alike\n",
+                cold ? "dropped before each run" : "warm");
 
     qsizetype exactGroups = 0, nearGroups = 0;
     std::atomic<qint64> bytes{0};
