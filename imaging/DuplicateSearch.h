@@ -25,7 +25,8 @@ struct DuplicateSearchInput
 // The groups of records whose pictures are duplicates, the one to keep first and every other
 // entry marked, with each file's size, date, pixels and a small thumbnail. Records of one file
 // (of one path, or of hard links to one inode) are duplicates of each other too, and share its
-// number in the group. Empty when `progress` cancelled.
+// number in the group. Empty when `progress` (called as findIdenticalFiles calls it)
+// cancelled.
 std::optional<QList<QList<DuplicatesRequest::Entry>>>
 searchDuplicates(const DuplicateSearchInput& input, const FileProgress& progress);
 

@@ -148,7 +148,7 @@ bool FindDuplicates(CLumarexDoc& doc, DuplicateSource source)
     for (const QList<DuplicatesRequest::Entry>& group : std::as_const(choice.groups)) {
         QSet<int> kept;
         for (const DuplicatesRequest::Entry& e : group)
-            if (!e.marked)
+            if (!e.marked && e.file >= 0)
                 kept.insert(e.file);
         for (const DuplicatesRequest::Entry& e : group) {
             if (!e.marked || e.record < 0 || e.record >= records || seenRecords.contains(e.record))

@@ -18,11 +18,14 @@ using DuplicateGroup = QList<QStringList>;
 // only files that share a size are opened, each once whatever its names, and read side by
 // side, the first 4 KiB and then larger pieces, only while they still agree: what differs is
 // left at its first difference, and what is equal is read once to its end, compared byte for
-// byte. A path that is not a regular file, or cannot be read, is in no group; a path given
-// twice is one name; the names of one file are always of one group, unread. Each group holds
-// two or more names; its files the oldest first (then by name), each file's names in path
-// order; groups in the order of their first name in `paths`. `progress(done, total)` is
-// called now and then from any thread; false cancels, and the result is then empty.
+// byte (by BLAKE2b past the first piece where very many files agree in it). A path that is not a
+// regular file, or cannot be read, is in no group; a path given twice is one name; the names of one
+// file are always of one group, unread. Each group holds two or more names; its files the oldest
+// first (then by name), each file's names in path order; groups in the order of their first name in
+// `paths`. `progress(done, total)` is called now and then from any thread; false cancels, and the
+// result is then empty. Some of those threads have descriptor tables of their own
+// (OwnDescriptorTable.h): `progress` keeps to memory (atomics, a lock) and posts no event, since
+// waking a thread's event loop writes to a descriptor those threads do not have.
 using FileProgress = std::function<bool(qsizetype done, qsizetype total)>;
 QList<DuplicateGroup> findIdenticalFiles(const QStringList& paths,
                                          const FileProgress& progress = {});
