@@ -1,6 +1,7 @@
 #include "imaging/DuplicateSearch.h"
 
 #include "imaging/ImageDecoder.h"
+#include "imaging/PictureHashCache.h"
 #include "imaging/SimilarPictures.h"
 #include "platform/ImagePath.h"
 #include "platform/ParallelFor.h"
@@ -65,8 +66,15 @@ searchDuplicates(const DuplicateSearchInput& input, const FileProgress& progress
             cancelled = true;
         return !cancelled.load();
     };
-    QList<DuplicateGroup> found = input.near ? findSimilarPictures(files.paths, reported)
-                                             : findIdenticalFiles(files.paths, reported);
+    QList<DuplicateGroup> found;
+    if (input.near) {
+        // Beside the thumbnails: a second search decodes only the pictures that changed.
+        PictureHashCache cache;
+        found = findSimilarPictures(files.paths, reported, &cache);
+        cache.save();
+    } else {
+        found = findIdenticalFiles(files.paths, reported);
+    }
     if (cancelled)
         return std::nullopt;
     // A file given by several records is a duplicate in the set whatever the search says.

@@ -3,6 +3,7 @@
 // point, the preliminary set and the trash.
 #include "imaging/DuplicatesCommand.h"
 #include "imaging/DuplicatesRequest.h"
+#include "imaging/PictureHashCache.h"
 #include "setops/SearchProgressRequest.h"
 #include "support/DocumentFixture.h"
 #include "support/ScriptedUserInterface.h"
@@ -160,8 +161,11 @@ private Q_SLOTS:
                     DuplicatesRequest::kThumbnailSide);
         }
         QCOMPARE(entries.at(0).pixels, QSize(800, 600));
-        if (near)
+        if (near) {
             QCOMPARE(entries.at(2).pixels, QSize(400, 300));
+            // The likeness of every picture searched is kept for the next search.
+            QVERIFY(PictureHashCache().size() >= 5);
+        }
 
         QCOMPARE(doc->finalSet().column(FieldName), left);
         QVERIFY(doc->IsModified());
