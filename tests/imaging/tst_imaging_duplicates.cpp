@@ -278,7 +278,8 @@ private Q_SLOTS:
         QCOMPARE(PictureHashCache(cacheFile).size(), 0);
     }
 
-    // Names that are not UTF-8 are read by their bytes, small and large files alike.
+    // Names that are not UTF-8 are read by their bytes, small and large files alike, and the
+    // tool prints them so.
     void namesNotInUtf8AreCompared()
     {
         RawNameFolder dir;
@@ -303,6 +304,13 @@ private Q_SLOTS:
         QList<QStringList> expected{large, small};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(groups, expected);
+
+        // The tool prints such names by their bytes, as a script finds the files.
+        const ToolRun run = runTool({u"duplicates"_s, dir.path()});
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+        for (const QByteArray& name : {kCp1251Holiday, kUndecodable})
+            QVERIFY2(run.out.split('\n').contains(folder + name), run.out.constData());
     }
 
     // The tool: the pictures of a folder or of a set's records, groups apart by an empty line;
