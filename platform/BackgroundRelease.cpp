@@ -1,11 +1,8 @@
 #include "platform/BackgroundRelease.h"
 
+#include "platform/Executor.h"
+
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace lmx {
 namespace {
@@ -20,76 +17,22 @@ public:
     ~Releaser()
     {
         g_releaserGone = true;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        // What is queued is freed even when the program is ending: nothing is left over.
+        m_freeing.waitForDone();
     }
 
     void push(std::unique_ptr<BackgroundRelease::Item> item)
     {
-        std::unique_lock lock(m_mutex);
-        if (!startLocked()) {
-            lock.unlock();
-            item.reset(); // no thread to be had: freed here, as before
-            return;
-        }
-        m_items.push_back(std::move(item));
-        lock.unlock();
-        m_wake.notify_one();
+        // One thread in the order the values came: freeing is bound by the allocator's lock.
+        m_freeing.run([item = std::shared_ptr<BackgroundRelease::Item>(std::move(item))]() mutable {
+            item.reset();
+        });
     }
 
-    void waitIdle()
-    {
-        std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return m_items.empty() && !m_busy; });
-    }
+    void waitIdle() { m_freeing.waitForDone(); }
 
 private:
-    bool startLocked()
-    {
-        if (m_thread.joinable())
-            return true;
-        if (m_stopping)
-            return false;
-        try {
-            m_thread = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-            return false;
-        }
-        return true;
-    }
-
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_items.empty(); });
-            // What is queued is freed even when the program is ending: nothing is left over.
-            if (m_items.empty())
-                return;
-            std::unique_ptr<BackgroundRelease::Item> item = std::move(m_items.front());
-            m_items.pop_front();
-            m_busy = true;
-            lock.unlock();
-            item.reset();
-            lock.lock();
-            m_busy = false;
-            if (m_items.empty())
-                m_idle.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<std::unique_ptr<BackgroundRelease::Item>> m_items;
-    std::thread m_thread;
-    bool m_busy = false;
-    bool m_stopping = false;
+    Executor m_freeing{1};
 };
 
 Releaser& releaser()

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/Executor.h"
+
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
-#include <vector>
 
 namespace lmx {
 
@@ -26,14 +26,18 @@ void parallelFor(qsizetype count, const Work& work, const Stop& stop,
         startHelper();
         run();
     };
-    const int helpers = std::clamp(QThread::idealThreadCount(), 1, 64) - 1;
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(std::min<qsizetype>(helpers, std::max<qsizetype>(count - 1, 0))));
-    for (qsizetype t = 0; t < helpers && t + 1 < count; ++t)
-        threads.emplace_back(helper);
-    run();
-    for (std::thread& thread : threads)
-        thread.join();
+    const qsizetype helpers =
+        std::min<qsizetype>(std::clamp(QThread::idealThreadCount(), 1, 64) - 1, count - 1);
+    if (helpers > 0) {
+        // The helpers' threads are this call's own and end with it, so startHelper() may
+        // change what a thread is (its descriptor table) without reaching other work.
+        Executor helping{int(helpers)};
+        for (qsizetype t = 0; t < helpers; ++t)
+            helping.run(helper);
+        run();
+        helping.waitForDone();
+    } else
+        run();
 }
 
 template <class Work, class Stop>
