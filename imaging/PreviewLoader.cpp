@@ -1,9 +1,6 @@
 #include "imaging/PreviewLoader.h"
 
 #include <QMutex>
-#include <QThreadPool>
-
-#include <optional>
 
 namespace lmx {
 namespace {
@@ -15,98 +12,56 @@ PreviewLoader::Decoder& testDecoder()
     return decoder;
 }
 
-} // namespace
-
-struct PreviewLoader::Shared
+struct Loaded
 {
-    struct Job
-    {
-        quint64 ticket = 0;
-        QString path;
-        int side = 0;
-    };
-
-    QMutex mutex;
-    PreviewLoader* owner = nullptr; // cleared by the owner's destructor, under the mutex
-    Decoder decoder;
-    std::optional<Job> next;
-    bool running = false;
-
-    // One picture at a time, always the one asked for last.
-    void run()
-    {
-        for (;;) {
-            Job job;
-            {
-                QMutexLocker lock(&mutex);
-                if (!next || !owner) {
-                    next.reset();
-                    running = false;
-                    return;
-                }
-                job = std::move(*next);
-                next.reset();
-            }
-            DecodedImage image;
-            if (!job.path.isEmpty()) {
-                const QString native = DecodedImage::nativePath(job.path);
-                image.assign(decoder ? decoder(native, job.side)
-                                     : ImageDecoder::decodeFile(native, job.side));
-            }
-            FileFactTexts facts = FileFactTexts::forImage(job.path, image);
-            QMutexLocker lock(&mutex);
-            if (!owner)
-                continue;
-            PreviewLoader* target = owner;
-            // Delivered only while the owner lives: its destruction drops events posted to it.
-            QMetaObject::invokeMethod(
-                target,
-                [target, ticket = job.ticket, image = std::move(image), facts = std::move(facts)] {
-                    if (ticket != target->m_latest || !target->m_waiting)
-                        return;
-                    target->m_waiting = false;
-                    Q_EMIT target->loaded(image, facts);
-                },
-                Qt::QueuedConnection);
-        }
-    }
+    DecodedImage image;
+    FileFactTexts facts;
 };
 
-PreviewLoader::PreviewLoader(QObject* parent)
-    : QObject(parent), m_shared(std::make_shared<Shared>())
+} // namespace
+
+PreviewLoader::PreviewLoader(QObject* parent) : QObject(parent)
 {
-    m_shared->owner = this;
     QMutexLocker lock(&testDecoderMutex);
-    m_shared->decoder = testDecoder();
+    m_decoder = testDecoder();
 }
 
-PreviewLoader::~PreviewLoader()
-{
-    // A decode still running finishes on its own and is dropped.
-    QMutexLocker lock(&m_shared->mutex);
-    m_shared->owner = nullptr;
-    m_shared->next.reset();
-}
+PreviewLoader::~PreviewLoader() = default;
 
 void PreviewLoader::load(const QString& path, int boundingSide)
 {
     m_waiting = true;
-    const quint64 ticket = ++m_latest;
-    QMutexLocker lock(&m_shared->mutex);
-    m_shared->next = Shared::Job{ticket, path, std::max(0, boundingSide)};
-    if (m_shared->running)
-        return;
-    m_shared->running = true;
-    std::shared_ptr<Shared> shared = m_shared;
-    QThreadPool::globalInstance()->start([shared] { shared->run(); });
+    // One picture at a time, always the one asked for last: the one still queued is dropped.
+    m_work.dropQueued();
+    m_latest.cancel();
+    m_latest = CancelToken();
+    const CancelToken token = m_latest;
+    const int side = std::max(0, boundingSide);
+    m_work.runThen(
+        this,
+        [decoder = m_decoder, path, side] {
+            Loaded out;
+            if (!path.isEmpty()) {
+                const QString native = DecodedImage::nativePath(path);
+                out.image.assign(decoder ? decoder(native, side)
+                                         : ImageDecoder::decodeFile(native, side));
+            }
+            out.facts = FileFactTexts::forImage(path, out.image);
+            return out;
+        },
+        [this, token](Loaded out) {
+            if (token.isCancelled() || !m_waiting)
+                return;
+            m_waiting = false;
+            Q_EMIT loaded(out.image, out.facts);
+        });
 }
 
 void PreviewLoader::cancel()
 {
-    ++m_latest;
+    m_latest.cancel();
     m_waiting = false;
-    QMutexLocker lock(&m_shared->mutex);
-    m_shared->next.reset();
+    m_work.dropQueued();
 }
 
 void PreviewLoader::setDecoderForTests(Decoder decoder)

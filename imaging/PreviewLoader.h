@@ -3,6 +3,8 @@
 #include "imaging/DecodedImage.h"
 #include "imaging/FileFacts.h"
 #include "imaging/ImageDecoder.h"
+#include "platform/CancelToken.h"
+#include "platform/Executor.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +17,8 @@ namespace lmx {
 // The pictures of the dialogs' previews, decoded on a worker thread at the size they are
 // shown at. Only the latest request counts: a request made while a decode runs replaces the
 // one still waiting (a key held down in a list decodes no picture it has passed), and the
-// result of an earlier request is never handed out.
+// result of an earlier request is never handed out. Closing the dialog never waits for a decode:
+// one still running finishes unseen.
 class PreviewLoader : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,8 @@ public:
     // Forgets the current request: nothing is handed out for it.
     void cancel();
     bool isLoading() const { return m_waiting; }
+    // Tests and benchmarks: true once no decode runs or waits and its result is on its way.
+    bool waitForDecodes(int msecs = -1) { return m_work.waitForDone(msecs); }
 
     // Tests and benchmarks: the decoder every loader made from now on calls on its worker
     // thread instead of the picture decoder; an empty function restores it.
@@ -41,11 +46,10 @@ Q_SIGNALS:
     void loaded(const lmx::DecodedImage& image, const lmx::FileFactTexts& facts);
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> m_shared;
     Decoder m_decoder;
-    quint64 m_latest = 0;
+    CancelToken m_latest;
     bool m_waiting = false;
+    Executor m_work{1, Executor::Priority::Normal, Executor::Ending::LetRunningFinish};
 };
 
 } // namespace lmx

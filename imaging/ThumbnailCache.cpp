@@ -5,6 +5,8 @@
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/TiffStripDecoder.h"
+#include "platform/CancelToken.h"
+#include "platform/Executor.h"
 #include "platform/FileByPath.h"
 
 #include <QCache>
@@ -14,11 +16,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
-#include <QRunnable>
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <array>
@@ -27,10 +27,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace lmx {
 namespace {
@@ -193,30 +189,6 @@ Outcome produce(const QString& path, int side, const QDateTime& mtime, qint64 si
     return out;
 }
 
-} // namespace
-
-// A nicer CPU share and the idle I/O class, per thread on Linux. Not the idle CPU policy: its
-// threads stall for long on a busy machine, and one stalled inside the allocator or the
-// kernel's memory map holds up the user-interface thread for whole frames. Set
-// once per thread: an unprivileged thread cannot take it back, which is why background work
-// has a pool of its own.
-void ThumbnailCache::lowerThreadPriorityForBackground()
-{
-    thread_local bool lowered = false;
-    if (lowered)
-        return;
-    lowered = true;
-    const auto tid = id_t(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, tid, 10);
-#ifdef SYS_ioprio_set
-    constexpr int kWhoProcess = 1;
-    constexpr int kClassIdle = 3;
-    ::syscall(SYS_ioprio_set, kWhoProcess, int(tid), kClassIdle << 13);
-#endif
-}
-
-namespace {
-
 // NotStored: decoded but the write failed (a full disk, a race with another writer). Not the
 // picture's fault: only this round counts it as through, a later round tries it again.
 enum class AheadOutcome { Made, AlreadyMade, Failed, NotStored, Skipped };
@@ -276,6 +248,10 @@ AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailu
 
 struct ThumbnailCache::Impl
 {
+    explicit Impl(const Options& o)
+        : aheadWork(o.workers, Executor::Priority::Background), options(o), screenWork(o.workers)
+    {}
+
     // A list being made ahead.
     struct AheadList
     {
@@ -293,7 +269,8 @@ struct ThumbnailCache::Impl
     std::array<AheadList, 2> ahead;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::shared_ptr<DecodeBudget> aheadBudget;
-    QThreadPool aheadPool;
+    // Threads of its own: a background thread's lowered priority cannot be raised again.
+    Executor aheadWork;
     int aheadInFlight = 0;
     quint64 frameHold = 0; // the frame holding work ahead, 0 when none
     quint64 nextFrameHold = 1;
@@ -312,13 +289,13 @@ struct ThumbnailCache::Impl
 
     Options options;
     std::unique_ptr<FreedesktopThumbnails> shared;
-    QThreadPool pool;
+    Executor screenWork;
     QCache<QString, Entry> done; // cost in KiB
     struct Pending
     {
         FileStamp stamp;
         quint64 ticket = 0;
-        std::shared_ptr<std::atomic_bool> cancelled;
+        CancelToken cancelled;
     };
     QHash<QString, Pending> pending;
     // Requests in the order they came, to give up the oldest when scrolling runs ahead.
@@ -340,7 +317,7 @@ struct ThumbnailCache::Impl
             order.pop_front();
             auto it = pending.find(key);
             if (it != pending.end() && it->ticket == ticket) {
-                it->cancelled->store(true);
+                it->cancelled.cancel();
                 pending.erase(it);
             }
         }
@@ -350,25 +327,23 @@ struct ThumbnailCache::Impl
 ThumbnailCache::ThumbnailCache(QObject* parent) : ThumbnailCache(Options(), parent) {}
 
 ThumbnailCache::ThumbnailCache(const Options& options, QObject* parent)
-    : QObject(parent), m_impl(std::make_unique<Impl>())
+    : QObject(parent), m_impl(std::make_unique<Impl>(options))
 {
-    m_impl->options = options;
     if (options.useFreedesktopCache)
         m_impl->shared = std::make_unique<FreedesktopThumbnails>(options.freedesktopRoot);
-    m_impl->pool.setMaxThreadCount(std::max(1, options.workers));
-    m_impl->aheadPool.setMaxThreadCount(std::max(1, options.workers));
     m_impl->aheadBudget = std::make_shared<DecodeBudget>(options.aheadDecodeBudgetBytes);
     m_impl->done.setMaxCost(int(std::clamp<qint64>(options.memoryBudgetBytes / 1024, 1, INT_MAX)));
 }
 
 ThumbnailCache::~ThumbnailCache()
 {
-    m_impl->pool.clear();
-    m_impl->aheadPool.clear();
+    m_impl->screenWork.dropQueued();
+    m_impl->aheadWork.dropQueued();
+    // Work ahead waiting for its turn or for memory would hold up the wait below.
     m_impl->gate->open();
     m_impl->aheadBudget->close();
-    m_impl->pool.waitForDone();
-    m_impl->aheadPool.waitForDone();
+    m_impl->screenWork.waitForDone();
+    m_impl->aheadWork.waitForDone();
 }
 
 int ThumbnailCache::defaultWorkers()
@@ -396,10 +371,10 @@ ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
     if (pendingIt != m_impl->pending.end() && pendingIt->stamp == stamp)
         return {};
     if (pendingIt != m_impl->pending.end())
-        pendingIt->cancelled->store(true);
+        pendingIt->cancelled.cancel();
 
     const quint64 ticket = m_impl->nextTicket++;
-    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    const CancelToken cancelled;
     m_impl->pending.insert(key, {stamp, ticket, cancelled});
     m_impl->order.emplace_back(key, ticket);
     m_impl->trim();
@@ -409,36 +384,36 @@ ThumbnailCache::Thumbnail ThumbnailCache::request(const QString& path, int side)
     const Decoder decoder = m_impl->options.decoder;
     std::shared_ptr<Gate> gate = m_impl->gate;
     gate->screenQueued();
+    Executor& work = m_impl->screenWork;
     // Later requests first: they are the rows on screen now.
-    m_impl->pool.start(
-        [self, path, side, mtime, size, shared, stamp, ticket, key, cancelled, decoder, gate] {
-            if (cancelled->load()) {
+    work.run(
+        [&work, self, path, side, mtime, size, shared, stamp, ticket, key, cancelled, decoder,
+         gate] {
+            if (cancelled.isCancelled()) {
                 gate->screenDone();
                 return;
             }
             Outcome out = produce(path, side, mtime, size, shared, decoder);
             gate->screenDone();
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, path, side, stamp, ticket, key, out = std::move(out)]() mutable {
-                    if (!self)
-                        return;
-                    Impl& impl = *self->m_impl;
-                    auto it = impl.pending.find(key);
-                    if (it == impl.pending.end() || it->ticket != ticket) {
-                        self->pumpAhead(); // invalidated, cleared or given up meanwhile
-                        return;
-                    }
-                    impl.pending.erase(it);
-                    if (out.thumbnail.state == State::Failed)
-                        impl.failures.insert(path, stamp);
-                    auto* entry = new Entry{stamp, std::move(out.thumbnail)};
-                    const qsizetype bytes = entry->thumbnail.image.sizeInBytes();
-                    impl.done.insert(key, entry, int(std::max<qsizetype>(1, bytes / 1024)));
-                    Q_EMIT self->thumbnailReady(path, side);
-                    self->pumpAhead();
-                },
-                Qt::QueuedConnection);
+            work.deliver(self.data(), [self, path, side, stamp, ticket, key,
+                                       out = std::move(out)]() mutable {
+                if (!self)
+                    return;
+                Impl& impl = *self->m_impl;
+                auto it = impl.pending.find(key);
+                if (it == impl.pending.end() || it->ticket != ticket) {
+                    self->pumpAhead(); // invalidated, cleared or given up meanwhile
+                    return;
+                }
+                impl.pending.erase(it);
+                if (out.thumbnail.state == State::Failed)
+                    impl.failures.insert(path, stamp);
+                auto* entry = new Entry{stamp, std::move(out.thumbnail)};
+                const qsizetype bytes = entry->thumbnail.image.sizeInBytes();
+                impl.done.insert(key, entry, int(std::max<qsizetype>(1, bytes / 1024)));
+                Q_EMIT self->thumbnailReady(path, side);
+                self->pumpAhead();
+            });
         },
         ++m_impl->nextPriority);
     return {};
@@ -455,7 +430,7 @@ void ThumbnailCache::invalidate(const QString& path)
     for (auto it = m_impl->pending.begin(); it != m_impl->pending.end();) {
         if (it.key().endsWith(suffix) &&
             it.key().size() - suffix.size() == it.key().indexOf(u'|')) {
-            it->cancelled->store(true);
+            it->cancelled.cancel();
             it = m_impl->pending.erase(it);
         } else
             ++it;
@@ -470,7 +445,7 @@ void ThumbnailCache::clear()
         list = {};
     // Cancelled rather than taken out of the pool: each still tells the gate it is through.
     for (const Impl::Pending& p : std::as_const(m_impl->pending))
-        p.cancelled->store(true);
+        p.cancelled.cancel();
     m_impl->pending.clear();
     m_impl->order.clear();
     m_impl->done.clear();
@@ -486,7 +461,7 @@ void ThumbnailCache::dropSide(int side)
     }
     for (auto it = m_impl->pending.begin(); it != m_impl->pending.end();) {
         if (it.key().startsWith(prefix)) {
-            it->cancelled->store(true);
+            it->cancelled.cancel();
             it = m_impl->pending.erase(it);
         } else
             ++it;
@@ -501,11 +476,11 @@ bool ThumbnailCache::waitForIdle(int msecs)
     m_impl->releaseFrame();
     const QDeadlineTimer deadline(msecs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(msecs));
     for (;;) {
-        if (!m_impl->pool.waitForDone(int(deadline.remainingTime())) ||
-            !m_impl->aheadPool.waitForDone(int(deadline.remainingTime())))
+        if (!m_impl->screenWork.waitForDone(int(deadline.remainingTime())) ||
+            !m_impl->aheadWork.waitForDone(int(deadline.remainingTime())))
             return false;
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        if (m_impl->aheadInFlight == 0 && m_impl->pool.activeThreadCount() == 0)
+        if (m_impl->aheadInFlight == 0 && m_impl->screenWork.activeThreads() == 0)
             return true;
     }
 }
@@ -626,7 +601,7 @@ void ThumbnailCache::pumpAhead()
     Impl& impl = *m_impl;
     // The panes first: nothing starts while one of their requests waits.
     while (impl.pending.isEmpty() && impl.aheadOn() &&
-           impl.aheadInFlight < impl.aheadPool.maxThreadCount()) {
+           impl.aheadInFlight < impl.aheadWork.maxThreads()) {
         int group = -1;
         for (int g = 0; g < 2 && group < 0; ++g)
             if (impl.ahead[size_t(g)].taken < impl.ahead[size_t(g)].paths.size())
@@ -651,31 +626,27 @@ void ThumbnailCache::pumpAhead()
         QPointer<ThumbnailCache> self(this);
         std::shared_ptr<Gate> gate = impl.gate;
         std::shared_ptr<DecodeBudget> budget = impl.aheadBudget;
-        impl.aheadPool.start([self, path, flavourSide, knownFailure, shared, decoder, group,
-                              generation, gate, budget] {
-            lowerThreadPriorityForBackground();
+        Executor& work = impl.aheadWork;
+        work.run([&work, self, path, flavourSide, knownFailure, shared, decoder, group, generation,
+                  gate, budget] {
             const AheadResult r =
                 makeAhead(path, flavourSide, knownFailure, shared, decoder, *gate, *budget);
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, path, group, generation, r] {
-                    if (!self)
-                        return;
-                    Impl& state = *self->m_impl;
-                    --state.aheadInFlight;
-                    if (r.outcome == AheadOutcome::Failed)
-                        state.failures.insert(path, r.stamp);
-                    Impl::AheadList& current = state.ahead[size_t(group)];
-                    if (current.generation == generation) {
-                        ++current.done;
-                        if (r.outcome == AheadOutcome::Made ||
-                            r.outcome == AheadOutcome::AlreadyMade)
-                            ++current.made;
-                        Q_EMIT self->prefetchProgress(self->prefetchDone(), self->prefetchTotal());
-                    }
-                    self->pumpAhead();
-                },
-                Qt::QueuedConnection);
+            work.deliver(self.data(), [self, path, group, generation, r] {
+                if (!self)
+                    return;
+                Impl& state = *self->m_impl;
+                --state.aheadInFlight;
+                if (r.outcome == AheadOutcome::Failed)
+                    state.failures.insert(path, r.stamp);
+                Impl::AheadList& current = state.ahead[size_t(group)];
+                if (current.generation == generation) {
+                    ++current.done;
+                    if (r.outcome == AheadOutcome::Made || r.outcome == AheadOutcome::AlreadyMade)
+                        ++current.made;
+                    Q_EMIT self->prefetchProgress(self->prefetchDone(), self->prefetchTotal());
+                }
+                self->pumpAhead();
+            });
         });
     }
 }

@@ -109,8 +109,6 @@ public:
     // and the results are delivered (true), or the time ran out. Lists made ahead count until
     // they are through, unless the work ahead is switched off meanwhile.
     bool waitForIdle(int msecs);
-    // What each background thread does first; benchmarks give their floors the same.
-    static void lowerThreadPriorityForBackground();
     qint64 memoryUsedBytes() const;
 
     // freedesktop file name of a path: md5 of its file:// URI in lower-case hex, ".png".

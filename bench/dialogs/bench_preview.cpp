@@ -7,6 +7,7 @@
 #include "imaging/DecodedImage.h"
 #include "imaging/DevicePixels.h"
 #include "imaging/FitIntoSquare.h"
+#include "platform/Executor.h"
 #include "support/SyntheticPhoto.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -227,6 +227,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QThreadPool::globalInstance()->waitForDone();
+    Executor::waitForLetGo();
     return 0;
 }

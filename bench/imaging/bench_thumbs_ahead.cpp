@@ -19,6 +19,7 @@
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/ThumbnailCache.h"
+#include "platform/Executor.h"
 #include "support/LiteralGif.h"
 #include "support/ProcessStatus.h"
 #include "support/SyntheticPhoto.h"
@@ -38,7 +39,6 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -179,15 +179,13 @@ double floorSeconds(const QStringList& paths, int workers, const QString& root, 
     const int flavourSide = FreedesktopThumbnails::flavourSide(flavour);
     const FreedesktopThumbnails shared(root);
     QDir().mkpath(root + u'/' + flavour);
-    QThreadPool pool;
-    pool.setMaxThreadCount(workers);
+    // The cache's background priority, so floor and ours get one share of a busy machine.
+    Executor pool(workers, Executor::Priority::Background);
     std::atomic_int failed{0};
     QElapsedTimer timer;
     timer.start();
     for (const QString& path : paths) {
-        pool.start([&, path] {
-            // The cache's background lowering, so floor and ours get one share of a busy machine.
-            ThumbnailCache::lowerThreadPriorityForBackground();
+        pool.run([&, path] {
             const ImageDecoder::Result r =
                 ImageDecoder::decodeFile(path, flavourSide, ImageDecoder::kThumbnailBudgetBytes);
             bool ok = r.ok();

@@ -364,7 +364,7 @@ void TestSetOpsDialogs::fromDirPreviewLatestSelectionWins()
     QVERIFY(dialog.previewRect().isEmpty());
     decoder.release();
     QTRY_VERIFY(!dialog.isPreviewLoading());
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(dialog.findChild<PreviewLoader*>()->waitForDecodes(5000));
     QCoreApplication::processEvents();
     QCOMPARE(dialog.previewRect(), QRect(240, 90, 100, 200));
     QCOMPARE(decoder.names(), (QStringList{names[0], names[3]}));
@@ -383,7 +383,7 @@ void TestSetOpsDialogs::fromDirPreviewLatestSelectionWins()
     QVERIFY(decoder.waitUntilHeld(5000));
     control<QLineEdit>(dialog, "1000")->clear();
     decoder.release();
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(dialog.findChild<PreviewLoader*>()->waitForDecodes(5000));
     QCoreApplication::processEvents();
     QVERIFY(!dialog.isPreviewLoading());
     QVERIFY(dialog.previewRect().isEmpty());

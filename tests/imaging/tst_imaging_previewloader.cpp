@@ -39,7 +39,7 @@ private Q_SLOTS:
         QVERIFY(loader.isLoading());
         m_decoder->release();
         QTRY_VERIFY(!loader.isLoading());
-        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(loader.waitForDecodes(5000));
         QCoreApplication::processEvents(); // a stale result would be delivered by now
         QCOMPARE(spy.size(), 1);
         const auto image = spy.at(0).at(0).value<DecodedImage>();
@@ -63,7 +63,7 @@ private Q_SLOTS:
         loader.cancel();
         QVERIFY(!loader.isLoading());
         m_decoder->release();
-        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(loader.waitForDecodes(5000));
         QCoreApplication::processEvents();
         QCOMPARE(spy.size(), 0);
         // The next request is served as usual.
@@ -84,7 +84,7 @@ private Q_SLOTS:
             QVERIFY(m_decoder->waitUntilHeld(5000));
         }
         m_decoder->release();
-        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(Executor::waitForLetGo(5000));
         QCoreApplication::processEvents();
         QCOMPARE(delivered, 0);
         QCOMPARE(m_decoder->names(), QStringList{u"400x100.jpg"_s});

@@ -2,13 +2,13 @@
 
 #include "imaging/ImageDecoder.h"
 #include "imaging/PreviewLoader.h"
+#include "platform/Executor.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 
 namespace lmx::test {
 
@@ -36,7 +36,7 @@ public:
     {
         PreviewLoader::setDecoderForTests({});
         m_release.release(1000);
-        QThreadPool::globalInstance()->waitForDone();
+        Executor::waitForLetGo(); // decodes of loaders gone meanwhile
     }
     PictureDecoderDouble(const PictureDecoderDouble&) = delete;
     PictureDecoderDouble& operator=(const PictureDecoderDouble&) = delete;
