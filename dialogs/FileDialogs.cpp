@@ -5,13 +5,13 @@
 #include "dialogs/CSetFileChanged.h"
 #include "dialogs/DialogFolders.h"
 #include "dialogs/DialogRegistry.h"
+#include "platform/Executor.h"
 #include "setops/ChooseDirectoryRequest.h"
 #include "setops/ProgressRequest.h"
 #include "setops/SearchProgressRequest.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,15 +35,13 @@ void prepareProgressDialog(QProgressDialog& dialog, const QString& name, const Q
     fitToTitleAndContent(dialog);
 }
 
-// The work runs on a worker thread so that a large file never freezes the window, while the
-// dialog shows what `tick` reads every 100 ms; Cancel, the close box and Esc set `cancelled`
-// and let the current step finish.
+// The work runs off the window's thread so that a large file never freezes the window, while
+// the dialog shows what `tick` reads every 100 ms; Cancel, the close box and Esc set
+// `cancelled` and let the current step finish.
 void runBesideDialog(QProgressDialog& dialog, std::atomic<bool>& cancelled,
                      const std::function<void()>& work, const std::function<void()>& tick)
 {
-    QThread* worker = QThread::create(work);
     QEventLoop loop;
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     QObject::connect(&dialog, &QProgressDialog::canceled, &loop,
                      [&cancelled] { cancelled.store(true); });
     QObject::connect(&dialog, &QDialog::rejected, &loop, [&cancelled] { cancelled.store(true); });
@@ -51,11 +49,10 @@ void runBesideDialog(QProgressDialog& dialog, std::atomic<bool>& cancelled,
     timer.setInterval(100);
     QObject::connect(&timer, &QTimer::timeout, &dialog, tick);
     dialog.show();
-    worker->start();
+    Executor worker(1);
+    worker.runThen(&loop, work, [&loop] { loop.quit(); });
     timer.start();
     loop.exec();
-    worker->wait();
-    delete worker;
 }
 
 bool runProgress(ProgressRequest& request, QWidget* parent)

@@ -1,14 +1,14 @@
 #include "printing/SheetPictures.h"
 
 #include "imaging/ImageDecoder.h"
+#include "platform/Executor.h"
 #include "platform/ImagePath.h"
 
-#include <QFuture>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
 
 #include <algorithm>
 #include <deque>
+#include <future>
 
 namespace lmx {
 
@@ -25,12 +25,14 @@ SheetPicture decodeSheetPicture(const SheetPictureRequest& request)
 
 struct PrefetchingSheetPictures::State
 {
+    explicit State(int threads) : decoding(threads) {}
+
     QList<SheetPictureRequest> sequence;
     qsizetype next = 0; // the next of the sequence to be handed out
     qsizetype submitted = 0;
     qint64 budget = 0;
-    QThreadPool pool;
-    std::deque<QFuture<SheetPicture>> ahead; // sequence[next], sequence[next + 1], ...
+    Executor decoding;
+    std::deque<std::future<SheetPicture>> ahead; // sequence[next], sequence[next + 1], ...
 
     // A decoded picture of side s holds at most s x s 32-bit pixels.
     static qint64 estimate(const SheetPictureRequest& r) { return qint64(r.side) * r.side * 4; }
@@ -45,8 +47,7 @@ struct PrefetchingSheetPictures::State
                (submitted == next || held + estimate(sequence.at(submitted)) <= budget)) {
             const SheetPictureRequest request = sequence.at(submitted);
             held += estimate(request);
-            ahead.push_back(
-                QtConcurrent::run(&pool, [request] { return decodeSheetPicture(request); }));
+            ahead.push_back(decoding.submit([request] { return decodeSheetPicture(request); }));
             ++submitted;
         }
     }
@@ -54,32 +55,27 @@ struct PrefetchingSheetPictures::State
 
 PrefetchingSheetPictures::PrefetchingSheetPictures(QList<SheetPictureRequest> sequence,
                                                    qint64 budgetBytes, int threads)
-    : m_state(std::make_unique<State>())
+    : m_state(std::make_unique<State>(threads > 0 ? threads
+                                                  : std::max(1, QThread::idealThreadCount() - 1)))
 {
     m_state->sequence = std::move(sequence);
     m_state->budget = budgetBytes;
-    m_state->pool.setMaxThreadCount(threads > 0 ? threads
-                                                : std::max(1, QThread::idealThreadCount() - 1));
     m_state->fill();
 }
 
-PrefetchingSheetPictures::~PrefetchingSheetPictures()
-{
-    // Decodes already running finish into futures nobody reads; the pool waits for them.
-    m_state->pool.clear();
-    m_state->pool.waitForDone();
-}
+// Decodes already running finish into futures nobody reads; the executor waits for them.
+PrefetchingSheetPictures::~PrefetchingSheetPictures() = default;
 
 SheetPicture PrefetchingSheetPictures::take(const SheetPictureRequest& request)
 {
     State& s = *m_state;
     if (s.next >= s.sequence.size() || !(s.sequence.at(s.next) == request))
         return decodeSheetPicture(request);
-    QFuture<SheetPicture> future = std::move(s.ahead.front());
+    std::future<SheetPicture> future = std::move(s.ahead.front());
     s.ahead.pop_front();
     ++s.next;
     s.fill();
-    return future.result();
+    return future.get();
 }
 
 } // namespace lmx

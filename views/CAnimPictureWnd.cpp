@@ -3,6 +3,8 @@
 #include "imaging/DecoderMessageFilter.h"
 #include "imaging/GifBlockWalker.h"
 #include "imaging/ImageDecoder.h"
+#include "platform/CancelToken.h"
+#include "platform/Executor.h"
 #include "platform/InputBudgets.h"
 #include "platform/RegularFile.h"
 
@@ -12,7 +14,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -20,7 +21,7 @@
 namespace lmx {
 namespace {
 
-constexpr auto kStopTimeout = std::chrono::milliseconds(5000);
+constexpr int kStopTimeoutMs = 5000;
 
 struct Frame
 {
@@ -47,29 +48,19 @@ struct CAnimPictureWnd::Animation
     mutable QMutex pictureLock;
     QImage offscreen;
 
-    std::mutex stopLock;
-    std::condition_variable stopEvent;
-    bool stopFlag = false;
-    bool finished = true;
+    CancelToken stop; // a fresh one for each run
 
     std::mutex notifyLock;
     std::function<void(int)> notify; // cleared by Stop before it returns
     Waiter waiter;
 
-    bool stopped()
-    {
-        std::lock_guard lock(stopLock);
-        return stopFlag;
-    }
+    bool stopped() const { return stop.isCancelled(); }
     // Waits what is left of `msecs` counted from `since`.
     bool wait(int msecs, std::chrono::steady_clock::time_point since)
     {
         if (waiter)
             return waiter(msecs) && !stopped();
-        std::unique_lock lock(stopLock);
-        stopEvent.wait_until(lock, since + std::chrono::milliseconds(msecs),
-                             [this] { return stopFlag; });
-        return !stopFlag;
+        return stop.sleepUntil(since + std::chrono::milliseconds(msecs));
     }
 
     QImage decode(std::size_t i) const
@@ -223,7 +214,7 @@ int CAnimPictureWnd::heldFrameCount() const
 
 bool CAnimPictureWnd::isRunning() const
 {
-    return m_worker.joinable();
+    return m_playing;
 }
 
 void CAnimPictureWnd::Fill(const QColor& colour)
@@ -240,18 +231,22 @@ void CAnimPictureWnd::Start()
     if (!m_loaded)
         return;
     if (IsAnimated()) {
-        if (m_worker.joinable())
+        if (m_playing)
             return;
         Animation& animation = *m_animation;
         animation.background = m_background;
         animation.waiter = m_waiter;
-        animation.stopFlag = false;
-        animation.finished = false;
-        animation.notify = [this](int index) {
-            QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+        animation.stop = CancelToken();
+        if (!m_worker)
+            m_worker = std::make_unique<Executor>(1, Executor::Priority::Normal,
+                                                  Executor::Ending::LetRunningFinish);
+        Executor* worker = m_worker.get(); // kept until Stop has cleared this
+        animation.notify = [this, worker](int index) {
+            worker->deliver(this, [this] { update(); });
             Q_EMIT frameDrawn(index);
         };
-        m_worker = std::thread(&CAnimPictureWnd::runAnimation, m_animation);
+        m_worker->run([animation = m_animation] { runAnimation(animation); });
+        m_playing = true;
         return;
     }
     if (m_single.isNull())
@@ -322,35 +317,24 @@ void CAnimPictureWnd::runAnimation(std::shared_ptr<Animation> animation)
     }
     a.decoded.clear();
     a.held = 0;
-    std::lock_guard lock(a.stopLock);
-    a.finished = true;
-    a.stopEvent.notify_all();
 }
 
 void CAnimPictureWnd::Stop()
 {
-    if (!m_worker.joinable())
+    if (!m_playing)
         return;
+    m_playing = false;
     Animation& a = *m_animation;
-    bool finished = false;
-    {
-        std::unique_lock lock(a.stopLock);
-        a.stopFlag = true;
-        a.stopEvent.notify_all();
-        finished = a.stopEvent.wait_for(lock, kStopTimeout, [&a] { return a.finished; });
-    }
+    a.stop.cancel();
+    const bool finished = m_worker->waitForDone(kStopTimeoutMs);
     {
         std::lock_guard lock(a.notifyLock);
         a.notify = nullptr;
     }
-    if (finished) {
-        m_worker.join();
-        std::lock_guard lock(a.stopLock);
-        a.stopFlag = false;
-    } else {
+    if (!finished) {
         // Gave up waiting: the worker keeps its own reference to what it uses and ends on its
-        // own; the window goes on with fresh state.
-        m_worker.detach();
+        // own, unseen; the window goes on with fresh state.
+        m_worker.reset();
         auto fresh = std::make_shared<Animation>();
         fresh->bytes = a.bytes;
         fresh->frames = a.frames;

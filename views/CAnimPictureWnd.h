@@ -6,12 +6,13 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace lmx {
 
+class Executor;
+
 // The pane's small window for GIF, cursor and icon files: animated GIFs play frame by frame
-// on a worker thread with their own timing, everything else is one still picture at its
+// off the window's thread with their own timing, everything else is one still picture at its
 // natural size. The worker draws only into the off-screen picture; paintEvent copies it.
 //
 // Loading only walks the GIF's blocks. The worker decodes each frame when it comes, a few
@@ -78,7 +79,8 @@ private:
     // Frames, off-screen picture and stop signalling, shared with the worker so that a worker
     // Stop gave up on never touches freed memory.
     std::shared_ptr<Animation> m_animation;
-    std::thread m_worker;
+    std::unique_ptr<Executor> m_worker;
+    bool m_playing = false; // from Start until Stop, even when the animation ended on its own
     Waiter m_waiter;
     qint64 m_budget;
 };

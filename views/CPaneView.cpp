@@ -27,7 +27,6 @@ CPaneView::CPaneView(CLumarexDoc& doc, ViewServices& services, Side side, QWidge
     m_animation->setObjectName(side == Side::Final ? QStringLiteral("131") : QStringLiteral("132"));
     // Shown only while the preview plays in it: an unloaded window would cover the rows.
     m_animation->hide();
-    m_previewPool.setMaxThreadCount(1);
     m_previewRelayout = new QTimer(this);
     m_previewRelayout->setSingleShot(true);
     m_previewRelayout->setInterval(100);
@@ -56,8 +55,6 @@ CPaneView::CPaneView(CLumarexDoc& doc, ViewServices& services, Side side, QWidge
 
 CPaneView::~CPaneView()
 {
-    m_previewPool.clear();
-    m_previewPool.waitForDone();
     m_animation->Unload();
     if (m_sideInUse > 0 && m_services.thumbnails)
         m_services.thumbnails->sideUnused(m_sideInUse);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CancelToken.h"
+#include "platform/Executor.h"
 #include "views/CSetView.h"
 #include "views/PaneLayout.h"
 #include "views/ThumbnailSource.h"
@@ -8,7 +10,6 @@
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
-#include <QThreadPool>
 
 class QTimer;
 
@@ -70,7 +71,7 @@ public:
     // Where the preview picture is drawn once decoded; empty while none is.
     QRect previewPictureRect() const { return m_preview.image.isNull() ? QRect() : m_preview.rect; }
     // Tests: wait for the preview decode started last.
-    bool waitForPreview(int msecs) { return m_previewPool.waitForDone(msecs); }
+    bool waitForPreview(int msecs) { return m_previewWork.waitForDone(msecs); }
 
     // Colours of both panes.
     static QColor backgroundColour() { return QColor(255, 251, 240); }
@@ -167,7 +168,7 @@ private:
         qsizetype index = -1; // the other pane's record shown
         QImage image;
         QRect rect;
-        quint64 generation = 0;
+        CancelToken shown; // cancelled when the preview is cleared: a decode for it goes
     };
 
     // Bitmap 216: a small framed picture beside the empty-set texts.
@@ -180,7 +181,7 @@ private:
     void readGeometry();
     void clearPreview();
     void stopAnimation();
-    void previewDecoded(quint64 generation, const QImage& image, const QRect& rect);
+    void previewDecoded(const CancelToken& shown, const QImage& image, const QRect& rect);
     // Tells assistive technologies which record became current while the pane has the focus.
     void announceCurrent();
 
@@ -215,7 +216,7 @@ private:
     Preview m_preview;
     // A resized pane lays its preview out again once the resizing pauses.
     QTimer* m_previewRelayout = nullptr;
-    QThreadPool m_previewPool;
+    Executor m_previewWork{1};
 };
 
 } // namespace lmx

@@ -31,7 +31,8 @@ void CPaneView::clearPreview()
 {
     m_preview.active = false;
     m_preview.image = QImage();
-    ++m_preview.generation;
+    m_preview.shown.cancel();
+    m_preview.shown = CancelToken();
 }
 
 void CPaneView::showPreview(qsizetype index)
@@ -64,48 +65,56 @@ void CPaneView::showPreview(qsizetype index)
     const SetSettings& s = document().settings();
     const int crop[4] = {s.get(IntSetting::giView2), s.get(IntSetting::giView3),
                          s.get(IntSetting::giView4), s.get(IntSetting::giView5)};
-    const quint64 generation = m_preview.generation;
+    const CancelToken shown = m_preview.shown;
     const qreal ratio = viewport()->devicePixelRatioF();
-    m_previewPool.start([this, path, area, crop, generation, ratio] {
-        // Decoded only as large as the cropped part needs to fill the area.
-        const int keptWidth = 100 - crop[1] - crop[2];
-        const int keptHeight = 100 - crop[0] - crop[3];
+    struct Decoded
+    {
         QImage picture;
         QRect target;
-        if (keptWidth > 0 && keptHeight > 0) {
-            const int bound = devicePixels(
-                std::max(area.width() * 100 / keptWidth, area.height() * 100 / keptHeight), ratio);
-            const ImageDecoder::Result decoded = ImageDecoder::decodeFile(path, bound);
-            if (decoded.ok() && !decoded.fullSize.isEmpty()) {
-                const QSize full = decoded.fullSize;
-                const QRect part = pane::previewCrop(full.width(), full.height(), crop[0], crop[1],
-                                                     crop[2], crop[3]);
-                target = pane::previewRect(part.size(), area);
-                if (!target.isEmpty()) {
-                    const QImage& held = decoded.image;
-                    const qreal sx = qreal(held.width()) / full.width();
-                    const qreal sy = qreal(held.height()) / full.height();
-                    const QRect source =
-                        QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy)
-                            .toAlignedRect()
-                            .intersected(held.rect());
-                    picture = held.copy(source).scaled(target.size() * ratio, Qt::IgnoreAspectRatio,
-                                                       Qt::SmoothTransformation);
-                    picture.setDevicePixelRatio(ratio);
+    };
+    m_previewWork.runThen(
+        this,
+        [path, area, crop, shown, ratio] {
+            // Another record was chosen before this one's turn came.
+            if (shown.isCancelled())
+                return Decoded{};
+            // Decoded only as large as the cropped part needs to fill the area.
+            const int keptWidth = 100 - crop[1] - crop[2];
+            const int keptHeight = 100 - crop[0] - crop[3];
+            QImage picture;
+            QRect target;
+            if (keptWidth > 0 && keptHeight > 0) {
+                const int bound = devicePixels(
+                    std::max(area.width() * 100 / keptWidth, area.height() * 100 / keptHeight),
+                    ratio);
+                const ImageDecoder::Result decoded = ImageDecoder::decodeFile(path, bound);
+                if (decoded.ok() && !decoded.fullSize.isEmpty()) {
+                    const QSize full = decoded.fullSize;
+                    const QRect part = pane::previewCrop(full.width(), full.height(), crop[0],
+                                                         crop[1], crop[2], crop[3]);
+                    target = pane::previewRect(part.size(), area);
+                    if (!target.isEmpty()) {
+                        const QImage& held = decoded.image;
+                        const qreal sx = qreal(held.width()) / full.width();
+                        const qreal sy = qreal(held.height()) / full.height();
+                        const QRect source = QRectF(part.x() * sx, part.y() * sy, part.width() * sx,
+                                                    part.height() * sy)
+                                                 .toAlignedRect()
+                                                 .intersected(held.rect());
+                        picture = held.copy(source).scaled(
+                            target.size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                        picture.setDevicePixelRatio(ratio);
+                    }
                 }
             }
-        }
-        // The destructor waits for this task, so the pane is still alive here.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, picture, target] { previewDecoded(generation, picture, target); },
-            Qt::QueuedConnection);
-    });
+            return Decoded{picture, target};
+        },
+        [this, shown](const Decoded& d) { previewDecoded(shown, d.picture, d.target); });
 }
 
-void CPaneView::previewDecoded(quint64 generation, const QImage& image, const QRect& rect)
+void CPaneView::previewDecoded(const CancelToken& shown, const QImage& image, const QRect& rect)
 {
-    if (generation != m_preview.generation || !m_preview.active)
+    if (shown.isCancelled() || !m_preview.active)
         return;
     m_preview.image = image;
     m_preview.rect = rect;

@@ -5,13 +5,11 @@
 #include "printing/SheetPrinting.h"
 
 #include <QAction>
-#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -192,8 +190,6 @@ SheetPageArea::SheetPageArea(CSheetPreview& preview)
 {
     setObjectName(QStringLiteral("previewPages"));
     setFocusPolicy(Qt::StrongFocus);
-    // One page at a time; its pictures are decoded in parallel by the page routine's source.
-    m_pool.setMaxThreadCount(1);
     QPalette p = viewport()->palette();
     p.setColor(QPalette::Window, QColor(128, 128, 128));
     viewport()->setPalette(p);
@@ -203,25 +199,25 @@ SheetPageArea::SheetPageArea(CSheetPreview& preview)
 
 SheetPageArea::~SheetPageArea()
 {
-    // Pages still being drawn finish into watchers that are gone; nothing waits for them but
-    // the pool, which must outlive them.
-    m_generation->store(-1);
-    m_pool.clear();
-    m_pool.waitForDone();
+    // Pages still queued are not drawn; the executor waits for the one being drawn.
+    m_view.cancel();
 }
 
 void SheetPageArea::viewChanged()
 {
-    ++*m_generation;
+    m_view.cancel();
+    m_view = CancelToken();
     updateScrollBars();
     viewport()->update();
 }
 
 void SheetPageArea::dropPages()
 {
-    // Pages in flight belong to the old sheet: their generation no longer matches.
-    ++*m_generation;
-    m_sheetGeneration = m_generation->load();
+    // Pages in flight belong to the old sheet.
+    m_view.cancel();
+    m_view = CancelToken();
+    m_sheet.cancel();
+    m_sheet = CancelToken();
     m_cache.clear();
     m_recent.clear();
 }
@@ -388,30 +384,28 @@ void SheetPageArea::request(int page, int dpi)
     if (m_pending.contains(key))
         return;
     m_pending.append(key);
-    const int generation = m_generation->load();
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key, generation] {
-        delivered(key, watcher->result(), generation);
-        watcher->deleteLater();
-    });
     std::shared_ptr<const ContactSheet> sheet = m_preview.m_sheet;
     const QPageLayout layout = m_preview.m_layout;
-    std::shared_ptr<std::atomic<int>> current = m_generation;
-    watcher->setFuture(QtConcurrent::run(&m_pool, [sheet, layout, key, generation, current] {
-        // A page scrolled away before its turn is not drawn.
-        if (current->load() != generation)
-            return QImage();
-        QImage drawn = renderSheetPage(*sheet, key.page, layout, key.dpi);
-        // The page's pictures were decoded and dropped on threads of their own.
-        returnFreedMemory();
-        return drawn;
-    }));
+    m_drawing.runThen(
+        this,
+        [sheet, layout, key, view = m_view] {
+            // A page scrolled away before its turn is not drawn.
+            if (view.isCancelled())
+                return QImage();
+            QImage drawn = renderSheetPage(*sheet, key.page, layout, key.dpi);
+            // The page's pictures were decoded and dropped on threads of their own.
+            returnFreedMemory();
+            return drawn;
+        },
+        [this, key, sheetToken = m_sheet](QImage image) {
+            delivered(key, std::move(image), sheetToken);
+        });
 }
 
-void SheetPageArea::delivered(Key key, QImage image, int generation)
+void SheetPageArea::delivered(Key key, QImage image, const CancelToken& sheet)
 {
     m_pending.removeAll(key);
-    if (generation < m_sheetGeneration)
+    if (sheet.isCancelled())
         image = QImage(); // drawn from a sheet replaced since
     const QList<int> shown = shownPages();
     const int dpi = pageDpi();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CancelToken.h"
+#include "platform/Executor.h"
 #include "platform/LargeBlocksMapped.h"
 
 #include <QAbstractScrollArea>
@@ -7,10 +9,8 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPointer>
-#include <QThreadPool>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 
 class QAction;
@@ -131,18 +131,19 @@ private:
     QList<int> shownPages() const;
     QSize pagePixels(int dpi) const;
     void request(int page, int dpi);
-    void delivered(Key key, QImage image, int generation);
+    void delivered(Key key, QImage image, const CancelToken& sheet);
     void updateScrollBars();
     void keepWithinBudget();
 
     CSheetPreview& m_preview;
     LargeBlocksMapped m_largeBlocksMapped; // pages and their pictures leave nothing behind
-    QThreadPool m_pool;
+    // One page at a time; its pictures are decoded in parallel by the page routine's source.
+    Executor m_drawing{1};
     QHash<Key, QImage> m_cache;
     QList<Key> m_recent; // the keys of m_cache, the most recently drawn last
     QList<Key> m_pending;
-    std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
-    int m_sheetGeneration = 0; // the first generation of the present sheet
+    CancelToken m_view;  // cancelled when what is shown changes: pages asked for before go
+    CancelToken m_sheet; // cancelled when the sheet is replaced: pages drawn from it go
     bool m_updatingBars = false;
 };
 

@@ -6,6 +6,7 @@
 #include "imaging/MetafileProtocol.h"
 #include "imaging/MetafileRenderer.h"
 #include "platform/InputBudgets.h"
+#include "platform/ParallelFor.h"
 #include "support/LinkedLibraries.h"
 #include "support/StandInHelper.h"
 #include "support/TestProgram.h"
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtConcurrent>
 #include <QtEndian>
 
 #include <map>
@@ -279,8 +279,10 @@ void TestMetafileHelper::requestsFromSeveralThreads()
     QStringList names;
     for (int i = 0; i < 3; ++i)
         names += metafileFixtures();
-    const QList<QImage> pictures = QtConcurrent::blockingMapped(names, [](const QString& name) {
-        return renderMetafile(formatOf(name), readFile(image(name))).image;
+    QList<QImage> pictures(names.size());
+    QImage* const out = pictures.data();
+    parallelFor(names.size(), [&](qsizetype i) {
+        out[i] = renderMetafile(formatOf(names[i]), readFile(image(names[i]))).image;
     });
     for (int i = 0; i < names.size(); ++i) {
         QVERIFY2(!pictures[i].isNull(), qPrintable(names[i]));

@@ -18,6 +18,7 @@
 
 using namespace lmx;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -78,8 +79,7 @@ private Q_SLOTS:
             b.run([&] { background = niceOfThisThread(); });
         }
         QCOMPARE(normal.load(), callerNice);
-        QVERIFY2(background.load() > callerNice,
-                 qPrintable(QStringLiteral("nice %1").arg(background.load())));
+        QVERIFY2(background.load() > callerNice, qPrintable(u"nice %1"_s.arg(background.load())));
     }
 
     void resultsArriveOnTheReceiversThread()
@@ -102,8 +102,8 @@ private Q_SLOTS:
         QTRY_COMPARE(result, 42);
         QVERIFY(workedOn != QThread::currentThread());
         QCOMPARE(doneOn, QThread::currentThread());
-        std::future<QString> text = executor.submit([] { return QStringLiteral("готово"); });
-        QCOMPARE(text.get(), QStringLiteral("готово"));
+        std::future<QString> text = executor.submit([] { return u"готово"_s; });
+        QCOMPARE(text.get(), u"готово"_s);
     }
 
     // Both endings: queued work never starts and nothing reaches the receiver afterwards.
