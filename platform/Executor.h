@@ -11,7 +11,10 @@
 //   task checks it before and during its work, and the result of a cancelled one is dropped.
 // - Results come back to the owner's thread only through runThen() or deliver(), queued to a
 //   QObject that outlives the executor (its owner). Once the executor's destructor has begun,
-//   nothing more is delivered.
+//   nothing more is delivered. A caller that blocks on its results (a print drawing page after
+//   page) takes futures from submit() instead.
+// - The end drops queued work and waits for the running; an owner that must never keep the
+//   window waiting (a dialog's preview, an animation that will not stop) lets it finish unseen.
 // - A long command the user waits for runs as a ProgressRequest through the user interface
 //   (the dialog with Cancel), never on a thread of its own; parallelFor() (ParallelFor.h)
 //   spreads a loop over the cores inside such work.
