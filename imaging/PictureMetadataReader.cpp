@@ -1,5 +1,7 @@
 #include "imaging/PictureMetadataReader.h"
 
+#include "imaging/Exiv2Setup.h"
+
 #include "platform/Cp1251.h"
 #include "platform/FileByPath.h"
 #include "platform/FileNameBytes.h"
@@ -15,25 +17,10 @@
 
 #include <exception>
 #include <memory>
-#include <mutex>
 
 namespace lmx {
 
 namespace {
-
-void initialiseExiv2()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Malformed files are expected here: their failure is the result, not a message on
-        // stderr.
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::LogMsg::setHandler(nullptr);
-        // The XMP toolkit's set-up is not safe to race with.
-        Exiv2::XmpParser::initialize();
-        Exiv2::enableBMFF(true);
-    });
-}
 
 // Metadata strings should be UTF-8 (XMP always is); older writers used the system's code page.
 QString decodeText(const std::string& bytes)

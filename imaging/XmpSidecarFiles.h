@@ -1,0 +1,31 @@
+#pragma once
+
+#include "setops/XmpFields.h"
+
+namespace lmx {
+
+// The picture's fields merged into its sidecar (XmpSidecarPath.h), written atomically; the
+// picture itself is not touched. A sidecar that does not parse, is not a regular file or is
+// too large is left alone and refused with the reason.
+XmpWriteOutcome writeXmpSidecar(const QString& picture, const XmpRecord& record,
+                                const XmpFieldMapping& mapping);
+// The fields merged into the XMP inside the picture, where Exiv2 writes that format: the file
+// is rewritten whole and atomically, with nothing but its XMP changed. A sidecar that exists
+// is updated too, since readers look there first. A format Exiv2 cannot write XMP into gets
+// a sidecar instead.
+XmpWriteOutcome embedXmpFields(const QString& picture, const XmpRecord& record,
+                               const XmpFieldMapping& mapping);
+// The fields of the sidecar (NAME.EXT.xmp, then NAME.xmp) or, without one, of the XMP
+// inside the picture.
+XmpReadOutcome readXmpFields(const QString& picture,
+                             const std::array<QString, kXmpMappableFields>& names,
+                             const XmpFieldMapping& mapping);
+
+XmpWriter xmpWriter(const XmpFieldMapping& mapping, bool embed);
+XmpReader xmpReader(const XmpFieldMapping& mapping);
+
+// The most a sidecar may hold: XMP packets are kilobytes, darktable's longest histories
+// a few megabytes.
+inline constexpr qint64 kMaxXmpSidecarBytes = qint64(64) << 20;
+
+} // namespace lmx

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lmx {
+
+// Where a picture's XMP sidecar lies: NAME.EXT.xmp (digiKam's and darktable's convention)
+// first, then NAME.xmp (that of older programs); a name without extension has only the
+// second. Paths are the program's mapped strings (FileNameBytes.h).
+QStringList xmpSidecarCandidates(const QString& picture);
+// The first candidate that exists, whatever its kind (a FIFO there is refused by its reader,
+// not skipped for the next name).
+std::optional<QString> existingXmpSidecar(const QString& picture);
+// Where a write goes: into the sidecar that exists, otherwise a new NAME.EXT.xmp.
+QString xmpSidecarForWriting(const QString& picture);
+
+} // namespace lmx
