@@ -85,11 +85,23 @@ Exiv2::XmpData::iterator find(Exiv2::XmpData& xmp, const char* key)
     return xmp.findKey(Exiv2::XmpKey(key));
 }
 
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The property with its items, members and qualifiers, which Exiv2 keeps as entries of their
+// own ("Xmp.dc.creator[1]/?ex:role").
 void replace(Exiv2::XmpData& xmp, const char* key, const Exiv2::Value& value)
 {
-    const auto it = find(xmp, key);
-    if (it != xmp.end())
-        xmp.erase(it);
+    const std::string whole(key);
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        const std::string k = it->key();
+        const bool part =
+            startsWith(k, whole) &&
+            (k.size() == whole.size() || k[whole.size()] == '[' || k[whole.size()] == '/');
+        it = part ? xmp.erase(it) : it + 1;
+    }
     xmp.add(Exiv2::XmpKey(key), &value);
 }
 
@@ -194,10 +206,7 @@ XmpApply applyXmpFields(Exiv2::XmpData& xmp, const XmpRecord& record,
     initialiseExiv2();
     const auto before = snapshot(xmp);
     for (auto it = xmp.begin(); it != xmp.end();) {
-        if (it->key().compare(0, kOwnPrefix.size(), kOwnPrefix) == 0)
-            it = xmp.erase(it);
-        else
-            ++it;
+        it = startsWith(it->key(), kOwnPrefix) ? xmp.erase(it) : it + 1;
     }
     // The sequence and its structures as Exiv2's parser gives them, so that a sidecar already
     // holding these fields compares equal.
@@ -227,25 +236,41 @@ XmpFieldValues xmpFieldValues(const Exiv2::XmpData& xmp,
                               const XmpFieldMapping& mapping)
 {
     XmpFieldValues values;
+    struct Item
+    {
+        std::optional<QString> label;
+        int number = 0;
+        QString value;
+    };
+    std::vector<Item> items;
     for (int item = 1;; ++item) {
-        const std::optional<QString> label = text(xmp, itemKey(item, "Label"));
+        std::optional<QString> label = text(xmp, itemKey(item, "Label"));
         const std::optional<QString> number = text(xmp, itemKey(item, "Number"));
-        const std::optional<QString> value = text(xmp, itemKey(item, "Value"));
+        std::optional<QString> value = text(xmp, itemKey(item, "Value"));
         if (!label && !number && !value)
             break;
-        if (!value)
+        if (value)
+            items.push_back({std::move(label), number ? number->toInt() : 0, std::move(*value)});
+    }
+    // Labels first, so that a field found by its name is not taken by another's number.
+    std::vector<bool> placed(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::optional<QString>& label = items[i].label;
+        if (!label || std::count(names.cbegin(), names.cend(), *label) != 1)
             continue;
-        int field = -1;
-        if (label && std::count(names.cbegin(), names.cend(), *label) == 1)
-            field = int(std::find(names.cbegin(), names.cend(), *label) - names.cbegin());
-        else if (number) {
-            bool ok = false;
-            const int n = number->toInt(&ok);
-            if (ok && n >= 1 && n <= kXmpMappableFields)
-                field = n - 1;
+        const auto field = size_t(std::find(names.cbegin(), names.cend(), *label) - names.cbegin());
+        if (!values[field]) {
+            values[field] = items[i].value;
+            placed[i] = true;
         }
-        if (field >= 0 && !values[size_t(field)])
-            values[size_t(field)] = *value;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int n = items[i].number;
+        if (placed[i] || n < 1 || n > kXmpMappableFields || values[size_t(n - 1)])
+            continue;
+        if (items[i].label && std::count(names.cbegin(), names.cend(), *items[i].label) == 1)
+            continue; // its field had a value by label already
+        values[size_t(n - 1)] = items[i].value;
     }
     for (int f = 0; f < kXmpMappableFields; ++f) {
         const XmpProperty p = mapping.property(f);

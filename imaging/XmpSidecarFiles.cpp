@@ -116,6 +116,18 @@ XmpWriteOutcome embedXmpFields(const QString& picture, const XmpRecord& record,
         return refused(picture, problem);
     if (const QString reason = xmpUnwritableReason(record); !reason.isEmpty())
         return refused(picture, reason);
+    // The sidecar's merge is made first: a sidecar that would refuse it stops the embedding
+    // before the picture is touched.
+    const std::optional<QString> sidecar = existingXmpSidecar(picture);
+    XmpPacketMerge sidecarMerge;
+    if (sidecar) {
+        const SidecarText existing = readSidecar(*sidecar);
+        if (!existing.problem.isEmpty())
+            return refused(*sidecar, existing.problem);
+        sidecarMerge = mergeXmpFields(existing.text, record, mapping);
+        if (sidecarMerge.outcome == XmpPacketMerge::Outcome::Unparsable)
+            return refused(*sidecar, unparsableText());
+    }
     initialiseExiv2();
     const RegularFileRead read = readRegularFile(picture, budget::kMaxPictureFileBytes);
     if (!read.ok())
@@ -127,29 +139,31 @@ XmpWriteOutcome embedXmpFields(const QString& picture, const XmpRecord& record,
         if (!image.get() || image->checkMode(Exiv2::mdXmp) != Exiv2::amReadWrite)
             return writeXmpSidecar(picture, record, mapping);
         image->readMetadata();
-        if (applyXmpFields(image->xmpData(), record, mapping) == XmpApply::Unchanged) {
-            if (const std::optional<QString> sidecar = existingXmpSidecar(picture))
-                return mergeIntoSidecar(*sidecar, record, mapping);
-            return {Status::Unchanged, picture, {}};
+        if (applyXmpFields(image->xmpData(), record, mapping) == XmpApply::Changed) {
+            image->writeMetadata();
+            Exiv2::BasicIo& io = image->io();
+            const long size = io.size();
+            io.seek(0, Exiv2::BasicIo::beg);
+            const Exiv2::DataBuf data = io.read(size);
+            if (data.size_ != size)
+                return refused(picture, QStringLiteral("Exiv2 не смог записать XMP в изображение"));
+            written = QByteArray(reinterpret_cast<const char*>(data.pData_), data.size_);
         }
-        image->writeMetadata();
-        Exiv2::BasicIo& io = image->io();
-        const long size = io.size();
-        io.seek(0, Exiv2::BasicIo::beg);
-        const Exiv2::DataBuf data = io.read(size);
-        if (data.size_ != size)
-            return refused(picture, QStringLiteral("Exiv2 не смог записать XMP в изображение"));
-        written = QByteArray(reinterpret_cast<const char*>(data.pData_), data.size_);
     } catch (const std::exception& e) {
         return refused(picture, QStringLiteral("Exiv2 не смог записать XMP в изображение: %1")
                                     .arg(QString::fromUtf8(e.what())));
     }
-    const XmpWriteOutcome outcome = writeWhole(picture, written);
-    if (outcome.status != Status::Written)
-        return outcome;
-    if (const std::optional<QString> sidecar = existingXmpSidecar(picture)) {
-        const XmpWriteOutcome side = mergeIntoSidecar(*sidecar, record, mapping);
-        if (side.status == Status::Refused)
+    XmpWriteOutcome outcome{Status::Unchanged, picture, {}};
+    if (!written.isEmpty()) {
+        outcome = writeWhole(picture, written);
+        if (outcome.status != Status::Written)
+            return outcome;
+    }
+    if (sidecarMerge.outcome == XmpPacketMerge::Outcome::Changed) {
+        const XmpWriteOutcome side =
+            writeWhole(*sidecar, QByteArrayView(sidecarMerge.packet.data(),
+                                                qsizetype(sidecarMerge.packet.size())));
+        if (side.status == Status::Refused || outcome.status == Status::Unchanged)
             return side;
     }
     return outcome;

@@ -56,6 +56,8 @@ packages=(
   # Exiv2 reads the pictures' EXIF, XMP and IPTC metadata for "fill a field from metadata";
   # its -dev package brings the library the program runs with.
   libexiv2-dev
+  # exiftool: the tests check the XMP the program writes with another program's reader.
+  libimage-exiftool-perl
 )
 
 missing=()
