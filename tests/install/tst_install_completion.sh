@@ -39,7 +39,7 @@ expect() {
 }
 
 # Directories are offered wherever a file is, to walk into.
-expect "lumarex-tool " "dump duplicates export-access export-csv facts fill-metadata filter gallery import-access import-csv make pdf relink scan sort"
+expect "lumarex-tool " "dump duplicates export-access export-csv facts fill-metadata filter gallery import-access import-csv make pdf relink scan sort xmp-read xmp-write"
 expect "lumarex-tool im" "import-access import-csv"
 expect "lumarex-tool du" "dump duplicates"
 expect "lumarex-tool duplicates " "OLD.LMX Other.dir folder set.lmx"
@@ -84,6 +84,14 @@ expect "lumarex-tool fill-metadata set.lmx --field 2 --source gps " "OLD.LMX Oth
 expect "lumarex-tool filter set.lmx out.lmx --op " "0 1 2 3 4 5"
 expect "lumarex-tool filter set.lmx out.lmx --value " ""
 expect "lumarex-tool filter set.lmx out.lmx --" "--case --field --force --kind --op --value"
+expect "lumarex-tool xmp-write " "OLD.LMX Other.dir folder set.lmx"
+expect "lumarex-tool xmp-write set.lmx --map 2=dc:title -" "--embed --map"
+expect "lumarex-tool xmp-write set.lmx --map 1" "10= 11= 12= 1="
+# bash puts back only what follows the word's last colon.
+expect "lumarex-tool xmp-write set.lmx --map 3=photoshop:C" "City Country"
+expect "lumarex-tool xmp-write set.lmx --map 3=dc:s" "subject"
+expect "lumarex-tool xmp-read set.lmx --map 2=none " "OLD.LMX Other.dir folder set.lmx"
+expect "lumarex-tool xmp-read set.lmx out.lmx --" "--force --map"
 expect "lumarex-tool unknown " ""
 
 # Every command and option that the tool itself lists is completed.
