@@ -168,6 +168,12 @@ QList<CommandInfo> buildTable()
         make(MakeWebGallery, QStringLiteral("Создать веб-галерею..."),
              QStringLiteral("Make a web gallery of the final set as shown\n"
                             "Make a web gallery")),
+        make(WriteFieldsToXmp, QStringLiteral("Записать поля в XMP..."),
+             QStringLiteral("Write the fields of the shown records into their pictures' XMP, "
+                            "where other photo programs read them\nWrite fields to XMP")),
+        make(ReadFieldsFromXmp, QStringLiteral("Прочитать поля из XMP..."),
+             QStringLiteral("Fill the fields of the shown records from their pictures' XMP\n"
+                            "Read fields from XMP")),
         make(WindowNew, QStringLiteral("Новое окно"),
              QStringLiteral("Open another window for the active document\nNew Window")),
         make(WindowCascade, QStringLiteral("Каскадом"),
@@ -339,7 +345,8 @@ const QList<MenuNode>& setWindowMenu()
         N::popup(QStringLiteral("Сервис"),
                  {N::command(ImportAccess), N::command(ExportAccess), N::separator(),
                   N::command(ImportCsv), N::command(ExportCsv), N::separator(),
-                  N::command(FindMovedImages), N::command(FindDuplicates)}),
+                  N::command(FindMovedImages), N::command(FindDuplicates), N::separator(),
+                  N::command(WriteFieldsToXmp), N::command(ReadFieldsFromXmp)}),
         N::popup(QStringLiteral("Окно"), {N::command(WindowNew),
                                           N::command(WindowCascade),
                                           N::command(WindowTile),

@@ -10,11 +10,13 @@
 #include "document/EditingCommands.h"
 #include "document/PrintSettingsCommands.h"
 #include "imaging/FreedesktopThumbnails.h"
+#include "imaging/XmpSidecarFiles.h"
 #include "printing/GalleryCommand.h"
 #include "setops/CsvCommands.h"
 #include "setops/MovedImagesCommand.h"
 #include "setops/Scan.h"
 #include "setops/SetOpsCommands.h"
+#include "setops/XmpExchange.h"
 
 #include <array>
 
@@ -64,6 +66,21 @@ std::span<const CommandEntry<DocumentTarget>> documentCommands()
           },
           [](const DocumentTarget& t) { return !t.doc->finalSet().isEmpty(); },
           "CLumarexDoc::OnFindMovedImages"},
+        // Here for the same reason: the sidecars are read and written by the imaging layer.
+        E{cmd::WriteFieldsToXmp,
+          [](DocumentTarget& t, int) {
+              const XmpFieldMapping mapping = XmpFieldMapping::load(t.doc->context().store);
+              WriteFieldsToXmp(*t.doc,
+                               [&mapping](bool embed) { return xmpWriter(mapping, embed); });
+          },
+          [](const DocumentTarget& t) { return !t.doc->finalSet().isEmpty(); },
+          "CLumarexDoc::OnWriteFieldsToXmp"},
+        E{cmd::ReadFieldsFromXmp,
+          [](DocumentTarget& t, int) {
+              ReadFieldsFromXmp(*t.doc, xmpReader(XmpFieldMapping::load(t.doc->context().store)));
+          },
+          [](const DocumentTarget& t) { return !t.doc->finalSet().isEmpty(); },
+          "CLumarexDoc::OnReadFieldsFromXmp"},
     };
     return table;
 }

@@ -60,6 +60,8 @@ QString HelpManual::commandTopic(int command)
         p.insert(FindMovedImages, QStringLiteral("moved.html"));
         p.insert(FindDuplicates, QStringLiteral("moved.html"));
         p.insert(MakeWebGallery, QStringLiteral("file.html"));
+        for (int id : {WriteFieldsToXmp, ReadFieldsFromXmp})
+            p.insert(id, QStringLiteral("xmp.html"));
         for (int id : {ViewToolbar, ToggleDirectoryBar, ViewStatusBar, WindowNew, WindowCascade,
                        WindowTile, WindowArrange, NextPane, PrevPane, EditCopy, EditCut, EditPaste})
             p.insert(id, QStringLiteral("start.html"));
@@ -100,6 +102,7 @@ QString HelpManual::dialogTopic(const QString& className)
         {QStringLiteral("CMovedImagesConfirm"), QStringLiteral("moved.html")},
         {QStringLiteral("CDuplicates"), QStringLiteral("moved.html")},
         {QStringLiteral("CWebGallery"), QStringLiteral("file.html")},
+        {QStringLiteral("CXmpReport"), QStringLiteral("xmp.html")},
         {QStringLiteral("CNastrView"), QStringLiteral("settings.html")},
         {QStringLiteral("CNastrFields"), QStringLiteral("settings.html")},
         {QStringLiteral("CNastrDop"), QStringLiteral("settings.html")},

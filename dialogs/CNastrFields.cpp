@@ -5,6 +5,7 @@
 #include "document/SettingsTable.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -58,10 +59,10 @@ CNastrFields::CNastrFields(const FieldSettingsRequest& request, QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
-    const int columns[] = {1, 3, 5, 7};
-    for (int c = 0; c <= 8; c += 2)
+    const int columns[] = {1, 3, 5, 7, 9};
+    for (int c = 0; c <= 10; c += 2)
         grid->addWidget(line(QFrame::VLine, this), 0, c, kFieldCount + 3, 1);
-    grid->addWidget(line(QFrame::HLine, this), 0, 0, 1, 9);
+    grid->addWidget(line(QFrame::HLine, this), 0, 0, 1, 11);
     grid->addWidget(centred(QStringLiteral("Название поля"), this), 1, columns[0]);
     grid->addWidget(centred(QStringLiteral("Максимальная длина содержимого, символов"), this), 1,
                     columns[1]);
@@ -69,7 +70,9 @@ CNastrFields::CNastrFields(const FieldSettingsRequest& request, QWidget* parent)
         centred(QStringLiteral("Отображать название поля (при просмотре и печати)"), this), 1,
         columns[2]);
     grid->addWidget(centred(QStringLiteral("Статус поля"), this), 1, columns[3]);
-    grid->addWidget(line(QFrame::HLine, this), 2, 0, 1, 9);
+    grid->addWidget(centred(QStringLiteral("Свойство XMP (настройка программы)"), this), 1,
+                    columns[4]);
+    grid->addWidget(line(QFrame::HLine, this), 2, 0, 1, 11);
 
     QList<QWidget*> order;
     QList<QCheckBox*> checks;
@@ -104,12 +107,29 @@ CNastrFields::CNastrFields(const FieldSettingsRequest& request, QWidget* parent)
                                                    : QStringLiteral("Пользовательское"),
                                    this),
                         row, columns[3]);
+
+        if (f < kXmpMappableFields) {
+            auto* xmp = new QComboBox(this);
+            xmp->setObjectName(QStringLiteral("xmp%1").arg(f + 1));
+            xmp->setAccessibleName(QStringLiteral("Свойство XMP поля %1").arg(f + 1));
+            for (const XmpProperty p : xmpProperties())
+                xmp->addItem(p == XmpProperty::None ? QStringLiteral("—") : xmpPropertyName(p),
+                             int(p));
+            xmp->setCurrentIndex(xmp->findData(int(m_values.xmp[size_t(f)])));
+            grid->addWidget(xmp, row, columns[4]);
+            m_xmp.append(xmp);
+            connect(xmp, &QComboBox::activated, this, [this, f] { keepXmpPropertyUnique(f); });
+        } else {
+            grid->addWidget(new QLabel(QStringLiteral("—"), this), row, columns[4],
+                            Qt::AlignCenter);
+        }
     }
-    grid->addWidget(line(QFrame::HLine, this), kFieldCount + 3, 0, 1, 9);
+    grid->addWidget(line(QFrame::HLine, this), kFieldCount + 3, 0, 1, 11);
     grid->setColumnStretch(columns[0], 1);
     for (int f = 0; f < kFieldCount; ++f)
         m_exchange.addCheck(checks[f], m_values.showName[f]);
     order.append(QList<QWidget*>(checks.cbegin(), checks.cend()));
+    order.append(QList<QWidget*>(m_xmp.cbegin(), m_xmp.cend()));
 
     auto* note = new QHBoxLayout;
     note->addWidget(pictureLabel(QStringLiteral("asterisk"), QSize(9, 9), this), 0, Qt::AlignTop);
@@ -142,10 +162,23 @@ void CNastrFields::accept()
         QDialog::accept();
 }
 
+void CNastrFields::keepXmpPropertyUnique(int field)
+{
+    const QVariant chosen = m_xmp.at(field)->currentData();
+    if (chosen.toInt() == int(XmpProperty::None))
+        return;
+    for (qsizetype f = 0; f < m_xmp.size(); ++f) {
+        if (f != field && m_xmp.at(f)->currentData() == chosen)
+            m_xmp.at(f)->setCurrentIndex(0);
+    }
+}
+
 void CNastrFields::store(FieldSettingsRequest& request) const
 {
     request.names = m_values.names;
     request.showName = m_values.showName;
+    for (qsizetype f = 0; f < m_xmp.size(); ++f)
+        request.xmp[size_t(f)] = XmpProperty(m_xmp.at(f)->currentData().toInt());
 }
 
 } // namespace lmx

@@ -5,6 +5,7 @@
 #include "dialogs/CFromDir.h"
 #include "dialogs/CPasteData.h"
 #include "dialogs/CSort.h"
+#include "dialogs/CXmpReport.h"
 #include "dialogs/DialogFolders.h"
 #include "dialogs/DialogRegistry.h"
 #include "setops/ImportImageRequest.h"
@@ -14,7 +15,7 @@
 namespace lmx {
 
 // The dialogs of the set operations: CSort, CFilter, CCopyData, CDelData, CPasteData,
-// CFillMetadata, CFromDir, and the file dialog of the picture import.
+// CFillMetadata, CFromDir, CXmpReport, and the file dialog of the picture import.
 void registerSetOpsDialogs(DialogRegistry& registry)
 {
     registry.addModal<CSort, SortRequest>();
@@ -24,6 +25,7 @@ void registerSetOpsDialogs(DialogRegistry& registry)
     registry.addModal<CPasteData, PasteDataRequest>();
     registry.addModal<CFillMetadata, FillMetadataRequest>();
     registry.addModal<CFromDir, FromDirRequest>();
+    registry.addModal<CXmpReport, XmpReportRequest>();
     registry.add(ImportImageRequest::name(), [](DialogRequest& r, QWidget* parent) {
         auto& request = static_cast<ImportImageRequest&>(r);
         QFileDialog dialog(parent, request.title);

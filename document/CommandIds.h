@@ -81,5 +81,8 @@ inline constexpr int FillFromMetadata = 32853;
 inline constexpr int FindDuplicates = 32854;
 // A static web gallery of the final set as shown.
 inline constexpr int MakeWebGallery = 32855;
+// The fields of the final set's shown records into their pictures' XMP, and back.
+inline constexpr int WriteFieldsToXmp = 32856;
+inline constexpr int ReadFieldsFromXmp = 32857;
 
 } // namespace lmx::cmd

@@ -168,12 +168,20 @@ bool OnFieldSettings(CLumarexDoc& doc)
         request.names[f] = s.fieldName(f);
         request.showName[f] = s.get(selView(f));
     }
+    const XmpFieldMapping mapping = XmpFieldMapping::load(doc.context().store);
+    for (int f = 0; f < kXmpMappableFields; ++f)
+        request.xmp[f] = mapping.property(f);
     if (!doc.ui().runDialog(request))
         return false;
     for (int f = 0; f < kFieldCount; ++f) {
         s.set(selName(f), request.names[f]);
         s.set(selView(f), request.showName[f]);
     }
+    XmpFieldMapping chosen = XmpFieldMapping::none();
+    for (int f = 0; f < kXmpMappableFields; ++f)
+        chosen.assign(f, request.xmp[f]);
+    if (!(chosen == mapping))
+        chosen.save(doc.context().store);
     settingsChanged(doc);
     return true;
 }

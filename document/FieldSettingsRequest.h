@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Fields.h"
+#include "document/XmpFieldMapping.h"
 #include "platform/UserInterface.h"
 
 #include <array>
@@ -16,6 +17,9 @@ public:
 
     std::array<QString, kFieldCount> names;
     std::array<int, kFieldCount> showName{};
+    // The standard XMP property each of fields 1..12 feeds: a setting of the program, not of
+    // the set.
+    std::array<XmpProperty, kXmpMappableFields> xmp{};
 };
 
 } // namespace lmx

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/Fields.h"
-#include "setops/XmpFieldMapping.h"
+#include "document/XmpFieldMapping.h"
 
 #include <QString>
 

@@ -59,6 +59,8 @@ const QHash<int, QString>& owners()
         {FindMovedImages, u"CLumarexDoc::OnFindMovedImages"_s},
         {FindDuplicates, u"CPaneView::OnFindDuplicates"_s},
         {MakeWebGallery, u"CLumarexDoc::OnMakeWebGallery"_s},
+        {WriteFieldsToXmp, u"CLumarexDoc::OnWriteFieldsToXmp"_s},
+        {ReadFieldsFromXmp, u"CLumarexDoc::OnReadFieldsFromXmp"_s},
         {ReformFromDirectory, u"CPredvView::OnReformFromDirectory"_s},
         {AddSelected, u"CPredvView::OnAddSelected"_s},
         {AddAll, u"CPredvView::OnAddAll"_s},
@@ -147,12 +149,14 @@ private Q_SLOTS:
                                 << QList<int>{WindowNew, WindowCascade, WindowTile, WindowArrange};
         QTest::newRow("left pane, empty sets")
             << int(Context::LeftEmpty)
-            << QList<int>{Undo,           ManualSortOff, ExportAccess, ExportCsv, FindMovedImages,
-                          FindDuplicates, MakeWebGallery};
+            << QList<int>{Undo,           ManualSortOff,    ExportAccess,
+                          ExportCsv,      FindMovedImages,  FindDuplicates,
+                          MakeWebGallery, WriteFieldsToXmp, ReadFieldsFromXmp};
         QTest::newRow("right pane, empty sets")
             << int(Context::RightEmpty)
-            << QList<int>{Undo,           ManualSortOff, ExportAccess, ExportCsv, FindMovedImages,
-                          FindDuplicates, MakeWebGallery};
+            << QList<int>{Undo,           ManualSortOff,    ExportAccess,
+                          ExportCsv,      FindMovedImages,  FindDuplicates,
+                          MakeWebGallery, WriteFieldsToXmp, ReadFieldsFromXmp};
         QTest::newRow("left pane, full sets, undo")
             << int(Context::LeftFull) << QList<int>{ManualSortOff, FindDuplicates};
         QTest::newRow("right pane, full sets, undo")

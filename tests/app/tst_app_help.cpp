@@ -135,13 +135,13 @@ private Q_SLOTS:
     void everyDialogHasATopic()
     {
         for (const char* name :
-             {"CSort",          "CFilter",      "CCopyData",          "CDelData",
-              "CPasteData",     "CFromDir",     "CEditSel",           "CEditAll",
-              "CMyRename",      "CErrorDlg",    "CLeftInfo",          "CRightInfo",
-              "CDataImport",    "CDataExport",  "CNastrView",         "CNastrFields",
-              "CNastrPrnMaket", "CNastrPrnAdv", "CNastrDop",          "CMyAbout",
-              "CCsvImport",     "CCsvExport",   "CMovedImagesSearch", "CMovedImagesConfirm",
-              "CSetFileChanged"}) {
+             {"CSort",           "CFilter",      "CCopyData",          "CDelData",
+              "CPasteData",      "CFromDir",     "CEditSel",           "CEditAll",
+              "CMyRename",       "CErrorDlg",    "CLeftInfo",          "CRightInfo",
+              "CDataImport",     "CDataExport",  "CNastrView",         "CNastrFields",
+              "CNastrPrnMaket",  "CNastrPrnAdv", "CNastrDop",          "CMyAbout",
+              "CCsvImport",      "CCsvExport",   "CMovedImagesSearch", "CMovedImagesConfirm",
+              "CSetFileChanged", "CXmpReport"}) {
             const QString topic = HelpManual::dialogTopic(u"lmx::"_s + QLatin1String(name));
             QVERIFY2(topic.contains(u'#'), name);
             QVERIFY2(brokenReason(topic).isEmpty(), qPrintable(brokenReason(topic)));

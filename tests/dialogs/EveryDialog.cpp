@@ -31,6 +31,7 @@
 #include "setops/RightInfoRequest.h"
 #include "setops/SearchProgressRequest.h"
 #include "setops/SortRequest.h"
+#include "setops/XmpReportRequest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -154,6 +155,9 @@ EveryDialog::EveryDialog()
              const QStringList names = fieldNames();
              for (int f = 0; f < kFieldCount; ++f)
                  r->names[size_t(f)] = names.at(f);
+             const XmpFieldMapping mapping = XmpFieldMapping::builtIn();
+             for (int f = 0; f < kXmpMappableFields; ++f)
+                 r->xmp[size_t(f)] = mapping.property(f);
              return r;
          }},
         {AdditionalSettingsRequest::name(),
@@ -172,6 +176,15 @@ EveryDialog::EveryDialog()
          [dir] {
              auto r = std::make_unique<ErrorListRequest>();
              r->paths = {dir + u'/' + kLongName, dir + u'/' + kOverlongName};
+             return r;
+         }},
+        {XmpReportRequest::name(),
+         [dir] {
+             auto r = std::make_unique<XmpReportRequest>();
+             r->title = u"Запись полей в XMP"_s;
+             r->summary = u"Записей: 3. Записано файлов: 1, без изменений: 1, отказано: 1."_s;
+             r->refusals = {dir + u'/' + kOverlongName +
+                            u".xmp: XMP не удаётся разобрать; файл оставлен как был"_s};
              return r;
          }},
         {LeftInfoRequest::name(), [] { return std::make_unique<LeftInfoRequest>(); }},

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
@@ -525,8 +526,18 @@ void TestEditingDialogs::fieldNames()
         request.names[f] = u"N%1"_s.arg(f + 1);
     request.names[6] = QString(31, u'z'); // over its limit from the set file
     request.showName[3] = 1;
+    request.xmp[0] = XmpProperty::Title;
+    request.xmp[4] = XmpProperty::City;
     CNastrFields dialog(request);
     show(dialog);
+    QVERIFY(!dialog.xmpBox(12)); // the picture's own field feeds nothing
+    QCOMPARE(dialog.xmpBox(0)->currentText(), u"dc:title"_s);
+    QCOMPARE(dialog.xmpBox(1)->currentText(), u"—"_s);
+    // The property chosen for field 8 leaves field 5 without it.
+    QComboBox* eighth = dialog.xmpBox(7);
+    eighth->setCurrentIndex(eighth->findText(u"photoshop:City"_s));
+    Q_EMIT eighth->activated(eighth->currentIndex());
+    QCOMPARE(dialog.xmpBox(4)->currentText(), u"—"_s);
     for (int f = 0; f < 13; ++f) {
         auto* box = control<QLineEdit>(dialog, QString::number(1000 + f));
         if (f == 6)
@@ -549,6 +560,9 @@ void TestEditingDialogs::fieldNames()
     QCOMPARE(out.names[6], QString());
     QCOMPARE(out.showName[3], 1);
     QCOMPARE(out.showName[12], 1);
+    QCOMPARE(out.xmp[0], XmpProperty::Title);
+    QCOMPARE(out.xmp[4], XmpProperty::None);
+    QCOMPARE(out.xmp[7], XmpProperty::City);
 }
 
 void TestEditingDialogs::dopListAndLimits()

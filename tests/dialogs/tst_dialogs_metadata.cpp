@@ -1,4 +1,5 @@
 #include "dialogs/CFillMetadata.h"
+#include "dialogs/CXmpReport.h"
 #include "dialogs/DialogRegistry.h"
 #include "document/Fields.h"
 #include "document/SetSettings.h"
@@ -68,6 +69,25 @@ private Q_SLOTS:
 
         dialog.sourceBox()->setCurrentIndex(0);
         screenshot(dialog, u"dialog-fill-metadata.png"_s);
+    }
+
+    // The report of the XMP commands: the counts, and the refusals only when there are some.
+    void xmpReportShowsCountsAndRefusals()
+    {
+        QVERIFY(DialogRegistry::instance().find(u"CXmpReport"_s));
+        XmpReportRequest request;
+        request.title = u"Запись полей в XMP"_s;
+        request.summary = u"Записей: 2. Записано файлов: 1, без изменений: 0, отказано: 1."_s;
+        request.refusals = {u"/фото/b.jpg.xmp: XMP не удаётся разобрать"_s};
+        CXmpReport dialog(request);
+        QCOMPARE(dialog.windowTitle(), request.title);
+        QCOMPARE(dialog.summaryText(), request.summary);
+        QCOMPARE(dialog.refusals(), request.refusals);
+        screenshot(dialog, u"dialog-xmp-report.png"_s);
+        request.refusals.clear();
+        CXmpReport clean(request);
+        QVERIFY(clean.refusals().isEmpty());
+        QVERIFY(clean.findChildren<QLabel*>().size() == 1);
     }
 };
 

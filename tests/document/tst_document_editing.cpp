@@ -5,7 +5,9 @@
 #include "document/EditingCommands.h"
 #include "document/FieldSettingsRequest.h"
 #include "document/ProgramContext.h"
+#include "document/SettingsTable.h"
 #include "document/ViewSettingsRequest.h"
+#include "document/XmpFieldMapping.h"
 #include "platform/FileNameBytes.h"
 #include "platform/InvalidArgument.h"
 #include "platform/ProfileStore.h"
@@ -245,13 +247,23 @@ void TestEditing::viewAndFieldSettings()
         auto& request = dynamic_cast<FieldSettingsRequest&>(r);
         if (request.names[2] != u"Автор"_s)
             return false;
+        if (request.xmp[1] != XmpProperty::Description)
+            return false; // the program's stored mapping, built in here
         request.names[4] = QString();
         request.showName[4] = 1;
+        request.xmp[4] = XmpProperty::Country;
         return true;
     });
+    const SetSettings settingsBefore = m_doc->settings();
     QVERIFY(OnFieldSettings(*m_doc));
     QCOMPARE(m_doc->settings().fieldName(4), QString());
     QVERIFY(m_doc->settings().showFieldName(4));
+    // The mapping goes to the program's settings, never into the set's.
+    QCOMPARE(XmpFieldMapping::load(m_program->store).property(4), XmpProperty::Country);
+    SetSettings expected = settingsBefore;
+    expected.set(selName(4), QString());
+    expected.set(selView(4), 1);
+    QVERIFY(m_doc->settings() == expected);
     QCOMPARE(m_ui->redraws, QList<Redraw>{Redraw::AllViews});
 
     // Cancel leaves everything as it was.

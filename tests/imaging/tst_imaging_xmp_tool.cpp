@@ -120,17 +120,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("no set") << QStringList{u"xmp-write"_s};
-        QTest::newRow("field 13")
-            << QStringList{u"xmp-write"_s, u"s.lmx"_s, u"--map"_s, u"13=dc:title"_s};
-        QTest::newRow("field 0")
-            << QStringList{u"xmp-write"_s, u"s.lmx"_s, u"--map"_s, u"0=dc:title"_s};
+        QTest::newRow("field 13") << QStringList{u"xmp-write"_s, u"s.lmx"_s, u"--map"_s,
+                                                 u"13=dc:title"_s};
+        QTest::newRow("field 0") << QStringList{u"xmp-write"_s, u"s.lmx"_s, u"--map"_s,
+                                                u"0=dc:title"_s};
         QTest::newRow("unknown property")
             << QStringList{u"xmp-write"_s, u"s.lmx"_s, u"--map"_s, u"2=dc:nonsense"_s};
-        QTest::newRow("no property")
-            << QStringList{u"xmp-write"_s, u"s.lmx"_s, u"--map"_s, u"2"_s};
-        QTest::newRow("one property twice")
-            << QStringList{u"xmp-write"_s, u"s.lmx"_s, u"--map"_s, u"2=dc:rights"_s,
-                           u"--map"_s, u"3=dc:rights"_s};
+        QTest::newRow("no property") << QStringList{u"xmp-write"_s, u"s.lmx"_s, u"--map"_s, u"2"_s};
+        QTest::newRow("one property twice") << QStringList{
+            u"xmp-write"_s, u"s.lmx"_s, u"--map"_s, u"2=dc:rights"_s, u"--map"_s, u"3=dc:rights"_s};
         QTest::newRow("embed when reading")
             << QStringList{u"xmp-read"_s, u"s.lmx"_s, u"--embed"_s, u"o.lmx"_s};
         QTest::newRow("no output") << QStringList{u"xmp-read"_s, u"s.lmx"_s};

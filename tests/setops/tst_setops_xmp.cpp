@@ -1,10 +1,10 @@
 // The commands that write the records' fields to their pictures' XMP and read them back, over a
 // file side that stands in for the sidecars.
+#include "document/XmpFieldMapping.h"
+#include "platform/ProfileStore.h"
 #include "setops/ProgressRequest.h"
 #include "setops/XmpExchange.h"
-#include "setops/XmpFieldMapping.h"
 #include "setops/XmpReportRequest.h"
-#include "platform/ProfileStore.h"
 #include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
 
@@ -67,9 +67,8 @@ struct FakeSidecars
             if (refusing.contains(picture))
                 return XmpWriteOutcome{XmpWriteOutcome::Status::Refused, picture + u".xmp"_s,
                                        u"не разбирается"_s};
-            return XmpWriteOutcome{written[picture].size() > 1
-                                       ? XmpWriteOutcome::Status::Unchanged
-                                       : XmpWriteOutcome::Status::Written,
+            return XmpWriteOutcome{written[picture].size() > 1 ? XmpWriteOutcome::Status::Unchanged
+                                                               : XmpWriteOutcome::Status::Written,
                                    picture + u".xmp"_s,
                                    {}};
         };
@@ -186,9 +185,9 @@ private Q_SLOTS:
         }
         QCOMPARE(embedAsked, QList<bool>{Answer(answer) == Answer::Yes});
         QCOMPARE(report.summary, summary);
-        QCOMPARE(report.refusals,
-                 cancelAfter < 0 ? QStringList{u"/pics/p2.jpg.xmp: не разбирается"_s}
-                                 : QStringList());
+        QCOMPARE(report.refusals, cancelAfter < 0
+                                      ? QStringList{u"/pics/p2.jpg.xmp: не разбирается"_s}
+                                      : QStringList());
     }
 
     // Values read fill their fields, a field without one keeps its value, with one undo point
@@ -202,9 +201,10 @@ private Q_SLOTS:
         FakeSidecars sidecars;
         sidecars.files.insert(u"/pics/p0.jpg"_s, giving({{3, QString()}, {5, u"Самара"_s}}));
         sidecars.files.insert(u"/pics/p1.jpg"_s, giving({{5, u"hidden"_s}}));
-        sidecars.files.insert(u"/pics/p2.jpg"_s,
-                              XmpReadOutcome{XmpReadOutcome::Status::Refused, {}, u"/pics/p2.xmp"_s,
-                                             u"не разбирается"_s});
+        sidecars.files.insert(u"/pics/p2.jpg"_s, XmpReadOutcome{XmpReadOutcome::Status::Refused,
+                                                                {},
+                                                                u"/pics/p2.xmp"_s,
+                                                                u"не разбирается"_s});
         const CRecordTable before = doc->finalSet();
         ui.onDialog(runSteps());
         XmpReportRequest report;

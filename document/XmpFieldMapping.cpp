@@ -1,4 +1,4 @@
-#include "setops/XmpFieldMapping.h"
+#include "document/XmpFieldMapping.h"
 
 #include "platform/ProfileStore.h"
 
