@@ -129,6 +129,9 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     auto* modern = new QCheckBox(
         QStringLiteral("также показывать современные форматы (HEIC, AVIF, WebP, RAW)"), this);
     modern->setObjectName(QStringLiteral("modernFormats"));
+    auto* fromXmp = new QCheckBox(
+        QStringLiteral("Добавлять изображения с полями из их XMP, записанного программой"), this);
+    fromXmp->setObjectName(QStringLiteral("fieldsFromXmp"));
 
     QDialogButtonBox* buttons = makeOkCancelButtons(this);
     buttons->setCenterButtons(true);
@@ -137,6 +140,7 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     layout->addWidget(formatGroup, 1);
     layout->addWidget(modern);
     layout->addWidget(ahead);
+    layout->addWidget(fromXmp);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CNastrDop::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -164,6 +168,7 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     m_exchange.addText(m_directory, m_values.currentDirectory);
     m_exchange.addCheck(ahead, m_values.thumbnailsAhead);
     m_exchange.addCheck(modern, m_values.modernFormats);
+    m_exchange.addCheck(fromXmp, m_values.fieldsFromXmp);
     m_exchange.load();
     // The list follows the check box at once, before OK.
     connect(modern, &QCheckBox::toggled, this, [formats](bool on) {
@@ -183,6 +188,7 @@ CNastrDop::CNastrDop(const AdditionalSettingsRequest& request, QWidget* parent)
     setTabOrder(formats, extension);
     setTabOrder(extension, modern);
     setTabOrder(modern, ahead);
+    setTabOrder(ahead, fromXmp);
 
     m_chooseFolder = [](QWidget* owner) {
         return DialogFolders::instance().chooseDirectory(
@@ -215,6 +221,7 @@ void CNastrDop::store(AdditionalSettingsRequest& request) const
     request.currentDirectory = m_values.currentDirectory;
     request.thumbnailsAhead = m_values.thumbnailsAhead;
     request.modernFormats = m_values.modernFormats;
+    request.fieldsFromXmp = m_values.fieldsFromXmp;
 }
 
 } // namespace lmx

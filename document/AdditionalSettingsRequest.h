@@ -24,6 +24,9 @@ public:
     // Whether the scan also takes today's photo formats (HEIC, AVIF, WebP, camera raw files;
     // registry value giDop3, never in the set file).
     int modernFormats = 0;
+    // Whether "add all" takes the fields the program wrote into the pictures' XMP (registry
+    // value giDop4, never in the set file).
+    int fieldsFromXmp = 1;
 };
 
 } // namespace lmx

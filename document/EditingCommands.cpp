@@ -207,6 +207,7 @@ bool OnAdditionalSettings(CLumarexDoc& doc)
     request.currentDirectory = QDir::currentPath();
     request.thumbnailsAhead = doc.context().store.readInt(QStringLiteral("giDop2"), 1) != 0;
     request.modernFormats = doc.context().store.readInt(QStringLiteral("giDop3"), 0) != 0;
+    request.fieldsFromXmp = addingReadsXmp(doc.context().store);
     const QString directoryBefore = request.currentDirectory;
     const bool ok = doc.ui().runDialog(request);
     if (!ok) {
@@ -222,6 +223,7 @@ bool OnAdditionalSettings(CLumarexDoc& doc)
     // The program's own setting: the registry at once, not the set.
     doc.context().store.writeInt(QStringLiteral("giDop2"), request.thumbnailsAhead ? 1 : 0);
     doc.context().store.writeInt(QStringLiteral("giDop3"), request.modernFormats ? 1 : 0);
+    doc.context().store.writeInt(kAddingReadsXmpValue, request.fieldsFromXmp ? 1 : 0);
     settingsChanged(doc);
     return true;
 }

@@ -66,6 +66,11 @@ std::optional<XmpProperty> xmpPropertyByName(QStringView name)
     return std::nullopt;
 }
 
+bool addingReadsXmp(const ProfileStore& store)
+{
+    return store.readInt(kAddingReadsXmpValue, 1) != 0;
+}
+
 XmpFieldMapping XmpFieldMapping::builtIn()
 {
     XmpFieldMapping m;

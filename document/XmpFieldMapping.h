@@ -62,4 +62,9 @@ private:
     std::array<XmpProperty, kXmpMappableFields> m_byField{};
 };
 
+// Whether "add all" fills the new records from the program's own XMP of their pictures: a
+// setting of the program (registry value giDop4), on unless turned off.
+inline const QString kAddingReadsXmpValue = QStringLiteral("giDop4");
+bool addingReadsXmp(const ProfileStore& store);
+
 } // namespace lmx

@@ -3,10 +3,12 @@
 #include "document/CLumarexDoc.h"
 #include "document/FinalSetChange.h"
 #include "document/ProgramContext.h"
+#include "document/XmpFieldMapping.h"
 #include "platform/Clock.h"
 #include "platform/UserInterface.h"
 #include "setops/DragRecord.h"
 #include "setops/ImportImageRequest.h"
+#include "setops/ProgressRequest.h"
 #include "setops/SetOpsSupport.h"
 
 #include <QDir>
@@ -35,14 +37,43 @@ QString todayText(const CLumarexDoc& doc)
     return doc.context().clock.today().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-void appendNewRecord(FinalSetChange& change, std::array<QString, kFieldCount> fields)
+void appendNewRecord(FinalSetChange& change, std::array<QString, kFieldCount> fields,
+                     const XmpFieldValues* fromXmp = nullptr)
 {
     CRecordTable& set = change.set();
     if (set.isEmpty()) {
         fields[FieldUser1] = placeholderText();
         fields[FieldUser1 + 1] = placeholderText();
     }
+    for (int f = 0; fromXmp && f < kXmpMappableFields; ++f) {
+        if ((*fromXmp)[size_t(f)])
+            fields[size_t(f)] = *(*fromXmp)[size_t(f)];
+    }
     set.appendFields(fields);
+}
+
+// The fields the pictures of the preliminary set carry in the program's own XMP; nothing when
+// the user cancelled.
+std::optional<QList<XmpFieldValues>> preliminaryXmp(CLumarexDoc& doc, const XmpReader& reader)
+{
+    const CRecordTable& entries = doc.preliminarySet();
+    const QStringList pictures = entries.column(FieldImageFile);
+    std::array<QString, kXmpMappableFields> names;
+    for (int f = 0; f < kXmpMappableFields; ++f)
+        names[size_t(f)] = doc.settings().fieldName(f);
+    QList<XmpFieldValues> values(pictures.size());
+    ProgressRequest progress;
+    progress.title = QStringLiteral("Добавление изображений");
+    progress.label = QStringLiteral("Чтение полей из XMP...");
+    progress.total = pictures.size();
+    progress.step = [&](qsizetype i) {
+        const XmpReadOutcome read = reader(absolutePath(pictures.at(i)), names);
+        if (read.status == XmpReadOutcome::Status::Read)
+            values[i] = read.values;
+    };
+    if (!doc.ui().runDialog(progress) || progress.done < pictures.size())
+        return std::nullopt;
+    return values;
 }
 
 bool hasRecordNamed(const CLumarexDoc& doc, const QString& name, const QSet<QString>* names)
@@ -68,7 +99,7 @@ bool passesDuplicateTest(CLumarexDoc& doc, const QString& name, Buttons buttons,
 // (Yes/No/Cancel; Cancel sets the document's stop-adding flag). names: the name fields of the
 // final set, kept up to date by Add all; today: the date text, formatted once per command.
 bool addFromPreliminary(CLumarexDoc& doc, FinalSetChange& change, qsizetype i, QSet<QString>* names,
-                        const QString& today)
+                        const QString& today, const XmpFieldValues* fromXmp = nullptr)
 {
     const CRecordTable& entries = doc.preliminarySet();
     if (entries.isEmpty())
@@ -85,7 +116,7 @@ bool addFromPreliminary(CLumarexDoc& doc, FinalSetChange& change, qsizetype i, Q
     fields[FieldImageFile] = storedPath(doc, fields[FieldImageFile]);
     if (names)
         names->insert(name);
-    appendNewRecord(change, std::move(fields));
+    appendNewRecord(change, std::move(fields), fromXmp);
     return true;
 }
 
@@ -113,7 +144,7 @@ bool OnAddSelected(CLumarexDoc& doc, qsizetype current)
     return true;
 }
 
-bool OnAddAll(CLumarexDoc& doc)
+bool OnAddAll(CLumarexDoc& doc, const XmpReader& xmp)
 {
     IUserInterface& ui = doc.ui();
     const CRecordTable& entries = doc.preliminarySet();
@@ -124,6 +155,12 @@ bool OnAddAll(CLumarexDoc& doc)
     if (doc.isFilterActive()) {
         ui.notify(addingRefusedText());
         return false;
+    }
+    std::optional<QList<XmpFieldValues>> fromXmp;
+    if (xmp && addingReadsXmp(doc.context().store)) {
+        fromXmp = preliminaryXmp(doc, xmp);
+        if (!fromXmp)
+            return false;
     }
     struct AddingFlag
     {
@@ -147,7 +184,9 @@ bool OnAddAll(CLumarexDoc& doc)
         if (doc.isStopAddingRequested())
             break;
         ++processed;
-        added = addFromPreliminary(doc, change, i, &names, today) || added;
+        added = addFromPreliminary(doc, change, i, &names, today,
+                                   fromXmp ? &fromXmp->at(i) : nullptr) ||
+                added;
     }
     if (processed <= 1)
         change.withoutUndoPoint();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setops/XmpFields.h"
+
 #include <QString>
 
 namespace lmx {
@@ -10,8 +12,10 @@ class DragRecord;
 // cmd::AddSelected (Ins, double click): adds the preliminary pane's current entry.
 bool OnAddSelected(CLumarexDoc& doc, qsizetype current);
 
-// cmd::AddAll: adds every preliminary entry.
-bool OnAddAll(CLumarexDoc& doc);
+// cmd::AddAll: adds every preliminary entry. With `xmp` (and the program's setting on) each
+// new record takes the fields its picture's XMP gives, read first with progress off the
+// user-interface thread; Cancel there adds nothing.
+bool OnAddAll(CLumarexDoc& doc, const XmpReader& xmp = {});
 
 // The drop of a drag from the preliminary pane onto the final pane.
 bool AddDroppedImage(CLumarexDoc& doc, const DragRecord& drag);

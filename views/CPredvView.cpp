@@ -2,6 +2,7 @@
 
 #include "document/CLumarexDoc.h"
 #include "document/CommandIds.h"
+#include "imaging/XmpSidecarFiles.h"
 #include "platform/FileByPath.h"
 #include "platform/ImagePath.h"
 #include "setops/Adding.h"
@@ -99,7 +100,8 @@ std::optional<BoundCommand> CPredvView::command(int command)
 
 void CPredvView::OnAddAll()
 {
-    lmx::OnAddAll(document());
+    // Only the program's own fields: a set rebuilt from its pictures, not other programs' words.
+    lmx::OnAddAll(document(), xmpReader(XmpFieldMapping::none()));
 }
 
 void CPredvView::OnClearPreliminary()

@@ -2,6 +2,7 @@
 // file side that stands in for the sidecars.
 #include "document/XmpFieldMapping.h"
 #include "platform/ProfileStore.h"
+#include "setops/Adding.h"
 #include "setops/ProgressRequest.h"
 #include "setops/XmpExchange.h"
 #include "setops/XmpReportRequest.h"
@@ -252,6 +253,51 @@ private Q_SLOTS:
         QCOMPARE(doc->finalSet(), before);
         QVERIFY(!doc->IsModified());
         QVERIFY(!doc->isUndoAvailable());
+    }
+
+    // "Add all" brings the fields the pictures carry (the date entered too), after the
+    // placeholders of a first record; the program's setting turns it off, Cancel adds nothing.
+    void addAllTakesTheFieldsOfTheXmp_data()
+    {
+        QTest::addColumn<bool>("settingOn");
+        QTest::addColumn<int>("cancelAfter");
+        QTest::newRow("on") << true << -1;
+        QTest::newRow("off") << false << -1;
+        QTest::newRow("cancelled") << true << 1;
+    }
+    void addAllTakesTheFieldsOfTheXmp()
+    {
+        QFETCH(bool, settingOn);
+        QFETCH(int, cancelAfter);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        for (const QString& name : {u"a.jpg"_s, u"b.jpg"_s}) {
+            std::array<QString, kFieldCount> f;
+            f[FieldName] = name;
+            f[FieldImageFile] = u"/pics/"_s + name;
+            doc->preliminarySet().appendFields(f);
+        }
+        program.store.writeInt(kAddingReadsXmpValue, settingOn ? 1 : 0);
+        FakeSidecars sidecars;
+        sidecars.files.insert(
+            u"/pics/b.jpg"_s,
+            giving({{0, u"Закат"_s}, {1, u"описание"_s}, {FieldDateEntered, u"01.02.2003"_s}}));
+        if (settingOn)
+            ui.onDialog(runSteps(cancelAfter));
+        QCOMPARE(OnAddAll(*doc, sidecars.reader()), cancelAfter < 0);
+        QVERIFY2(ui.unexpected.isEmpty(), qPrintable(ui.unexpected));
+        if (cancelAfter >= 0) {
+            QVERIFY(doc->finalSet().isEmpty());
+            return;
+        }
+        const CRecordTable& set = doc->finalSet();
+        QCOMPARE(set.recordCount(), 2);
+        QCOMPARE(set.field(1, 0), u"(Здесь могут быть данные)"_s);
+        QCOMPARE(set.field(FieldName, 1), settingOn ? u"Закат"_s : u"b.jpg"_s);
+        QCOMPARE(set.field(1, 1), settingOn ? u"описание"_s : QString());
+        QCOMPARE(set.field(FieldDateEntered, 1),
+                 settingOn ? u"01.02.2003"_s : set.field(FieldDateEntered, 0));
+        QCOMPARE(set.field(FieldImageFile, 1), u"/pics/b.jpg"_s);
     }
 
     void emptySetIsRefused()
