@@ -12,6 +12,7 @@
 #include "setops/ProgressRequest.h"
 #include "setops/RenameRequest.h"
 #include "setops/SetOpsSupport.h"
+#include "setops/XmpSidecarPath.h"
 
 #include <QFileInfo>
 
@@ -119,6 +120,12 @@ RenameOutcome RenameOrCopyFile(CLumarexDoc& doc, PaneSet pane, qsizetype current
         }
     }
 
+    // The sidecar goes with its picture; a picture that moved without it is still renamed.
+    const bool sameFile =
+        QFileInfo(oldFile).absoluteFilePath() == QFileInfo(newFile).absoluteFilePath();
+    if (!sameFile && !carryXmpSidecar(oldFile, newFile,
+                                      request.makeCopy ? SidecarCarry::Copy : SidecarCarry::Move))
+        doc.ui().notify(fileops_text::sidecarNotCarried(xmpSidecarCandidates(newFile).first()));
     outcome = {true, oldFile, newFile};
     if (pane == PaneSet::Final) {
         // No undo point, and an earlier one stays as it was. Under a filter the whole
@@ -169,13 +176,16 @@ void CopyFilesToDirectory(CLumarexDoc& doc)
                      target + copiedFileName(set.field(FieldName, i), stored)});
     }
     QList<bool> failed(jobs.size(), false);
+    QList<bool> sidecarFailed(jobs.size(), false);
 
     ProgressRequest progress;
     progress.title = QStringLiteral("Копирование файлов");
     progress.label = QStringLiteral("Копирование изображений в %1").arg(target);
     progress.total = jobs.size();
-    progress.step = [&jobs, &failed](qsizetype i) {
+    progress.step = [&jobs, &failed, &sidecarFailed](qsizetype i) {
         failed[i] = !copyFileNoReplace(jobs.at(i).source, jobs.at(i).target);
+        sidecarFailed[i] = !failed.at(i) && !carryXmpSidecar(jobs.at(i).source, jobs.at(i).target,
+                                                             SidecarCarry::Copy);
     };
     doc.ui().runDialog(progress);
 
@@ -184,6 +194,8 @@ void CopyFilesToDirectory(CLumarexDoc& doc)
     for (qsizetype i = 0; i < tried; ++i) {
         if (failed.at(i))
             errors.paths.append(jobs.at(i).stored);
+        else if (sidecarFailed.at(i))
+            errors.paths.append(existingXmpSidecar(jobs.at(i).source).value_or(jobs.at(i).stored));
     }
     if (!errors.paths.isEmpty())
         doc.ui().runDialog(errors);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileNameBytes.h"
+
 #include <QString>
 
 namespace lmx {
@@ -72,6 +74,12 @@ inline QString renameFailed()
 {
     return QStringLiteral(
         "Ошибка при переименовании файла!\nВозможно, файл с таким именем уже существует.");
+}
+inline QString sidecarNotCarried(const QString& sidecar)
+{
+    return QStringLiteral("Файл изображения переименован, но его XMP-файл не перенесён:\n%1\n"
+                          "Возможно, файл с таким именем уже существует.")
+        .arg(displayedFileName(sidecar));
 }
 inline QString nothingToCopy()
 {

@@ -7,6 +7,7 @@
 #include "platform/FileNameBytes.h"
 #include "platform/FileTreeWalk.h"
 #include "platform/ImagePath.h"
+#include "setops/XmpSidecarPath.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -213,6 +214,12 @@ void applyMovedImages(CLumarexDoc& doc, const QList<MovedImage>& chosen)
 {
     if (chosen.isEmpty())
         return;
+    // The sidecars that stayed behind follow their pictures; one that cannot stays where it is.
+    for (const MovedImage& m : chosen) {
+        const QString& oldStored = doc.finalSet().field(FieldImageFile, m.record);
+        carryXmpSidecar(resolveImagePath(oldStored, doc.pathName()),
+                        resolveImagePath(m.newStored, doc.pathName()), SidecarCarry::Move);
+    }
     FinalSetChange change(doc, movedImagesUndoName());
     for (const MovedImage& m : chosen)
         change.setField(FieldImageFile, m.record, m.newStored);

@@ -28,4 +28,19 @@ QString xmpSidecarForWriting(const QString& picture)
     return existingXmpSidecar(picture).value_or(xmpSidecarCandidates(picture).first());
 }
 
+bool carryXmpSidecar(const QString& oldPicture, const QString& newPicture, SidecarCarry how)
+{
+    const std::optional<QString> sidecar = existingXmpSidecar(oldPicture);
+    if (!sidecar)
+        return true;
+    if (existingXmpSidecar(newPicture))
+        return false;
+    const QString target = xmpSidecarCandidates(newPicture).first();
+    if (*sidecar == target)
+        return true;
+    const bool own = *sidecar == xmpSidecarCandidates(oldPicture).first();
+    return how == SidecarCarry::Move && own ? renameFileNoReplace(*sidecar, target)
+                                            : copyFileNoReplace(*sidecar, target);
+}
+
 } // namespace lmx

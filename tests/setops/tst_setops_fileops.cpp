@@ -221,6 +221,45 @@ private Q_SLOTS:
         QCOMPARE(doc->finalSet().field(FieldName, 0), u"d.jpg"_s);
     }
 
+    // The sidecar goes with its picture: NAME.EXT.xmp moved or copied to the new name's, a
+    // NAME.xmp (maybe another picture's too) always copied; one already there is not replaced,
+    // and the user is told that the sidecar stayed.
+    void sidecarGoesWithItsPicture_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QString>("sidecar");
+        QTest::addColumn<bool>("targetTaken");
+        QTest::newRow("rename, NAME.EXT.xmp") << false << u"cat.jpg.xmp"_s << false;
+        QTest::newRow("copy, NAME.EXT.xmp") << true << u"cat.jpg.xmp"_s << false;
+        QTest::newRow("rename, NAME.xmp") << false << u"cat.xmp"_s << false;
+        QTest::newRow("rename, target's sidecar there") << false << u"cat.jpg.xmp"_s << true;
+    }
+    void sidecarGoesWithItsPicture()
+    {
+        QFETCH(bool, copy);
+        QFETCH(QString, sidecar);
+        QFETCH(bool, targetTaken);
+        DocumentFixture fixture;
+        auto& [program, ui, doc] = fixture;
+        const QString cat = program.path(u"cat.jpg"_s);
+        writeFile(cat, "CAT");
+        writeFile(program.path(sidecar), "XMP");
+        if (targetTaken)
+            writeFile(program.path(u"dog.jpg.xmp"_s), "OTHER");
+        addImage(*doc, u"cat.jpg"_s, cat);
+        ui.onDialog(renameTo(u"dog"_s, copy));
+        QVERIFY(RenameOrCopyFile(*doc, PaneSet::Final, 0).changed);
+        QCOMPARE(readFile(program.path(u"dog.jpg"_s)), QByteArray("CAT"));
+        QCOMPARE(readFile(program.path(u"dog.jpg.xmp"_s)),
+                 QByteArray(targetTaken ? "OTHER" : "XMP"));
+        const bool kept = copy || targetTaken || sidecar == u"cat.xmp"_s;
+        QCOMPARE(readFile(program.path(sidecar)), QByteArray(kept ? "XMP" : "<missing>"));
+        QCOMPARE(ui.messageTexts(),
+                 targetTaken
+                     ? QStringList{fileops_text::sidecarNotCarried(program.path(u"dog.jpg.xmp"_s))}
+                     : QStringList());
+    }
+
     void unchangedNameDoesNothing()
     {
         DocumentFixture fixture;
@@ -414,10 +453,15 @@ private Q_SLOTS:
         writeFile(src("2.jpg"), "TWO");
         writeFile(src("3.jpg"), "THREE");
         writeFile(dst("taken.jpg"), "KEEP");
+        writeFile(src("1.jpg.xmp"), "XMP1");
+        writeFile(src("4.jpg"), "FOUR");
+        writeFile(src("4.jpg.xmp"), "XMP4");
+        writeFile(dst("four.jpg.xmp"), "KEEP4");
         addImage(*doc, u"same.jpg"_s, src("1.jpg"));
         addImage(*doc, u"same.jpg"_s, src("2.jpg"));
         addImage(*doc, u"taken.jpg"_s, src("3.jpg"));
         addImage(*doc, u"gone.jpg"_s, src("missing.jpg"));
+        addImage(*doc, u"four.jpg"_s, src("4.jpg"));
         const CRecordTable before = doc->finalSet();
         QString title;
         QStringList failed;
@@ -431,7 +475,11 @@ private Q_SLOTS:
         QCOMPARE(readFile(dst("same.jpg")), QByteArray("ONE"));
         QCOMPARE(readFile(dst("taken.jpg")), QByteArray("KEEP"));
         QVERIFY(!QFileInfo::exists(dst("gone.jpg")));
-        QCOMPARE(failed, QStringList({src("2.jpg"), src("3.jpg"), src("missing.jpg")}));
+        QCOMPARE(readFile(dst("same.jpg.xmp")), QByteArray("XMP1"));
+        QCOMPARE(readFile(dst("four.jpg")), QByteArray("FOUR"));
+        QCOMPARE(readFile(dst("four.jpg.xmp")), QByteArray("KEEP4"));
+        QCOMPARE(failed,
+                 QStringList({src("2.jpg"), src("3.jpg"), src("missing.jpg"), src("4.jpg.xmp")}));
         QCOMPARE(doc->finalSet(), before);
         QVERIFY(!doc->IsModified());
         QVERIFY(leftovers(program.path(u"dst"_s)).isEmpty());

@@ -58,7 +58,29 @@ private Q_SLOTS:
     void rewrittenInThePathModeWithOneUndoPoint();
     void aRelativePathOnlyForThatVeryFile();
     void cancelledWalkProposesNothing();
+    void sidecarsLeftBehindFollowTheirPictures();
 };
+
+// A picture moved without its sidecar gets it back beside it; a picture that took its own
+// sidecar along keeps that one, and the one left behind stays.
+void TestMovedImages::sidecarsLeftBehindFollowTheirPictures()
+{
+    make(u"t7/new/a.jpg"_s);
+    make(u"t7/new/b.jpg"_s);
+    make(u"t7/new/b.jpg.xmp"_s, 2);
+    const QString aSidecar = make(u"t7/old/a.jpg.xmp"_s, 3);
+    const QString bSidecar = make(u"t7/old/b.jpg.xmp"_s, 4);
+    BasicDocumentFixture<NullUserInterface> fixture;
+    auto& [program, ui, doc] = fixture;
+    addImages(*doc, {m_root.filePath(u"t7/old/a.jpg"_s), m_root.filePath(u"t7/old/b.jpg"_s)});
+    const MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t7/new"_s));
+    QCOMPARE(s.found.size(), 2);
+    applyMovedImages(*doc, s.found);
+    QVERIFY(!QFile::exists(aSidecar));
+    QCOMPARE(QFileInfo(m_root.filePath(u"t7/new/a.jpg.xmp"_s)).size(), 3);
+    QCOMPARE(QFileInfo(m_root.filePath(u"t7/new/b.jpg.xmp"_s)).size(), 2);
+    QCOMPARE(QFileInfo(bSidecar).size(), 4);
+}
 
 void TestMovedImages::onlyTheUnambiguousAreProposed()
 {
