@@ -5,8 +5,6 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
-#include <mutex>
-
 namespace lmx {
 
 namespace {
@@ -27,6 +25,11 @@ void lockUnlock(void* data, bool lock)
 }
 
 } // namespace
+
+std::unique_lock<std::recursive_mutex> lockXmpToolkit()
+{
+    return std::unique_lock<std::recursive_mutex>(xmpToolkitLock());
+}
 
 void initialiseExiv2()
 {

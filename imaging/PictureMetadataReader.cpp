@@ -256,7 +256,10 @@ std::optional<PictureMetadata> readFrom(Exiv2::BasicIo::AutoPtr io)
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
         if (!image.get())
             return PictureMetadata{}; // a type Exiv2 does not know holds no metadata it reads
-        image->readMetadata();
+        {
+            const auto locked = lockXmpToolkit();
+            image->readMetadata();
+        }
         return MetadataWalk(*image).read();
     } catch (const std::exception&) {
         // Exiv2's errors and the allocations a malformed length asked for.

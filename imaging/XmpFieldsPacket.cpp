@@ -11,7 +11,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -140,14 +142,6 @@ std::vector<std::tuple<std::string, int, std::string>> snapshot(const Exiv2::Xmp
     return entries;
 }
 
-std::optional<QString> text(const Exiv2::XmpData& xmp, const std::string& key)
-{
-    const auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it == xmp.end())
-        return std::nullopt;
-    return fromUtf8(it->toString());
-}
-
 QString standardProperty(const Exiv2::XmpData& xmp, XmpProperty p)
 {
     const auto it = xmp.findKey(Exiv2::XmpKey(exiv2Key(p)));
@@ -172,6 +166,7 @@ bool parse(Exiv2::XmpData& xmp, const std::string& packet)
 {
     initialiseExiv2();
     try {
+        const auto locked = lockXmpToolkit();
         return Exiv2::XmpParser::decode(xmp, packet) == 0;
     } catch (const std::exception&) {
         return false;
@@ -242,15 +237,39 @@ XmpFieldValues xmpFieldValues(const Exiv2::XmpData& xmp,
         int number = 0;
         QString value;
     };
+    // One walk over the model, in the order of the sequence: Exiv2 finds a key by comparing
+    // it with every entry.
+    struct Members
+    {
+        std::optional<QString> label;
+        std::optional<QString> number;
+        std::optional<QString> value;
+    };
+    std::map<int, Members> byItem;
+    const std::string prefix = kFieldsKey + '[';
+    const std::string member = std::string("]/") + kLumarexXmpPrefix + ':';
+    for (const Exiv2::Xmpdatum& d : xmp) {
+        const std::string key = d.key();
+        if (!startsWith(key, prefix))
+            continue;
+        int item = 0;
+        const char* digits = key.data() + prefix.size();
+        const auto [end, error] = std::from_chars(digits, key.data() + key.size(), item);
+        if (error != std::errc() || key.compare(size_t(end - key.data()), member.size(), member))
+            continue;
+        const std::string name = key.substr(size_t(end - key.data()) + member.size());
+        std::optional<QString>* slot = name == "Label"    ? &byItem[item].label
+                                       : name == "Number" ? &byItem[item].number
+                                       : name == "Value"  ? &byItem[item].value
+                                                          : nullptr;
+        if (slot)
+            *slot = fromUtf8(d.toString());
+    }
     std::vector<Item> items;
-    for (int item = 1;; ++item) {
-        std::optional<QString> label = text(xmp, itemKey(item, "Label"));
-        const std::optional<QString> number = text(xmp, itemKey(item, "Number"));
-        std::optional<QString> value = text(xmp, itemKey(item, "Value"));
-        if (!label && !number && !value)
-            break;
-        if (value)
-            items.push_back({std::move(label), number ? number->toInt() : 0, std::move(*value)});
+    for (auto& [index, m] : byItem) {
+        if (m.value)
+            items.push_back(
+                {std::move(m.label), m.number ? m.number->toInt() : 0, std::move(*m.value)});
     }
     // Labels first, so that a field found by its name is not taken by another's number.
     std::vector<bool> placed(items.size(), false);
@@ -290,6 +309,7 @@ XmpFieldValues xmpFieldValues(const Exiv2::XmpData& xmp,
 std::string xmpSidecarText(const Exiv2::XmpData& xmp)
 {
     std::string packet;
+    const auto locked = lockXmpToolkit();
     if (Exiv2::XmpParser::encode(packet, xmp,
                                  Exiv2::XmpParser::omitPacketWrapper |
                                      Exiv2::XmpParser::useCompactFormat) != 0)

@@ -68,7 +68,10 @@ SidecarText readSidecar(const QString& sidecar)
 XmpWriteOutcome writeWhole(const QString& file, QByteArrayView bytes)
 {
     int error = 0;
-    if (AtomicFile::writeWhole(file, bytes, &error))
+    // A folder of thousands of pictures gets a sidecar each, one after the other: looking for
+    // dead writers' leftovers at every write would read the folder thousands of times.
+    if (AtomicFile::writeWhole(file, bytes, &error, std::nullopt,
+                               AtomicFile::Sweep::OncePerDirectory))
         return {Status::Written, file, {}};
     return refused(file, QString::fromLocal8Bit(std::strerror(error)));
 }
@@ -138,6 +141,7 @@ XmpWriteOutcome embedXmpFields(const QString& picture, const XmpRecord& record,
         Exiv2::Image::AutoPtr image = openInMemory(read.bytes);
         if (!image.get() || image->checkMode(Exiv2::mdXmp) != Exiv2::amReadWrite)
             return writeXmpSidecar(picture, record, mapping);
+        const auto locked = lockXmpToolkit();
         image->readMetadata();
         if (applyXmpFields(image->xmpData(), record, mapping) == XmpApply::Changed) {
             image->writeMetadata();
@@ -209,7 +213,10 @@ XmpReadOutcome readXmpFields(const QString& picture,
             Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(fileNameToBytes(picture).toStdString())));
         if (!image.get())
             return outcome;
-        image->readMetadata();
+        {
+            const auto locked = lockXmpToolkit();
+            image->readMetadata();
+        }
         return found(xmpFieldValues(image->xmpData(), names, mapping));
     } catch (const std::exception&) {
         return fail(QStringLiteral("метаданные изображения не читаются"));

@@ -3,6 +3,7 @@
 // digiKam and Lightroom kept, the program's own fields read back exactly.
 #include "imaging/XmpFieldsPacket.h"
 #include "imaging/XmpSidecarFiles.h"
+#include "platform/ParallelFor.h"
 #include "setops/XmpSidecarPath.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -283,6 +286,25 @@ private Q_SLOTS:
         QVERIFY2(merge.packet.find("photographer") == std::string::npos, merge.packet.c_str());
         QVERIFY2(merge.packet.find("<ex:qual>x</ex:qual>") != std::string::npos,
                  merge.packet.c_str());
+    }
+
+    // The tool merges and reads on every core: Exiv2's XMP toolkit is not safe to run side by
+    // side, and a packet parsed at the same time as another failed at random.
+    void mergesOnEveryCoreAtOnce()
+    {
+        const std::string foreign = contents(kFixtures + u"digikam.xmp"_s).toStdString();
+        const XmpRecord record = sampleRecord();
+        std::atomic<int> wrong{0};
+        parallelFor(600, [&](qsizetype) {
+            const XmpPacketMerge merge = mergeXmpFields(foreign, record, sampleMapping());
+            const std::optional<XmpFieldValues> back =
+                merge.outcome == XmpPacketMerge::Outcome::Changed
+                    ? xmpFieldValues(merge.packet, record.names, sampleMapping())
+                    : std::nullopt;
+            if (!back || shown(*back) != shown(valuesOf(record)))
+                ++wrong;
+        });
+        QCOMPARE(wrong.load(), 0);
     }
 
     // A sidecar that cannot be merged safely is left as it is and the reason is told.
