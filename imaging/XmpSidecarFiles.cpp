@@ -12,6 +12,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 #pragma GCC diagnostic pop
 
 #include <algorithm>
@@ -100,6 +101,21 @@ Exiv2::Image::AutoPtr openInMemory(const QByteArray& bytes)
                                      long(bytes.size()));
 }
 
+// The formats photo managers write their XMP into. Camera raw files, many of which Exiv2 takes
+// for TIFF, are never rewritten: they get a sidecar, as digiKam and darktable give them.
+bool embeddable(Exiv2::Image& image, const QString& picture)
+{
+    if (image.checkMode(Exiv2::mdXmp) != Exiv2::amReadWrite)
+        return false;
+    const int type = image.imageType();
+    if (type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::png ||
+        type == Exiv2::ImageType::webp)
+        return true;
+    const QString name = picture.section(u'/', -1).toLower();
+    return type == Exiv2::ImageType::tiff &&
+           (name.endsWith(QStringLiteral(".tif")) || name.endsWith(QStringLiteral(".tiff")));
+}
+
 } // namespace
 
 XmpWriteOutcome writeXmpSidecar(const QString& picture, const XmpRecord& record,
@@ -139,7 +155,7 @@ XmpWriteOutcome embedXmpFields(const QString& picture, const XmpRecord& record,
     QByteArray written;
     try {
         Exiv2::Image::AutoPtr image = openInMemory(read.bytes);
-        if (!image.get() || image->checkMode(Exiv2::mdXmp) != Exiv2::amReadWrite)
+        if (!image.get() || !embeddable(*image, picture))
             return writeXmpSidecar(picture, record, mapping);
         const auto locked = lockXmpToolkit();
         image->readMetadata();

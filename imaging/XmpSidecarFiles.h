@@ -9,9 +9,9 @@ namespace lmx {
 // too large is left alone and refused with the reason.
 XmpWriteOutcome writeXmpSidecar(const QString& picture, const XmpRecord& record,
                                 const XmpFieldMapping& mapping);
-// The fields merged into the XMP inside the picture, where Exiv2 writes that format: the file
-// is rewritten whole and atomically, with nothing but its XMP changed. A sidecar that exists
-// is updated too, since readers look there first. A format Exiv2 cannot write XMP into gets
+// The fields merged into the XMP inside a JPEG, PNG, TIFF or WebP picture: the file is
+// rewritten whole and atomically, with nothing but its XMP changed. A sidecar that exists is
+// updated too, since readers look there first. Other formats (camera raw files among them) get
 // a sidecar instead.
 XmpWriteOutcome embedXmpFields(const QString& picture, const XmpRecord& record,
                                const XmpFieldMapping& mapping);

@@ -428,13 +428,22 @@ private Q_SLOTS:
                  changed.values[3]);
         QCOMPARE(exiftool(picture + u".xmp"_s).value(u"XMP-darktable:History_end"_s).toInt(), 2);
 
-        const QString bmp = dir.filePath(u"p.bmp"_s);
-        QVERIFY(QImage(4, 4, QImage::Format_RGB32).save(bmp));
-        const QByteArray bmpBytes = contents(bmp);
-        const XmpWriteOutcome side = embedXmpFields(bmp, record, sampleMapping());
-        QCOMPARE(side.status, XmpWriteOutcome::Status::Written);
-        QCOMPARE(side.file, bmp + u".xmp"_s);
-        QCOMPARE(contents(bmp), bmpBytes);
+        // A TIFF is written into; the same bytes under a raw file's name, a BMP, are not.
+        QImage small(4, 4, QImage::Format_RGB32);
+        small.fill(Qt::darkCyan);
+        const QString tiff = dir.filePath(u"p.tif"_s);
+        QVERIFY(small.save(tiff, "TIFF"));
+        QCOMPARE(embedXmpFields(tiff, record, sampleMapping()).file, tiff);
+        QCOMPARE(exiftool(tiff).value(u"XMP-dc:Title"_s).toString(), record.values[0]);
+        for (const char* name : {"p.nef", "p.bmp"}) {
+            const QString other = dir.filePath(QString::fromLatin1(name));
+            QVERIFY(small.save(other, QByteArray(name).endsWith("bmp") ? "BMP" : "TIFF"));
+            const QByteArray bytes = contents(other);
+            const XmpWriteOutcome side = embedXmpFields(other, record, sampleMapping());
+            QCOMPARE(side.status, XmpWriteOutcome::Status::Written);
+            QCOMPARE(side.file, other + u".xmp"_s);
+            QCOMPARE(contents(other), bytes);
+        }
     }
 };
 

@@ -16,8 +16,9 @@ int runXmpRead(const QStringList& args);
 const ToolCommand kXmpWrite{
     "xmp-write", "SET.lmx [--embed] [--map 1-12=PROPERTY]...",
     "write fields 1-12 of the shown records into their pictures' XMP sidecars (NAME.EXT.xmp, "
-    "or the NAME.xmp that exists), merged with what is there; with --embed into the pictures "
-    "themselves where Exiv2 can write them; --map feeds a standard property (dc:title, "
+    "or the NAME.xmp that exists), merged with what is there; with --embed into JPEG, PNG, "
+    "TIFF and WebP pictures themselves (other formats get a sidecar); --map feeds a standard "
+    "property (dc:title, "
     "dc:description, dc:subject, photoshop:City, photoshop:Country, Iptc4xmpCore:Location, "
     "dc:creator, dc:rights) from a field, or none; print the counts and each refusal, exit 1 "
     "when a file was refused",
