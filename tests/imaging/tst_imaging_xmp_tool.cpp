@@ -144,6 +144,32 @@ private Q_SLOTS:
                  run.err.constData());
     }
 
+    // --embed writes into the picture itself, and xmp-read finds the fields there.
+    void embedsAndReadsBack()
+    {
+        SetBesidePictures s;
+        auto a = record(u"Images\\a.jpg"_s, u"встроено"_s);
+        a[4] = u"Самара"_s;
+        QVERIFY(s.make({a}));
+        const QByteArray before = contents(s.dir.filePath(u"Images/a.jpg"_s));
+        const ToolRun run = runTool({u"xmp-write"_s, s.set, u"--embed"_s});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray("1 records: 1 written, 0 unchanged, 0 refused\n"));
+        QVERIFY(!QFile::exists(s.dir.filePath(u"Images/a.jpg.xmp"_s)));
+        QVERIFY(contents(s.dir.filePath(u"Images/a.jpg"_s)) != before);
+
+        DocumentFixture fixture;
+        QVERIFY(fixture.doc->OnOpenDocument(s.set));
+        fixture.doc->finalSet().setField(4, 0, QString());
+        const QString emptied = s.dir.filePath(u"emptied.lmx"_s);
+        QVERIFY(fixture.doc->OnSaveDocument(emptied));
+        const QString back = s.dir.filePath(u"back.lmx"_s);
+        QCOMPARE(runTool({u"xmp-read"_s, emptied, back}).exitCode, 0);
+        const std::optional<CRecordTable> read = setOf(back);
+        QVERIFY(read);
+        QCOMPARE(read->field(4, 0), u"Самара"_s);
+    }
+
     // --map none takes a field out of the built-in mapping: its property is left alone.
     void mapNoneLeavesThePropertyAlone()
     {
