@@ -9,6 +9,7 @@
 #pragma GCC diagnostic pop
 
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <charconv>
@@ -317,6 +318,14 @@ std::string xmpSidecarText(const Exiv2::XmpData& xmp)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + packet;
 }
 
+bool isWellFormedXml(const std::string& packet)
+{
+    QXmlStreamReader xml(QByteArray::fromRawData(packet.data(), qsizetype(packet.size())));
+    while (!xml.atEnd())
+        xml.readNext();
+    return !xml.hasError();
+}
+
 XmpPacketMerge mergeXmpFields(const std::string& existing, const XmpRecord& record,
                               const XmpFieldMapping& mapping)
 {
@@ -333,8 +342,10 @@ XmpPacketMerge mergeXmpFields(const std::string& existing, const XmpRecord& reco
     } catch (const std::exception&) {
         merge.packet.clear();
     }
-    if (!merge.packet.empty())
-        merge.outcome = XmpPacketMerge::Outcome::Changed;
+    if (!merge.packet.empty()) {
+        merge.outcome = isWellFormedXml(merge.packet) ? XmpPacketMerge::Outcome::Changed
+                                                      : XmpPacketMerge::Outcome::Unserialisable;
+    }
     return merge;
 }
 

@@ -35,7 +35,9 @@ QString xmpUnwritableReason(const XmpRecord& record);
 // The same on serialised packets (the sidecar's whole text). `existing` empty: a new packet.
 struct XmpPacketMerge
 {
-    enum class Outcome : quint8 { Changed, Unchanged, Unparsable };
+    // Unserialisable: Exiv2 would write text that is not XML (it writes a namespace URI with a
+    // quote in it unescaped), which no reader could parse again.
+    enum class Outcome : quint8 { Changed, Unchanged, Unparsable, Unserialisable };
     Outcome outcome = Outcome::Unparsable;
     std::string packet; // the new sidecar's text when Changed
 };
@@ -47,5 +49,7 @@ std::optional<XmpFieldValues> xmpFieldValues(const std::string& packet,
                                              const XmpFieldMapping& mapping);
 // The text of a sidecar holding `xmp`, as Exiv2 lays it out.
 std::string xmpSidecarText(const Exiv2::XmpData& xmp);
+// Whether serialised XMP is well-formed XML.
+bool isWellFormedXml(const std::string& packet);
 
 } // namespace lmx

@@ -35,6 +35,11 @@ QString unparsableText()
     return QStringLiteral("XMP не удаётся разобрать; файл оставлен как был");
 }
 
+QString unserialisableText()
+{
+    return QStringLiteral("Exiv2 не может правильно записать этот XMP; файл оставлен как был");
+}
+
 // The picture the record names, as a regular file; the reason when it is not one.
 QString pictureProblem(const QString& picture)
 {
@@ -87,6 +92,8 @@ XmpWriteOutcome mergeIntoSidecar(const QString& sidecar, const XmpRecord& record
     switch (merge.outcome) {
     case XmpPacketMerge::Outcome::Unparsable:
         return refused(sidecar, unparsableText());
+    case XmpPacketMerge::Outcome::Unserialisable:
+        return refused(sidecar, unserialisableText());
     case XmpPacketMerge::Outcome::Unchanged:
         return {Status::Unchanged, sidecar, {}};
     case XmpPacketMerge::Outcome::Changed:
@@ -146,6 +153,8 @@ XmpWriteOutcome embedXmpFields(const QString& picture, const XmpRecord& record,
         sidecarMerge = mergeXmpFields(existing.text, record, mapping);
         if (sidecarMerge.outcome == XmpPacketMerge::Outcome::Unparsable)
             return refused(*sidecar, unparsableText());
+        if (sidecarMerge.outcome == XmpPacketMerge::Outcome::Unserialisable)
+            return refused(*sidecar, unserialisableText());
     }
     initialiseExiv2();
     const RegularFileRead read = readRegularFile(picture, budget::kMaxPictureFileBytes);
@@ -161,6 +170,8 @@ XmpWriteOutcome embedXmpFields(const QString& picture, const XmpRecord& record,
         image->readMetadata();
         if (applyXmpFields(image->xmpData(), record, mapping) == XmpApply::Changed) {
             image->writeMetadata();
+            if (!isWellFormedXml(image->xmpPacket()))
+                return refused(picture, unserialisableText());
             Exiv2::BasicIo& io = image->io();
             const long size = io.size();
             io.seek(0, Exiv2::BasicIo::beg);

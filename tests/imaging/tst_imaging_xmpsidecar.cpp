@@ -316,6 +316,13 @@ private Q_SLOTS:
         QTest::newRow("unparsable")
             << QByteArray("<x:xmpmeta><rdf:RDF><rdf:Descr") << u"a"_s << true;
         QTest::newRow("not XML") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << u"a"_s << true;
+        // Exiv2 parses it, but would write the quote unescaped: XML that nobody reads again.
+        QTest::newRow("a quote in a namespace")
+            << QByteArray("<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                          "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                          "<rdf:Description rdf:about='' xmlns:ex='http://e.org/\"q\"/'>"
+                          "<ex:a>b</ex:a></rdf:Description></rdf:RDF></x:xmpmeta>")
+            << u"a"_s << true;
         QTest::newRow("a named pipe") << QByteArray("FIFO") << u"a"_s << true;
         QTest::newRow("a control character") << QByteArray() << u"bell \u0007"_s << true;
         QTest::newRow("picture gone") << QByteArray() << u"a"_s << false;
@@ -349,9 +356,11 @@ private Q_SLOTS:
             QCOMPARE(contents(picture), contents(kPictures + u"plain.jpg"_s));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(),
                  int(pictureThere) + int(!sidecar.isEmpty()));
+        // Read, the sidecar that parses is no refusal: it only holds none of the fields.
+        const bool parses = QByteArray(QTest::currentDataTag()) == "a quote in a namespace";
         if (!sidecar.isEmpty() && pictureThere)
             QCOMPARE(readXmpFields(picture, record.names, sampleMapping()).status,
-                     XmpReadOutcome::Status::Refused);
+                     parses ? XmpReadOutcome::Status::NoXmp : XmpReadOutcome::Status::Refused);
     }
 
     // NAME.EXT.xmp before NAME.xmp, for reading and for writing.
