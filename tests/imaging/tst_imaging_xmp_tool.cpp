@@ -45,8 +45,7 @@ struct SetBesidePictures
             return false;
         DocumentFixture fixture;
         for (const auto& r : records)
-            fixture.doc->finalSet().appendFields(r);
-        fixture.doc->Reindex();
+            appendToFinalSet(*fixture.doc, r);
         return fixture.doc->OnSaveDocument(set);
     }
 };
@@ -97,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(fixture.doc->OnOpenDocument(s.set));
         for (qsizetype i = 0; i < 3; ++i) {
             for (int f = 0; f < kFieldCount - 1; ++f)
-                fixture.doc->finalSet().setField(f, i, u"x"_s);
+                setFinalField(*fixture.doc, f, i, u"x"_s);
         }
         const QString emptied = s.dir.filePath(u"emptied.lmx"_s);
         QVERIFY(fixture.doc->OnSaveDocument(emptied));
@@ -160,7 +159,7 @@ private Q_SLOTS:
 
         DocumentFixture fixture;
         QVERIFY(fixture.doc->OnOpenDocument(s.set));
-        fixture.doc->finalSet().setField(4, 0, QString());
+        setFinalField(*fixture.doc, 4, 0, QString());
         const QString emptied = s.dir.filePath(u"emptied.lmx"_s);
         QVERIFY(fixture.doc->OnSaveDocument(emptied));
         const QString back = s.dir.filePath(u"back.lmx"_s);

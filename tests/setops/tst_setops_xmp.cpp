@@ -47,9 +47,8 @@ void addPictures(CLumarexDoc& doc, int n)
         f[FieldName] = u"p%1"_s.arg(i);
         f[3] = u"f3-%1"_s.arg(i);
         f[FieldImageFile] = u"/pics/p%1.jpg"_s.arg(i);
-        doc.finalSet().appendFields(f);
+        appendToFinalSet(doc, f);
     }
-    doc.Reindex();
 }
 
 // Sidecars in memory: what was written to each picture, and the values each one gives.
@@ -112,7 +111,7 @@ private Q_SLOTS:
         DocumentFixture fixture;
         auto& [program, ui, doc] = fixture;
         addPictures(*doc, 6);
-        doc->finalSet().setField(FieldImageFile, 4, u"/pics/p1.jpg"_s);
+        setFinalField(*doc, FieldImageFile, 4, u"/pics/p1.jpg"_s);
         filterTo(*doc, {1, 4, 5});
         FakeSidecars sidecars;
         sidecars.refusing.insert(u"/pics/p5.jpg"_s);
