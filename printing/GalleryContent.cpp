@@ -24,6 +24,9 @@ GalleryContent GalleryContent::of(const SetSettings& settings, const CRecordTabl
         const QString& stored = r.fields[FieldImageFile];
         if (!stored.isEmpty())
             r.picture = resolveImagePath(stored, setFilePath);
+        // A gallery is made to be published: where the picture lies on this disk stays here.
+        r.fields[FieldImageFile] =
+            r.picture.isEmpty() ? QString() : QFileInfo(r.picture).fileName();
         // Pages are UTF-8 text: a name's raw bytes show as the panes show them.
         for (QString& text : r.fields)
             if (carriesRawBytes(text))

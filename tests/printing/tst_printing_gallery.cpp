@@ -168,6 +168,7 @@ private Q_SLOTS:
 
         const QString html = text(out + u"/index.html"_s);
         QCOMPARE(count(html, u"<figure "_s), 6);
+        QVERIFY2(!html.contains(m_dir.path()), "no folder of this disk is published");
         QCOMPARE(count(html, u"<img "_s), 4);
         QCOMPARE(count(html, u"<img [^>]*loading=\"lazy\""_s), 4);
         QCOMPARE(count(html, u"<img [^>]*srcset=\"thumbs/[0-9a-f]+-s\\.jpg 320w, "
@@ -231,6 +232,10 @@ private Q_SLOTS:
                  u"../index.html#r%1"_s.arg(page));
         QCOMPARE(count(html, u"<dt>"_s), lmx::kFieldCount);
         QVERIFY(html.contains(u"<nav aria-label="_s));
+        // Pages are published: they name a picture's file, never the folders it lies in here.
+        QVERIFY2(!html.contains(m_dir.path()), qPrintable(html));
+        if (page <= 4)
+            QVERIFY(html.contains(u"</dt><dd>p%1.jpg</dd>"_s.arg(page)));
         if (page == 1) {
             const QString src = firstCapture(html, u"<img src=\"\\.\\./([^\"]*)\""_s);
             QCOMPARE(QImage(out + u'/' + src).size(), QSize(640, 426));
