@@ -60,6 +60,10 @@ Answer ShellServices::showMessage(QWidget* parent, const QString& text, Buttons 
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case Buttons::YesNoCancelDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::No);
+        break;
     }
     // Closing a question box with Escape or the title bar counts as its way out.
     if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo)

@@ -11,6 +11,7 @@ enum class Buttons {
     YesNo,
     YesNoCancel,
     YesNoDefaultNo, // Yes and No, No the default: a question before something hard to take back
+    YesNoCancelDefaultNo, // the same with a way out: Yes changes what the user may not want changed
 };
 enum class MessageIcon { None, Information, Warning, Question, Error };
 

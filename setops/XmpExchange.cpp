@@ -229,8 +229,8 @@ void WriteFieldsToXmp(CLumarexDoc& doc, const std::function<XmpWriter(bool embed
         doc.ui().notify(setops_detail::emptySetText());
         return;
     }
-    const Answer embed =
-        doc.ui().ask(xmp_text::embedQuestion(), Buttons::YesNoCancel, MessageIcon::Question);
+    const Answer embed = doc.ui().ask(xmp_text::embedQuestion(), Buttons::YesNoCancelDefaultNo,
+                                      MessageIcon::Question);
     if (embed == Answer::Cancel)
         return;
     const XmpWriteReport report =

@@ -31,6 +31,9 @@ Answer BenchShellServices::showMessage(QWidget*, const QString& text, Buttons bu
     case Buttons::YesNo:
     case Buttons::YesNoCancel:
         return Answer::Yes;
+    case Buttons::YesNoDefaultNo:
+    case Buttons::YesNoCancelDefaultNo:
+        return Answer::No;
     }
     return Answer::Ok;
 }

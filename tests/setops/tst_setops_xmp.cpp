@@ -178,6 +178,8 @@ private Q_SLOTS:
         QVERIFY2(ui.unexpected.isEmpty(), qPrintable(ui.unexpected));
         QVERIFY(ui.scriptExhausted());
         QCOMPARE(ui.messageTexts(), QStringList{xmp_text::embedQuestion()});
+        // Embedding changes the originals: Enter must not choose it.
+        QCOMPARE(ui.messages.first().buttons, lmx::Buttons::YesNoCancelDefaultNo);
         if (Answer(answer) == Answer::Cancel) {
             QVERIFY(embedAsked.isEmpty());
             QVERIFY(sidecars.written.isEmpty());
