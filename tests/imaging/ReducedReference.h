@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/ImageDecoder.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -55,6 +57,38 @@ inline Difference compare(const QImage& a, const QImage& b)
     return d;
 }
 
+// Empty when `ours` is Qt's whole decode of `data` (a picture of `fullSize`) scaled smoothly to
+// the size of `ours`: the same format, a level or two apart on grain (Qt's smooth scaling is a
+// box filter of fixed-point weights), never a different picture, and the very same pixels where
+// nothing was scaled. Otherwise what differs.
+inline QString differenceFromQt(const QImage& ours, const QByteArray& data, const char* format,
+                                QSize fullSize)
+{
+    const QImage reference = qtReference(data, format, ours.size());
+    if (reference.isNull())
+        return QStringLiteral("Qt could not read the file");
+    if (ours.format() != reference.format())
+        return QStringLiteral("format %1, Qt's %2")
+            .arg(int(ours.format()))
+            .arg(int(reference.format()));
+    const Difference d = compare(ours, reference);
+    const int allowed = ours.size() == fullSize ? 0 : 6;
+    if (d.largest > allowed || d.mean > 1.0)
+        return QStringLiteral("largest %1, mean %2").arg(d.largest).arg(d.mean);
+    return {};
+}
+
+// The row reader `Reader` over `data` held in memory.
+template <class Reader>
+ImageDecoder::Result rowsOf(const QByteArray& data, int side,
+                            qint64 budget = ImageDecoder::kThumbnailBudgetBytes)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return Reader::decode(buffer, side, budget);
+}
+
 // `bytes` written to `name` in `dir`; the path, empty when it could not be written.
 inline QString writtenFile(const QString& dir, const QString& name, const QByteArray& bytes)
 {
@@ -63,6 +97,27 @@ inline QString writtenFile(const QString& dir, const QString& name, const QByteA
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
     return path;
+}
+
+// The same bytes decoded from a file (piece by piece, counting the pauses between pieces) and
+// from memory.
+struct FileAndBytes
+{
+    QString path;
+    ImageDecoder::Result fromFile;
+    ImageDecoder::Result fromBytes;
+    int pauses = 0;
+};
+
+inline FileAndBytes decodedBothWays(const QString& dir, const QString& name,
+                                    const QByteArray& bytes, int side)
+{
+    FileAndBytes both;
+    both.path = writtenFile(dir, name, bytes);
+    both.fromFile = ImageDecoder::decodeFile(both.path, side, ImageDecoder::kThumbnailBudgetBytes,
+                                             [&both] { ++both.pauses; });
+    both.fromBytes = ImageDecoder::decodeData(bytes, side);
+    return both;
 }
 
 } // namespace lmx::test

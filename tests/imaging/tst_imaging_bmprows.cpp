@@ -8,7 +8,6 @@
 #include "imaging/ImageDecoder.h"
 #include "support/TestProgram.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,15 +19,6 @@ using namespace lmx::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-ImageDecoder::Result decodeRows(const QByteArray& data, int side,
-                                qint64 budget = ImageDecoder::kThumbnailBudgetBytes)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return BmpRowDecoder::decode(buffer, side, budget);
-}
 
 // Bands of a few palette indices, with a stray pixel now and then, so that a run-length coder
 // writes runs and pixels as they are.
@@ -259,7 +249,7 @@ private Q_SLOTS:
         const QSize size = QImage::fromData(bmp, "bmp").size();
         QVERIFY2(!size.isEmpty(), "Qt could not read the file");
         const QSize target = fittedSize(size, side);
-        const ImageDecoder::Result rows = decodeRows(bmp, side);
+        const ImageDecoder::Result rows = rowsOf<BmpRowDecoder>(bmp, side);
         QCOMPARE(rows.ok(), byRows);
         const ImageDecoder::Result ours = ImageDecoder::decodeData(bmp, side);
         QVERIFY2(ours.ok(), "the decode failed");
@@ -268,15 +258,8 @@ private Q_SLOTS:
         QCOMPARE(ours.fullSize, size);
         QCOMPARE(ours.format, ImageFormat::Bmp);
         QCOMPARE(ours.image.size(), target);
-        const QImage scaled = qtReference(bmp, "bmp", target);
-        QCOMPARE(ours.image.format(), scaled.format());
-        const Difference d = compare(ours.image, scaled);
-        // Qt's smooth scaling is a box filter of fixed-point weights: a level or two apart on
-        // grain, never a different picture.
-        QVERIFY2(d.largest <= 6 && d.mean <= 1.0,
-                 qPrintable(u"largest %1, mean %2"_s.arg(d.largest).arg(d.mean)));
-        if (size.width() <= side && size.height() <= side)
-            QCOMPARE(d.largest, 0);
+        const QString difference = differenceFromQt(ours.image, bmp, "bmp", size);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // The same bytes read from a file (piece by piece) and from memory give the same picture,
@@ -295,18 +278,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, bmp);
         QFETCH(int, depth);
         QTemporaryDir dir;
-        const QString path = writtenFile(dir.path(), u"a.bmp"_s, bmp);
-        QVERIFY(!path.isEmpty());
-        int pauses = 0;
-        const ImageDecoder::Result fromFile = ImageDecoder::decodeFile(
-            path, 48, ImageDecoder::kThumbnailBudgetBytes, [&pauses] { ++pauses; });
-        const ImageDecoder::Result fromBytes = ImageDecoder::decodeData(bmp, 48);
-        QVERIFY(fromFile.ok());
-        QCOMPARE(fromFile.image, fromBytes.image);
-        QCOMPARE(fromFile.depth, depth);
-        QCOMPARE(fromBytes.depth, depth);
-        QCOMPARE(fromFile.fullSize, fromBytes.fullSize);
-        QVERIFY2(pauses > 1, qPrintable(u"%1 pauses"_s.arg(pauses)));
+        const FileAndBytes both = decodedBothWays(dir.path(), u"a.bmp"_s, bmp, 48);
+        QVERIFY(both.fromFile.ok());
+        QCOMPARE(both.fromFile.image, both.fromBytes.image);
+        QCOMPARE(both.fromFile.depth, depth);
+        QCOMPARE(both.fromBytes.depth, depth);
+        QCOMPARE(both.fromFile.fullSize, both.fromBytes.fullSize);
+        QVERIFY2(both.pauses > 1, qPrintable(u"%1 pauses"_s.arg(both.pauses)));
     }
 
     // What a run-length stream leaves out holds index 0; a run past the row's end is cut there.
@@ -352,7 +330,7 @@ private Q_SLOTS:
         s.palette = rainbowPalette(8);
         s.coloursUsed = 8;
         s.pixels = stream;
-        const ImageDecoder::Result r = decodeRows(bitmapFile(s), 64);
+        const ImageDecoder::Result r = rowsOf<BmpRowDecoder>(bitmapFile(s), 64);
         QVERIFY(r.ok());
         QCOMPARE(r.image.size(), size);
         for (int row = 0; row < size.height(); ++row)
@@ -401,7 +379,7 @@ private Q_SLOTS:
     void brokenFilesRefused()
     {
         QFETCH(QByteArray, bmp);
-        QVERIFY(!decodeRows(bmp, 64).ok());
+        QVERIFY(!rowsOf<BmpRowDecoder>(bmp, 64).ok());
         QVERIFY(!ImageDecoder::decodeData(bmp, 64).ok());
         QVERIFY(!ImageDecoder::decodeData(bmp, 0).ok());
         QTemporaryDir dir;
@@ -438,8 +416,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const qint64 needed = BmpRowDecoder::workingBytes(file, 64);
         QVERIFY(needed > 0);
-        QVERIFY(decodeRows(bmp, 64, 2LL << 20).ok());
-        QVERIFY(!decodeRows(bmp, 64, 64LL << 10).ok());
+        QVERIFY(rowsOf<BmpRowDecoder>(bmp, 64, 2LL << 20).ok());
+        QVERIFY(!rowsOf<BmpRowDecoder>(bmp, 64, 64LL << 10).ok());
     }
 };
 

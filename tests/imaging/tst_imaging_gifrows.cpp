@@ -8,7 +8,6 @@
 #include "imaging/ImageDecoder.h"
 #include "support/TestProgram.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -20,15 +19,6 @@ using namespace lmx::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-ImageDecoder::Result decodeRows(const QByteArray& data, int side,
-                                qint64 budget = ImageDecoder::kThumbnailBudgetBytes)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return GifRowDecoder::decode(buffer, side, budget);
-}
 
 std::vector<std::uint32_t> colourCube(int count)
 {
@@ -127,7 +117,7 @@ private Q_SLOTS:
         QFETCH(int, byRows);
         const QSize size = QImage::fromData(gif, "gif").size();
         QVERIFY2(!size.isEmpty(), "Qt could not read the file");
-        const ImageDecoder::Result rows = decodeRows(gif, side);
+        const ImageDecoder::Result rows = rowsOf<GifRowDecoder>(gif, side);
         if (byRows >= 0)
             QCOMPARE(rows.ok(), byRows == 1);
         const ImageDecoder::Result ours = ImageDecoder::decodeData(gif, side);
@@ -138,13 +128,8 @@ private Q_SLOTS:
         QCOMPARE(ours.depth, 8);
         const QSize target = fittedSize(size, side);
         QCOMPARE(ours.image.size(), target);
-        const QImage scaled = qtReference(gif, "gif", target);
-        QCOMPARE(ours.image.format(), scaled.format());
-        const Difference d = compare(ours.image, scaled);
-        QVERIFY2(d.largest <= 6 && d.mean <= 1.0,
-                 qPrintable(u"largest %1, mean %2"_s.arg(d.largest).arg(d.mean)));
-        if (size.width() <= side && size.height() <= side)
-            QCOMPARE(d.largest, 0);
+        const QString difference = differenceFromQt(ours.image, gif, "gif", size);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // A code past the table ends the codes: what came before stays, the rest is black. (Qt's
@@ -170,17 +155,12 @@ private Q_SLOTS:
     {
         const QByteArray gif = gifFile(photoLike(QSize(1200, 900), 256, true, 21, 60));
         QTemporaryDir dir;
-        const QString path = writtenFile(dir.path(), u"a.gif"_s, gif);
-        QVERIFY(!path.isEmpty());
-        int pauses = 0;
-        const ImageDecoder::Result fromFile = ImageDecoder::decodeFile(
-            path, 48, ImageDecoder::kThumbnailBudgetBytes, [&pauses] { ++pauses; });
-        const ImageDecoder::Result fromBytes = ImageDecoder::decodeData(gif, 48);
-        QVERIFY(fromFile.ok());
-        QCOMPARE(fromFile.image, fromBytes.image);
-        QCOMPARE(fromFile.depth, 8);
-        QCOMPARE(fromFile.fullSize, QSize(1200, 900));
-        QVERIFY2(pauses > 1, qPrintable(u"%1 pauses"_s.arg(pauses)));
+        const FileAndBytes both = decodedBothWays(dir.path(), u"a.gif"_s, gif, 48);
+        QVERIFY(both.fromFile.ok());
+        QCOMPARE(both.fromFile.image, both.fromBytes.image);
+        QCOMPARE(both.fromFile.depth, 8);
+        QCOMPARE(both.fromFile.fullSize, QSize(1200, 900));
+        QVERIFY2(both.pauses > 1, qPrintable(u"%1 pauses"_s.arg(both.pauses)));
     }
 
     // Cut files and frames of sizes no budget holds: no picture, from the rows or
@@ -205,7 +185,7 @@ private Q_SLOTS:
     void brokenFilesRefused()
     {
         QFETCH(QByteArray, gif);
-        QVERIFY(!decodeRows(gif, 64).ok());
+        QVERIFY(!rowsOf<GifRowDecoder>(gif, 64).ok());
         QVERIFY(!ImageDecoder::decodeData(gif, 64).ok());
         QTemporaryDir dir;
         QVERIFY(!ImageDecoder::decodeFile(writtenFile(dir.path(), u"b.gif"_s, gif), 64).ok());
@@ -228,8 +208,8 @@ private Q_SLOTS:
         QVERIFY(ImageDecoder::estimatedPeakBytes(byQt, 160) > 4000LL * 2999 * 4);
 
         const QByteArray gif = gifFile(photoLike(QSize(600, 400), 64, true, 41));
-        QVERIFY(decodeRows(gif, 64, 2LL << 20).ok());
-        QVERIFY(!decodeRows(gif, 64, 64LL << 10).ok());
+        QVERIFY(rowsOf<GifRowDecoder>(gif, 64, 2LL << 20).ok());
+        QVERIFY(!rowsOf<GifRowDecoder>(gif, 64, 64LL << 10).ok());
     }
 };
 

@@ -6,7 +6,6 @@
 #include "imaging/ImageDecoder.h"
 #include "imaging/PngRowDecoder.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QRandomGenerator>
@@ -110,15 +109,6 @@ QByteArray makePng(int width, int height, const PngKind& kind, quint32 seed)
     return out;
 }
 
-ImageDecoder::Result decodeRows(const QByteArray& data, int side,
-                                qint64 budget = ImageDecoder::kThumbnailBudgetBytes)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return PngRowDecoder::decode(buffer, side, budget);
-}
-
 const PngKind kRgb8{PNG_COLOR_TYPE_RGB, 8, false, false};
 
 } // namespace
@@ -192,16 +182,8 @@ private Q_SLOTS:
         QCOMPARE(ours.fullSize, size);
         QCOMPARE(ours.format, ImageFormat::Png);
         QCOMPARE(ours.image.size(), fittedSize(size, side));
-        const QImage reference = test::qtReference(png, "png", fittedSize(size, side));
-        QVERIFY2(!reference.isNull(), "Qt could not read the file");
-        QCOMPARE(ours.image.format(), reference.format());
-        const test::Difference d = test::compare(ours.image, reference);
-        // Qt's smooth scaling is a box filter of fixed-point weights: a level or two apart on
-        // grain, never a different picture.
-        QVERIFY2(d.largest <= 6 && d.mean <= 1.0,
-                 qPrintable(u"largest %1, mean %2"_s.arg(d.largest).arg(d.mean)));
-        if (size.width() <= side && size.height() <= side)
-            QCOMPARE(d.largest, 0);
+        const QString difference = test::differenceFromQt(ours.image, png, "png", size);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // The same bytes read from a file (piece by piece) and from memory give the same picture.
@@ -209,17 +191,12 @@ private Q_SLOTS:
     {
         const QByteArray png = makePng(300, 200, {PNG_COLOR_TYPE_RGBA, 8, false, true}, 3);
         QTemporaryDir dir;
-        const QString path = test::writtenFile(dir.path(), u"a.png"_s, png);
-        QVERIFY(!path.isEmpty());
-        int pauses = 0;
-        const ImageDecoder::Result fromFile = ImageDecoder::decodeFile(
-            path, 48, ImageDecoder::kThumbnailBudgetBytes, [&pauses] { ++pauses; });
-        const ImageDecoder::Result fromBytes = ImageDecoder::decodeData(png, 48);
-        QVERIFY(fromFile.ok());
-        QCOMPARE(fromFile.image, fromBytes.image);
-        QCOMPARE(fromFile.depth, 32);
-        QCOMPARE(fromFile.fullSize, QSize(300, 200));
-        QVERIFY2(pauses > 3, qPrintable(u"%1 pauses"_s.arg(pauses)));
+        const test::FileAndBytes both = test::decodedBothWays(dir.path(), u"a.png"_s, png, 48);
+        QVERIFY(both.fromFile.ok());
+        QCOMPARE(both.fromFile.image, both.fromBytes.image);
+        QCOMPARE(both.fromFile.depth, 32);
+        QCOMPARE(both.fromFile.fullSize, QSize(300, 200));
+        QVERIFY2(both.pauses > 3, qPrintable(u"%1 pauses"_s.arg(both.pauses)));
     }
 
     // Cut files, damaged bytes and headers of impossible sizes: no picture, as before.
@@ -242,7 +219,7 @@ private Q_SLOTS:
     void brokenFilesRefused()
     {
         QFETCH(QByteArray, png);
-        QVERIFY(!decodeRows(png, 64).ok());
+        QVERIFY(!test::rowsOf<PngRowDecoder>(png, 64).ok());
         QVERIFY(!ImageDecoder::decodeData(png, 64).ok());
         QVERIFY(!ImageDecoder::decodeData(png, 0).ok());
     }
@@ -252,9 +229,9 @@ private Q_SLOTS:
     void budgetCheckedFromTheHeader()
     {
         const QByteArray png = makePng(600, 400, {PNG_COLOR_TYPE_RGB, 8, false, true}, 9);
-        QVERIFY(decodeRows(png, 600, 16LL << 20).ok());
-        QVERIFY(!decodeRows(png, 600, 4LL << 20).ok());
-        QVERIFY(decodeRows(png, 64, 1LL << 20).ok());
+        QVERIFY(test::rowsOf<PngRowDecoder>(png, 600, 16LL << 20).ok());
+        QVERIFY(!test::rowsOf<PngRowDecoder>(png, 600, 4LL << 20).ok());
+        QVERIFY(test::rowsOf<PngRowDecoder>(png, 64, 1LL << 20).ok());
     }
 
     // Rows out of order or a pixel short give no picture, not a half-made one.

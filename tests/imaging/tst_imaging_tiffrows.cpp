@@ -159,12 +159,8 @@ private Q_SLOTS:
         QCOMPARE(ours.fullSize, upright);
         QCOMPARE(ours.format, ImageFormat::Tiff);
         QCOMPARE(ours.image.size(), fittedSize(upright, side));
-        const QImage reference = test::qtReference(tiff, "tiff", fittedSize(upright, side));
-        QVERIFY2(!reference.isNull(), "Qt could not read the file");
-        QCOMPARE(ours.image.format(), reference.format());
-        const test::Difference d = test::compare(ours.image, reference);
-        QVERIFY2(d.largest <= 6 && d.mean <= 1.0,
-                 qPrintable(u"largest %1, mean %2"_s.arg(d.largest).arg(d.mean)));
+        const QString difference = test::differenceFromQt(ours.image, tiff, "tiff", upright);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // Read from its file a strip at a time, the same picture and facts as from its bytes; the
@@ -173,22 +169,17 @@ private Q_SLOTS:
     {
         const QByteArray tiff = makeTiff(QSize(300, 200), {4, 8, COMPRESSION_LZW});
         QTemporaryDir dir;
-        const QString path = test::writtenFile(dir.path(), u"a.tif"_s, tiff);
-        QVERIFY(!path.isEmpty());
-        int pauses = 0;
-        const ImageDecoder::Result fromFile = ImageDecoder::decodeFile(
-            path, 48, ImageDecoder::kThumbnailBudgetBytes, [&pauses] { ++pauses; });
-        const ImageDecoder::Result fromBytes = ImageDecoder::decodeData(tiff, 48);
-        QVERIFY(fromFile.ok());
-        QCOMPARE(fromFile.image, fromBytes.image);
-        QCOMPARE(fromFile.fullSize, QSize(300, 200));
-        QCOMPARE(fromFile.depth, storedDepth(tiff, ImageFormat::Tiff));
-        QCOMPARE(fromFile.depth, 32);
-        QVERIFY2(pauses >= 200, qPrintable(u"%1 pauses"_s.arg(pauses)));
-        const qint64 estimate = ImageDecoder::estimatedPeakBytes(path, 48);
+        const test::FileAndBytes both = test::decodedBothWays(dir.path(), u"a.tif"_s, tiff, 48);
+        QVERIFY(both.fromFile.ok());
+        QCOMPARE(both.fromFile.image, both.fromBytes.image);
+        QCOMPARE(both.fromFile.fullSize, QSize(300, 200));
+        QCOMPARE(both.fromFile.depth, storedDepth(tiff, ImageFormat::Tiff));
+        QCOMPARE(both.fromFile.depth, 32);
+        QVERIFY2(both.pauses >= 200, qPrintable(u"%1 pauses"_s.arg(both.pauses)));
+        const qint64 estimate = ImageDecoder::estimatedPeakBytes(both.path, 48);
         QVERIFY2(estimate > 0 && estimate < tiff.size(), qPrintable(QString::number(estimate)));
         // Whole, it holds the file and the picture.
-        QVERIFY(ImageDecoder::estimatedPeakBytes(path, 0) >= tiff.size() + 300 * 200 * 4);
+        QVERIFY(ImageDecoder::estimatedPeakBytes(both.path, 0) >= tiff.size() + 300 * 200 * 4);
     }
 
     // Cut in its strips or with a strip pointing past the file: no picture.
