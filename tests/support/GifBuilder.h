@@ -4,8 +4,10 @@
 #include <QRect>
 #include <QSize>
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lmx::test {
@@ -44,23 +46,43 @@ inline int gifTableBits(size_t size)
     return bits;
 }
 
+// Codes of any width packed into bytes, least significant bit first, as GIF stores them.
+class GifCodePacker
+{
+public:
+    void put(int code, int width)
+    {
+        m_bits |= std::uint32_t(code) << m_held;
+        m_held += width;
+        while (m_held >= 8) {
+            m_out.append(char(m_bits & 0xFF));
+            m_bits >>= 8;
+            m_held -= 8;
+        }
+    }
+    QByteArray finished()
+    {
+        if (m_held > 0)
+            m_out.append(char(m_bits & 0xFF));
+        m_bits = 0;
+        m_held = 0;
+        return std::exchange(m_out, {});
+    }
+
+private:
+    QByteArray m_out;
+    std::uint32_t m_bits = 0;
+    int m_held = 0;
+};
+
 // LZW codes of the indices, LSB first, each as wide as a decoder reading them expects.
 inline QByteArray lzwCodes(const std::vector<std::uint8_t>& indices, int minCodeSize,
                            bool clearWhenFull)
 {
     const int clear = 1 << minCodeSize, end = clear + 1;
-    QByteArray out;
-    std::uint32_t bits = 0;
-    int held = 0, width = minCodeSize + 1, next = end + 1;
-    auto put = [&](int code) {
-        bits |= std::uint32_t(code) << held;
-        held += width;
-        while (held >= 8) {
-            out.append(char(bits & 0xFF));
-            bits >>= 8;
-            held -= 8;
-        }
-    };
+    GifCodePacker packer;
+    int width = minCodeSize + 1, next = end + 1;
+    auto put = [&](int code) { packer.put(code, width); };
     std::unordered_map<std::uint32_t, int> table;
     auto reset = [&] {
         table.clear();
@@ -92,9 +114,7 @@ inline QByteArray lzwCodes(const std::vector<std::uint8_t>& indices, int minCode
         put(prefix);
     }
     put(end);
-    if (held > 0)
-        out.append(char(bits & 0xFF));
-    return out;
+    return packer.finished();
 }
 
 inline QByteArray gifFile(const GifSpec& s)
