@@ -1,5 +1,6 @@
 // Pictures that moved: which records miss their file, the one walk that finds them again, and
 // the rewrite of field 13 with its undo point.
+#include "MovedImagesSetup.h"
 #include "setops/MovedImages.h"
 #include "support/DocumentFixture.h"
 #include "support/NullUserInterface.h"
@@ -19,29 +20,6 @@ class TestMovedImages : public QObject
     Q_OBJECT
 
     QTemporaryDir m_root;
-
-    QString make(const QString& relative, int bytes = 1)
-    {
-        const QString path = m_root.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(QByteArray(bytes, 'x'));
-        return path;
-    }
-
-    static void addImages(CLumarexDoc& doc, const QStringList& stored)
-    {
-        setUpFinalSet(doc, [&](FinalSetChange& change) {
-            for (const QString& s : stored) {
-                std::array<QString, kFieldCount> f;
-                f[FieldName] = u"r%1"_s.arg(doc.finalSet().recordCount());
-                f[FieldImageFile] = s;
-                change.set().appendFields(f);
-            }
-        });
-    }
 
     static QStringList storedOf(const CLumarexDoc& doc, const QList<qsizetype>& records)
     {
@@ -84,15 +62,15 @@ void TestMovedImages::sidecarsLeftBehindFollowTheirPictures()
 
 void TestMovedImages::onlyTheUnambiguousAreProposed()
 {
-    const QString one = make(u"t1/new/A/one.jpg"_s);
-    const QString two = make(u"t1/new/B/deeper/ДВА.JPG"_s);
-    make(u"t1/new/A/dup.jpg"_s);
-    make(u"t1/new/B/dup.jpg"_s);
-    const QString present = make(u"t1/here/present.jpg"_s);
+    const QString one = madeFile(m_root, u"t1/new/A/one.jpg"_s);
+    const QString two = madeFile(m_root, u"t1/new/B/deeper/ДВА.JPG"_s);
+    madeFile(m_root, u"t1/new/A/dup.jpg"_s);
+    madeFile(m_root, u"t1/new/B/dup.jpg"_s);
+    const QString present = madeFile(m_root, u"t1/here/present.jpg"_s);
     BasicDocumentFixture<NullUserInterface> fixture;
     auto& [program, ui, doc] = fixture;
-    addImages(*doc, {u"C:\\Old\\One.jpg"_s, u"/old/два.jpg"_s, u"/old/dup.jpg"_s,
-                     u"/old/gone.jpg"_s, present, QString()});
+    addImageRecords(*doc, {u"C:\\Old\\One.jpg"_s, u"/old/два.jpg"_s, u"/old/dup.jpg"_s,
+                           u"/old/gone.jpg"_s, present, QString()});
 
     QCOMPARE(missingImages(*doc), (QList<qsizetype>{0, 1, 2, 3}));
     const MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t1/new"_s));
@@ -114,13 +92,13 @@ void TestMovedImages::onlyTheUnambiguousAreProposed()
 
 void TestMovedImages::knownSizesDecideBetweenNames()
 {
-    make(u"t2/a/pic.jpg"_s, 10);
-    const QString right = make(u"t2/b/pic.jpg"_s, 20);
-    make(u"t2/c/only.jpg"_s, 5);
+    madeFile(m_root, u"t2/a/pic.jpg"_s, 10);
+    const QString right = madeFile(m_root, u"t2/b/pic.jpg"_s, 20);
+    madeFile(m_root, u"t2/c/only.jpg"_s, 5);
     BasicDocumentFixture<NullUserInterface> fixture;
     auto& [program, ui, doc] = fixture;
-    addImages(*doc,
-              {u"/old/pic.jpg"_s, u"/gone/pic.jpg"_s, u"/old/only.jpg"_s, u"/other/pic.jpg"_s});
+    addImageRecords(
+        *doc, {u"/old/pic.jpg"_s, u"/gone/pic.jpg"_s, u"/old/only.jpg"_s, u"/other/pic.jpg"_s});
     // 20 bytes for /old/pic.jpg, 30 for /gone/pic.jpg (no such file), 6 for only.jpg (the
     // only name match has another size), nothing known for /other/pic.jpg.
     const KnownFileSize sizes = [](const QString& path) -> std::optional<qint64> {
@@ -142,10 +120,10 @@ void TestMovedImages::knownSizesDecideBetweenNames()
 
 void TestMovedImages::oneFileClaimedByTwoRecordsIsProposedForNeither()
 {
-    const QString file = make(u"t3/a.jpg"_s);
+    const QString file = madeFile(m_root, u"t3/a.jpg"_s);
     BasicDocumentFixture<NullUserInterface> fixture;
     auto& [program, ui, doc] = fixture;
-    addImages(*doc, {u"/x/a.jpg"_s, u"/y/a.jpg"_s, u"/z/b.jpg"_s});
+    addImageRecords(*doc, {u"/x/a.jpg"_s, u"/y/a.jpg"_s, u"/z/b.jpg"_s});
     MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t3"_s));
     QVERIFY(s.found.isEmpty());
     QCOMPARE(s.ambiguous, (QList<qsizetype>{0, 1}));
@@ -162,14 +140,14 @@ void TestMovedImages::rewrittenInThePathModeWithOneUndoPoint()
 {
     // The set file sits beside its picture folder; one picture was moved into it, another
     // elsewhere.
-    const QString inImages = make(u"t4/set/Images/a.jpg"_s);
-    const QString outside = make(u"t4/set/Images/more/b.jpg"_s);
+    const QString inImages = madeFile(m_root, u"t4/set/Images/a.jpg"_s);
+    const QString outside = madeFile(m_root, u"t4/set/Images/more/b.jpg"_s);
     BasicDocumentFixture<NullUserInterface> fixture;
     auto& [program, ui, doc] = fixture;
     doc->setPathName(m_root.filePath(u"t4/set/set.lmx"_s));
     doc->settings().set(IntSetting::giDop1, 1);
     doc->settings().set(StrSetting::gsDop2, u"Images\\"_s);
-    addImages(*doc, {u"Pictures\\a.jpg"_s, u"Pictures\\b.jpg"_s, u"/keep/c.jpg"_s});
+    addImageRecords(*doc, {u"Pictures\\a.jpg"_s, u"Pictures\\b.jpg"_s, u"/keep/c.jpg"_s});
     const MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t4"_s));
     QCOMPARE(s.found.size(), 2);
     QCOMPARE(s.found[0].newStored, u"Images\\a.jpg"_s);
@@ -196,9 +174,9 @@ void TestMovedImages::rewrittenInThePathModeWithOneUndoPoint()
 // set's folder is reached; a picture of the same name already at the prefix is another one.
 void TestMovedImages::aRelativePathOnlyForThatVeryFile()
 {
-    make(u"t6/real/Images/a.jpg"_s, 5); // someone else's picture of the same name
-    const QString movedA = make(u"t6/elsewhere/a.jpg"_s, 9);
-    make(u"t6/real/Images/b.jpg"_s, 7);
+    madeFile(m_root, u"t6/real/Images/a.jpg"_s, 5); // someone else's picture of the same name
+    const QString movedA = madeFile(m_root, u"t6/elsewhere/a.jpg"_s, 9);
+    madeFile(m_root, u"t6/real/Images/b.jpg"_s, 7);
     QVERIFY(QFile::link(m_root.filePath(u"t6/real"_s), m_root.filePath(u"t6/link"_s)));
     BasicDocumentFixture<NullUserInterface> fixture;
     auto& [program, ui, doc] = fixture;
@@ -206,7 +184,7 @@ void TestMovedImages::aRelativePathOnlyForThatVeryFile()
     doc->setPathName(m_root.filePath(u"t6/link/set.lmx"_s));
     doc->settings().set(IntSetting::giDop1, 1);
     doc->settings().set(StrSetting::gsDop2, u"Images\\"_s);
-    addImages(*doc, {u"Old\\a.jpg"_s, u"Old\\b.jpg"_s});
+    addImageRecords(*doc, {u"Old\\a.jpg"_s, u"Old\\b.jpg"_s});
 
     MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t6/elsewhere"_s));
     QCOMPARE(s.found.size(), 1);
@@ -225,10 +203,10 @@ void TestMovedImages::aRelativePathOnlyForThatVeryFile()
 void TestMovedImages::cancelledWalkProposesNothing()
 {
     for (int i = 0; i < 1100; ++i)
-        make(u"t5/f%1.jpg"_s.arg(i));
+        madeFile(m_root, u"t5/f%1.jpg"_s.arg(i));
     BasicDocumentFixture<NullUserInterface> fixture;
     auto& [program, ui, doc] = fixture;
-    addImages(*doc, {u"/old/f1.jpg"_s});
+    addImageRecords(*doc, {u"/old/f1.jpg"_s});
     qsizetype reported = 0;
     const MovedImageSearch s =
         findMovedImages(*doc, m_root.filePath(u"t5"_s), {}, [&](qsizetype seen) {

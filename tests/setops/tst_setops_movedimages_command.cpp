@@ -1,6 +1,7 @@
 // The command that finds moved pictures, end to end through a scripted user interface: the
 // list of missing records, the folder, the search with its Cancel, the confirmation and the
 // one undo point.
+#include "MovedImagesSetup.h"
 #include "document/CommandIds.h"
 #include "setops/MovedImagesCommand.h"
 #include "setops/MovedImagesConfirmRequest.h"
@@ -31,38 +32,15 @@ class TestMovedImagesCommand : public QObject
 
     QTemporaryDir m_root;
 
-    QString make(const QString& relative)
-    {
-        const QString path = m_root.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write("x");
-        return path;
-    }
-
-    static void addImages(CLumarexDoc& doc, const QStringList& stored)
-    {
-        setUpFinalSet(doc, [&](FinalSetChange& change) {
-            for (const QString& s : stored) {
-                std::array<QString, kFieldCount> f;
-                f[FieldName] = u"r%1"_s.arg(doc.finalSet().recordCount());
-                f[FieldImageFile] = s;
-                change.set().appendFields(f);
-            }
-        });
-    }
-
     // new/a.jpg moved, dup.jpg twice in the folder, gone.jpg nowhere, here.jpg in place.
     QStringList makeMovedSet(CLumarexDoc& doc, const QString& tag)
     {
-        const QString moved = make(tag + u"/new/sub/A.JPG"_s);
-        make(tag + u"/new/x/dup.jpg"_s);
-        make(tag + u"/new/y/dup.jpg"_s);
-        const QString here = make(tag + u"/here.jpg"_s);
+        const QString moved = madeFile(m_root, tag + u"/new/sub/A.JPG"_s);
+        madeFile(m_root, tag + u"/new/x/dup.jpg"_s);
+        madeFile(m_root, tag + u"/new/y/dup.jpg"_s);
+        const QString here = madeFile(m_root, tag + u"/here.jpg"_s);
         const QStringList stored{u"/old/a.jpg"_s, u"/old/dup.jpg"_s, u"/old/gone.jpg"_s, here};
-        addImages(doc, stored);
+        addImageRecords(doc, stored);
         return {moved, m_root.filePath(tag + u"/new"_s)};
     }
 
@@ -157,7 +135,7 @@ void TestMovedImagesCommand::stoppingAnywhereChangesNothing()
     const QStringList made = makeMovedSet(*doc, u"t2-%1"_s.arg(stop));
     // Enough files that the walk asks about Cancel before it ends.
     for (int i = 0; i < 1100; ++i)
-        make(u"t2-%1/new/many/f%2.jpg"_s.arg(stop).arg(i));
+        madeFile(m_root, u"t2-%1/new/many/f%2.jpg"_s.arg(stop).arg(i));
     const QStringList before = fieldOf(*doc);
     bool walkedOn = false;
     ui.onDialog([&](DialogRequest& r) {
@@ -188,11 +166,11 @@ void TestMovedImagesCommand::stoppingAnywhereChangesNothing()
 
 void TestMovedImagesCommand::onlyTheCheckedProposalsAreWritten()
 {
-    make(u"t3/new/a.jpg"_s);
-    const QString b = make(u"t3/new/b.jpg"_s);
+    madeFile(m_root, u"t3/new/a.jpg"_s);
+    const QString b = madeFile(m_root, u"t3/new/b.jpg"_s);
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addImages(*doc, {u"/old/a.jpg"_s, u"/old/b.jpg"_s});
+    addImageRecords(*doc, {u"/old/a.jpg"_s, u"/old/b.jpg"_s});
     ui.onDialog([&](DialogRequest& r) {
         static_cast<MovedImagesSearchRequest&>(r).folder = m_root.filePath(u"t3"_s);
         return true;
@@ -247,7 +225,7 @@ void TestMovedImagesCommand::aFolderThatIsNoneIsAskedAgain()
 {
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addImages(*doc, {u"/old/a.jpg"_s});
+    addImageRecords(*doc, {u"/old/a.jpg"_s});
     doc->setPathName(m_root.filePath(u"t4/set.lmx"_s));
     QString offered;
     const QString wrong = m_root.filePath(u"t4/nowhere"_s);
@@ -268,10 +246,10 @@ void TestMovedImagesCommand::aFolderThatIsNoneIsAskedAgain()
 
 void TestMovedImagesCommand::nothingMissingIsSaid()
 {
-    const QString here = make(u"t5/here.jpg"_s);
+    const QString here = madeFile(m_root, u"t5/here.jpg"_s);
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addImages(*doc, {here, QString()});
+    addImageRecords(*doc, {here, QString()});
     FindMovedImages(*doc);
     QCOMPARE(ui.messageTexts(), QStringList{moved_images_text::nothingMissing()});
     QVERIFY(ui.dialogNames.isEmpty());
@@ -282,11 +260,11 @@ void TestMovedImagesCommand::nothingMissingIsSaid()
 // reaches the whole set.
 void TestMovedImagesCommand::underAFilterTheShownRecordsAreSearched()
 {
-    const QString a = make(u"t6/new/a.jpg"_s);
-    make(u"t6/new/b.jpg"_s);
+    const QString a = madeFile(m_root, u"t6/new/a.jpg"_s);
+    madeFile(m_root, u"t6/new/b.jpg"_s);
     DocumentFixture fixture;
     auto& [program, ui, doc] = fixture;
-    addImages(*doc, {u"/old/a.jpg"_s, u"/old/b.jpg"_s});
+    addImageRecords(*doc, {u"/old/a.jpg"_s, u"/old/b.jpg"_s});
     filterTo(*doc, {0});
     qsizetype listed = -1;
     ui.onDialog([&](DialogRequest& r) {
