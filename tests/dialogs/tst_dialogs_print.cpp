@@ -1,4 +1,5 @@
 // Dialogs 151 and 155 on real widgets, with their document flows (commands 150 and 154).
+#include "CaughtMessages.h"
 #include "dialogs/CNastrPrnAdv.h"
 #include "dialogs/CNastrPrnMaket.h"
 #include "dialogs/DialogRegistry.h"
@@ -50,12 +51,7 @@ class TestPrintDialogs : public QObject
     lmx::test::TestProgram m_program;
 
 private Q_SLOTS:
-    void init()
-    {
-        m_messages.clear();
-        m_previous = ValueExchange::setMessageHandler(
-            [this](QWidget*, const QString& text) { m_messages.append(text); });
-    }
+    void init() { m_previous = lmx::test::catchMessages(m_messages); }
     void cleanup()
     {
         ValueExchange::setMessageHandler(std::move(m_previous));

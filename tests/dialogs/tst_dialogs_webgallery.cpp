@@ -1,5 +1,6 @@
 // The web gallery's dialog on real widgets: the request's values in the controls, the folder
 // chooser, the range of the pictures' side and WebP only where it can be written.
+#include "CaughtMessages.h"
 #include "dialogs/CWebGallery.h"
 #include "dialogs/ValueExchange.h"
 #include "support/WindowsLeft.h"
@@ -33,12 +34,7 @@ class TestWebGalleryDialog : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_messages.clear();
-        m_previous = ValueExchange::setMessageHandler(
-            [this](QWidget*, const QString& text) { m_messages.append(text); });
-    }
+    void init() { m_previous = lmx::test::catchMessages(m_messages); }
     void cleanup()
     {
         ValueExchange::setMessageHandler(m_previous);
