@@ -1,4 +1,5 @@
 // lumarex-tool relink: a set whose pictures moved, set right without a window.
+#include "MovedImagesSetup.h"
 #include "imaging/FreedesktopThumbnails.h"
 #include "support/DocumentFixture.h"
 #include "support/TestProgram.h"
@@ -24,17 +25,6 @@ private Q_SLOTS:
 
 namespace {
 
-QString make(const QTemporaryDir& dir, const QString& relative, int bytes)
-{
-    const QString path = dir.filePath(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(QByteArray(bytes, 'x'));
-    return path;
-}
-
 QStringList pictureFields(const QString& setPath)
 {
     DocumentFixture fixture;
@@ -49,11 +39,11 @@ QStringList pictureFields(const QString& setPath)
 void TestRelinkTool::changesPrintedAndWritten()
 {
     QTemporaryDir dir;
-    const QString a = make(dir, u"archive/2019/a.jpg"_s, 3);
-    make(dir, u"archive/2019/same.jpg"_s, 7);
-    const QString sameRight = make(dir, u"archive/2020/same.jpg"_s, 9);
-    make(dir, u"archive/x/dup.jpg"_s, 1);
-    make(dir, u"archive/y/DUP.jpg"_s, 1);
+    const QString a = madeFile(dir, u"archive/2019/a.jpg"_s, 3);
+    madeFile(dir, u"archive/2019/same.jpg"_s, 7);
+    const QString sameRight = madeFile(dir, u"archive/2020/same.jpg"_s, 9);
+    madeFile(dir, u"archive/x/dup.jpg"_s, 1);
+    madeFile(dir, u"archive/y/DUP.jpg"_s, 1);
     const QString oldSame = u"/old/place/same.jpg"_s;
     // The desktop's thumbnail cache remembers how large same.jpg was before it moved.
     QImage thumb(8, 8, QImage::Format_RGB32);
