@@ -45,6 +45,18 @@ void focusControl(QWidget* control)
         multi->selectAll();
 }
 
+// A text box's value saved, or refused past `maxLength` (below 0: no limit).
+template <class Box> std::function<QString()> savedText(Box* box, QString& value, int maxLength)
+{
+    return [box, &value, maxLength] {
+        const QString text = box->text();
+        if (maxLength >= 0 && text.size() > maxLength)
+            return ValueExchange::lengthMessage(maxLength);
+        value = text;
+        return QString();
+    };
+}
+
 } // namespace
 
 ValueExchange::ValueExchange(QWidget* dialog) : m_dialog(dialog) {}
@@ -127,28 +139,14 @@ void ValueExchange::addText(QLineEdit* box, QString& value, int maxLength)
         });
     }
     m_bindings.push_back({[box, &value, maxLength] { putText(box, value, maxLength); },
-                          [box, &value, maxLength] {
-                              const QString text = box->text();
-                              if (maxLength >= 0 && text.size() > maxLength)
-                                  return lengthMessage(maxLength);
-                              value = text;
-                              return QString();
-                          },
-                          box});
+                          savedText(box, value, maxLength), box});
 }
 
 void ValueExchange::addText(MultiLineEdit* box, QString& value, int maxLength)
 {
     box->setMaxLength(maxLength);
-    m_bindings.push_back({[box, &value] { box->setText(value); },
-                          [box, &value, maxLength] {
-                              const QString text = box->text();
-                              if (maxLength >= 0 && text.size() > maxLength)
-                                  return lengthMessage(maxLength);
-                              value = text;
-                              return QString();
-                          },
-                          box});
+    m_bindings.push_back(
+        {[box, &value] { box->setText(value); }, savedText(box, value, maxLength), box});
 }
 
 void ValueExchange::addCheck(QAbstractButton* box, int& value)
