@@ -76,33 +76,34 @@ qsizetype GifBlockWalker::chainSize(qsizetype pos) const
 qsizetype GifBlockWalker::blockSize(qsizetype pos) const
 {
     qsizetype size = 0;
+    qsizetype head = 0; // of a block whose data follows in a chain of sub-blocks
     switch (blockAt(m_data, pos)) {
     case Block::Application:
-    case Block::Comment:
-    case Block::PlainText: {
-        const qsizetype head = blockAt(m_data, pos) == Block::Application ? 14
-                               : blockAt(m_data, pos) == Block::Comment   ? 2
-                                                                          : 15;
-        const qsizetype chain = chainSize(pos + head);
-        size = chain > 0 ? head + chain : 0;
+        head = 14;
         break;
-    }
+    case Block::Comment:
+        head = 2;
+        break;
+    case Block::PlainText:
+        head = 15;
+        break;
     case Block::GraphicControl:
         size = 8;
         break;
-    case Block::Image: {
+    case Block::Image:
         if (pos + 10 > m_data.size())
             return 0;
-        const qsizetype head = 11 + colourTableBytes(std::uint8_t(m_data[pos + 9]));
-        const qsizetype chain = chainSize(pos + head);
-        size = chain > 0 ? head + chain : 0;
+        head = 11 + colourTableBytes(std::uint8_t(m_data[pos + 9]));
         break;
-    }
     case Block::Trailer:
         size = 1;
         break;
     case Block::None:
         return 0;
+    }
+    if (head > 0) {
+        const qsizetype chain = chainSize(pos + head);
+        size = chain > 0 ? head + chain : 0;
     }
     if (size <= 0 || size > m_data.size() - pos)
         return 0;
