@@ -64,17 +64,16 @@ inline Difference compare(const QImage& a, const QImage& b)
 inline QString differenceFromQt(const QImage& ours, const QByteArray& data, const char* format,
                                 QSize fullSize)
 {
+    using namespace Qt::StringLiterals;
     const QImage reference = qtReference(data, format, ours.size());
     if (reference.isNull())
-        return QStringLiteral("Qt could not read the file");
+        return u"Qt could not read the file"_s;
     if (ours.format() != reference.format())
-        return QStringLiteral("format %1, Qt's %2")
-            .arg(int(ours.format()))
-            .arg(int(reference.format()));
+        return u"format %1, Qt's %2"_s.arg(int(ours.format())).arg(int(reference.format()));
     const Difference d = compare(ours, reference);
     const int allowed = ours.size() == fullSize ? 0 : 6;
     if (d.largest > allowed || d.mean > 1.0)
-        return QStringLiteral("largest %1, mean %2").arg(d.largest).arg(d.mean);
+        return u"largest %1, mean %2"_s.arg(d.largest).arg(d.mean);
     return {};
 }
 

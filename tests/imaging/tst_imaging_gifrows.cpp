@@ -1,11 +1,11 @@
 // GIF thumbnails read row by row from their LZW codes: the same pictures as Qt's whole decode
 // scaled smoothly, for code sizes, tables, transparency, interlacing and code streams that fill
 // the table; what the reader leaves to Qt still comes out as Qt makes it; broken files refused.
-#include "support/GifBuilder.h"
 #include "ReducedReference.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/GifRowDecoder.h"
 #include "imaging/ImageDecoder.h"
+#include "support/GifBuilder.h"
 #include "support/TestProgram.h"
 
 #include <QDir>

@@ -29,10 +29,11 @@ inline QString madeFile(const QTemporaryDir& root, const QString& relative, int 
 // A record for each stored picture path, named r0, r1... by the records before it.
 inline void addImageRecords(CLumarexDoc& doc, const QStringList& stored)
 {
+    using namespace Qt::StringLiterals;
     setUpFinalSet(doc, [&](FinalSetChange& change) {
         for (const QString& s : stored) {
             std::array<QString, kFieldCount> f;
-            f[FieldName] = QStringLiteral("r%1").arg(doc.finalSet().recordCount());
+            f[FieldName] = u"r%1"_s.arg(doc.finalSet().recordCount());
             f[FieldImageFile] = s;
             change.set().appendFields(f);
         }
