@@ -43,14 +43,14 @@ private Q_SLOTS:
 // sidecar along keeps that one, and the one left behind stays.
 void TestMovedImages::sidecarsLeftBehindFollowTheirPictures()
 {
-    make(u"t7/new/a.jpg"_s);
-    make(u"t7/new/b.jpg"_s);
-    make(u"t7/new/b.jpg.xmp"_s, 2);
-    const QString aSidecar = make(u"t7/old/a.jpg.xmp"_s, 3);
-    const QString bSidecar = make(u"t7/old/b.jpg.xmp"_s, 4);
+    madeFile(m_root, u"t7/new/a.jpg"_s);
+    madeFile(m_root, u"t7/new/b.jpg"_s);
+    madeFile(m_root, u"t7/new/b.jpg.xmp"_s, 2);
+    const QString aSidecar = madeFile(m_root, u"t7/old/a.jpg.xmp"_s, 3);
+    const QString bSidecar = madeFile(m_root, u"t7/old/b.jpg.xmp"_s, 4);
     BasicDocumentFixture<NullUserInterface> fixture;
     auto& [program, ui, doc] = fixture;
-    addImages(*doc, {m_root.filePath(u"t7/old/a.jpg"_s), m_root.filePath(u"t7/old/b.jpg"_s)});
+    addImageRecords(*doc, {m_root.filePath(u"t7/old/a.jpg"_s), m_root.filePath(u"t7/old/b.jpg"_s)});
     const MovedImageSearch s = findMovedImages(*doc, m_root.filePath(u"t7/new"_s));
     QCOMPARE(s.found.size(), 2);
     applyMovedImages(*doc, s.found);
