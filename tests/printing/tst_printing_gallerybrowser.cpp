@@ -68,9 +68,10 @@ public:
         m_process.setStandardOutputFile(log);
         m_process.setStandardErrorFile(log, QIODevice::Append);
         m_process.start(program, {u"--headless=new"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
-                                  u"--remote-debugging-pipe"_s, u"--user-data-dir="_s + profile,
-                                  u"--no-first-run"_s, u"--no-default-browser-check"_s,
-                                  u"--disable-extensions"_s, u"--disable-background-networking"_s,
+                                  u"--remote-debugging-pipe"_s, u"--disable-dev-shm-usage"_s,
+                                  u"--user-data-dir="_s + profile, u"--no-first-run"_s,
+                                  u"--no-default-browser-check"_s, u"--disable-extensions"_s,
+                                  u"--disable-background-networking"_s,
                                   u"--window-size=1280,1800"_s, u"about:blank"_s});
         if (!m_process.waitForStarted(kWaitMs))
             return false;
