@@ -548,10 +548,10 @@ ImageDecoder::Result decodeBytes(const QByteArray& data, int boundingSide, qint6
 ImageDecoder::Result ImageDecoder::decodeFile(const QString& path, int boundingSide,
                                               qint64 budgetBytes, const PausePoint& pausePoint)
 {
-    // A PNG, a bitmap or a plain strip-based TIFF shown reduced is read piece by piece, never whole
-    // into memory. Anything else is read whole, not mapped: a file cut short by another program
-    // while it is being read must give a failed decode, not a bus error. A FIFO would block the
-    // reading thread for good.
+    // A PNG, a bitmap or a plain TIFF of strips or tiles shown reduced is read piece by piece,
+    // never whole into memory. Anything else is read whole, not mapped: a file cut short by another
+    // program while it is being read must give a failed decode, not a bus error. A FIFO would block
+    // the reading thread for good.
     bool rowsTried = false;
     QFile device;
     if (boundingSide > 0 && openRegularFile(path, budget::kMaxPictureFileBytes, device)) {

@@ -113,7 +113,19 @@ struct Layout
     QSize size;
     int samples = 0; // 1 grey, 3 RGB, 4 RGB and alpha
     int bits = 0;
+    QSize tile; // empty for strips
 };
+
+// Tiles are multiples of 16 pixels on each side; anything else is no writer's file.
+QSize tileOf(TIFF* tiff)
+{
+    std::uint32_t width = 0, height = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &width) ||
+        !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &height) || width == 0 || height == 0 ||
+        width % 16 != 0 || height % 16 != 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+        return {};
+    return QSize(int(width), int(height));
+}
 
 // The pictures this reader takes; an empty size for the rest.
 Layout layoutOf(TIFF* tiff)
@@ -123,7 +135,8 @@ Layout layoutOf(TIFF* tiff)
     std::uint16_t samples = 0, bits = 0, photometric = 0, planar = 0, orientation = 0, format = 0;
     std::uint16_t extraCount = 0;
     std::uint16_t* extra = nullptr;
-    if (TIFFIsTiled(tiff) || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
+    const QSize tile = TIFFIsTiled(tiff) ? tileOf(tiff) : QSize();
+    if ((TIFFIsTiled(tiff) && tile.isEmpty()) || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) ||
         !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
         return none;
@@ -143,7 +156,7 @@ Layout layoutOf(TIFF* tiff)
                       extra[0] == EXTRASAMPLE_UNASSALPHA;
     if (!grey && !rgb && !rgba)
         return none;
-    return {QSize(int(width), int(height)), int(samples), int(bits)};
+    return {QSize(int(width), int(height)), int(samples), int(bits), tile};
 }
 
 // A grey row as RGB, in place from its end (the buffer holds the RGB row).
@@ -168,25 +181,106 @@ Options quietOptions(qint64 budgetBytes)
     return options;
 }
 
-// Rows and strips held while decoding and the reduced picture; -1 for a picture not taken.
+qint64 pixelBytes(const Layout& layout)
+{
+    return qint64(layout.samples) * (layout.bits / 8);
+}
+
+// A row as the reducer takes it: grey widened to RGB.
+qint64 reducerRowBytes(const Layout& layout)
+{
+    return qint64(layout.size.width()) * (layout.samples == 4 ? 4 : 3) * (layout.bits / 8);
+}
+
+// A row of tiles as one band of rows, a tile decoded at a time and the largest stored tile
+// read; -1 when the tiles are not laid out as this reader copies them.
+qint64 tileBandBytes(TIFF* tiff, const Layout& layout)
+{
+    const QSize tile = layout.tile;
+    const qint64 tileBytes = qint64(TIFFTileSize64(tiff));
+    if (tileBytes != qint64(tile.width()) * tile.height() * pixelBytes(layout))
+        return -1;
+    const std::uint32_t tiles = TIFFNumberOfTiles(tiff);
+    const qint64 across = (qint64(layout.size.width()) + tile.width() - 1) / tile.width();
+    const qint64 down = (qint64(layout.size.height()) + tile.height() - 1) / tile.height();
+    if (qint64(tiles) != across * down)
+        return -1;
+    qint64 stored = 0;
+    for (std::uint32_t i = 0; i < tiles; ++i)
+        stored = std::max<qint64>(stored, qint64(TIFFGetStrileByteCount(tiff, i)));
+    const qint64 bandRows = std::min(tile.height(), layout.size.height());
+    return bandRows * reducerRowBytes(layout) + tileBytes + stored;
+}
+
+// Rows and strips (or a band of tiles) held while decoding and the reduced picture; -1 for a
+// picture not taken.
 qint64 workingBytesOf(TIFF* tiff, const Layout& layout, int boundingSide)
 {
     if (layout.size.isEmpty())
         return -1;
+    const QSize target = fittedSize(layout.size, boundingSide);
+    const qint64 reduced =
+        AreaReducer::workingBytes(target, false) + qint64(target.width()) * target.height() * 4;
+    if (!layout.tile.isEmpty()) {
+        const qint64 band = tileBandBytes(tiff, layout);
+        return band < 0 ? -1 : band + reduced;
+    }
     const tmsize_t scanline = TIFFScanlineSize(tiff);
     const qint64 sampleBytes = layout.bits / 8;
     if (scanline != tmsize_t(qint64(layout.size.width()) * layout.samples * sampleBytes))
         return -1;
-    const qint64 rowBytes =
-        qint64(layout.size.width()) * (layout.samples == 4 ? 4 : 3) * sampleBytes;
-    const QSize target = fittedSize(layout.size, boundingSide);
+    const qint64 rowBytes = reducerRowBytes(layout);
     // The largest strip is what libtiff may hold of a compressed file while it decodes.
     qint64 strip = 0;
     const std::uint32_t strips = TIFFNumberOfStrips(tiff);
     for (std::uint32_t i = 0; i < strips; ++i)
         strip = std::max<qint64>(strip, qint64(TIFFGetStrileByteCount(tiff, i)));
-    return 2 * rowBytes + strip + scanline + AreaReducer::workingBytes(target, false) +
-           qint64(target.width()) * target.height() * 4;
+    return 2 * rowBytes + strip + scanline + reduced;
+}
+
+void widenGrey(const Layout& layout, unsigned char* row)
+{
+    if (layout.samples != 1)
+        return;
+    if (layout.bits == 8)
+        greyToRgb<std::uint8_t>(row, layout.size.width());
+    else
+        greyToRgb<std::uint16_t>(row, layout.size.width());
+}
+
+// A row of tiles at a time into a band of rows, each handed to the reducer once its band is
+// whole.
+bool reduceTiles(TIFF* tiff, const Layout& layout, AreaReducer& reducer,
+                 const ImageDecoder::PausePoint& pausePoint)
+{
+    const int width = layout.size.width(), height = layout.size.height();
+    const int tileWidth = layout.tile.width(), tileHeight = layout.tile.height();
+    const qint64 pixel = pixelBytes(layout);
+    const qint64 rowBytes = reducerRowBytes(layout);
+    const tmsize_t tileBytes = TIFFTileSize(tiff);
+    std::vector<unsigned char> tile(static_cast<size_t>(tileBytes));
+    std::vector<unsigned char> band(size_t(std::min(tileHeight, height)) * size_t(rowBytes));
+    for (int top = 0; top < height; top += tileHeight) {
+        const int rows = std::min(tileHeight, height - top);
+        for (int left = 0; left < width; left += tileWidth) {
+            if (pausePoint)
+                pausePoint();
+            const std::uint32_t index =
+                TIFFComputeTile(tiff, std::uint32_t(left), std::uint32_t(top), 0, 0);
+            if (TIFFReadEncodedTile(tiff, index, tile.data(), tileBytes) < 0)
+                return false;
+            const qint64 columns = std::min(tileWidth, width - left);
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(&band[size_t(r * rowBytes + left * pixel)],
+                            &tile[size_t(qint64(r) * tileWidth * pixel)], size_t(columns * pixel));
+        }
+        for (int r = 0; r < rows; ++r) {
+            unsigned char* row = &band[size_t(r * rowBytes)];
+            widenGrey(layout, row);
+            reducer.addRow(top + r, row);
+        }
+    }
+    return true;
 }
 
 // A file that is one picture and nothing else: a second directory, SubIFDs or a DNG version may
@@ -222,26 +316,25 @@ ImageDecoder::Result decodeOpened(TIFF* tiff, int boundingSide, qint64 budgetByt
     if (needed < 0 || needed > budgetBytes)
         return result;
     const bool alpha = layout.samples == 4;
-    const qint64 rowBytes = qint64(layout.size.width()) * (alpha ? 4 : 3) * (layout.bits / 8);
-    const tmsize_t scanline = TIFFScanlineSize(tiff);
     const QSize target = fittedSize(layout.size, boundingSide);
     const AreaReducer::Pixels pixels =
         layout.bits == 8 ? (alpha ? AreaReducer::Pixels::Rgba8 : AreaReducer::Pixels::Rgb8)
                          : (alpha ? AreaReducer::Pixels::Rgba16 : AreaReducer::Pixels::Rgb16);
     AreaReducer reducer(layout.size, target, pixels, false);
-    std::vector<unsigned char> row(size_t(std::max<qint64>(rowBytes, scanline)));
-    for (int y = 0; y < layout.size.height(); ++y) {
-        if (pausePoint)
-            pausePoint();
-        if (TIFFReadScanline(tiff, row.data(), std::uint32_t(y), 0) < 0)
+    if (!layout.tile.isEmpty()) {
+        if (!reduceTiles(tiff, layout, reducer, pausePoint))
             return result;
-        if (layout.samples == 1) {
-            if (layout.bits == 8)
-                greyToRgb<std::uint8_t>(row.data(), layout.size.width());
-            else
-                greyToRgb<std::uint16_t>(row.data(), layout.size.width());
+    } else {
+        const qint64 scanline = TIFFScanlineSize(tiff);
+        std::vector<unsigned char> row(size_t(std::max(reducerRowBytes(layout), scanline)));
+        for (int y = 0; y < layout.size.height(); ++y) {
+            if (pausePoint)
+                pausePoint();
+            if (TIFFReadScanline(tiff, row.data(), std::uint32_t(y), 0) < 0)
+                return result;
+            widenGrey(layout, row.data());
+            reducer.addRow(y, row.data());
         }
-        reducer.addRow(y, row.data());
     }
     result.image = reducer.result();
     if (!result.image.isNull()) {

@@ -7,10 +7,11 @@
 
 namespace lmx {
 
-// A strip-based TIFF reduced while libtiff reads it row by row: RGB (with or without an
-// unassociated alpha) and grey of 8 or 16 bits, stored upright, in any compression libtiff reads
-// by rows. Others (tiled, planes apart, palette, CMYK, YCbCr, turned, premultiplied alpha) are
-// not for this reader: a null image, and Qt's reader decodes them whole.
+// A TIFF reduced while libtiff reads it row by row, or a row of tiles at a time: RGB (with or
+// without an unassociated alpha) and grey of 8 or 16 bits, stored upright, in any compression
+// libtiff reads. Others (planes apart, palette, CMYK, YCbCr, turned, premultiplied alpha, tiles
+// not a multiple of 16 pixels) are not for this reader: a null image, and Qt's reader decodes
+// them whole.
 class TiffStripDecoder
 {
 public:
@@ -19,8 +20,8 @@ public:
     // pausePoint, when given, is called before each row.
     static ImageDecoder::Result decode(QByteArrayView data, int boundingSide, qint64 budgetBytes,
                                        const ImageDecoder::PausePoint& pausePoint = {});
-    // The same read from the file a strip at a time, for a file that holds one picture and
-    // nothing that could make it a camera's raw file; a null image for any other.
+    // The same read from the file a strip (or a tile) at a time, for a file that holds one picture
+    // and nothing that could make it a camera's raw file; a null image for any other.
     static ImageDecoder::Result decodeFile(QIODevice& file, int boundingSide, qint64 budgetBytes,
                                            const ImageDecoder::PausePoint& pausePoint = {});
     // What a decode will hold besides the bytes read whole, from the TIFF's first directory in

@@ -14,7 +14,9 @@
 // LMX_AHEAD_MEMORY
 // ("3000,30000"; "0" skips), LMX_AHEAD_PNG_MEMORY ("500", also the TIFFs and JPEGs),
 // LMX_AHEAD_CASES (letters of "jpsmn": jpeg, png, screen, memory of JPEGs, memory of the
-// formats bounded and not), LMX_AHEAD_FORMATS (those formats, "png,tiff,jpeg,bmp,gif,webp,heic").
+// formats bounded and not), LMX_AHEAD_FORMATS (those formats, "png,tiff,jpeg,bmp,gif,webp,heic,
+// tiff-tiled,webp-lossless,jpeg-cmyk,heic-bare": tiles of 256 pixels, lossless WebP, Adobe's
+// CMYK JPEG, HEIC without a thumbnail).
 // Run it pinned (taskset -c 0,1) for the figures of a 2-core machine.
 #include "imaging/FreedesktopThumbnails.h"
 #include "imaging/ImageDecoder.h"
@@ -48,6 +50,9 @@
 #include <unistd.h>
 
 #include <libheif/heif.h>
+#include <tiffio.h>
+#include <turbojpeg.h>
+#include <webp/encode.h>
 
 using namespace lmx;
 using namespace Qt::StringLiterals;
@@ -72,8 +77,8 @@ heif_error appendBytes(heif_context*, const void* data, size_t size, void* userd
     return {heif_error_Ok, heif_suberror_Unspecified, ""};
 }
 
-// As a camera writes one: with a thumbnail of 320 pixels beside the picture.
-QByteArray encodeHeic(const QImage& picture)
+// As a camera writes one: with a thumbnail of 320 pixels beside the picture, or without.
+QByteArray encodeHeic(const QImage& picture, bool withThumbnail = true)
 {
     const int width = picture.width(), height = picture.height();
     heif_context* ctx = heif_context_alloc();
@@ -91,7 +96,8 @@ QByteArray encodeHeic(const QImage& picture)
         std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), size_t(width) * 3);
     heif_image_handle* handle = nullptr;
     heif_context_encode_image(ctx, image, encoder, nullptr, &handle);
-    heif_context_encode_thumbnail(ctx, image, handle, encoder, nullptr, 320, nullptr);
+    if (withThumbnail)
+        heif_context_encode_thumbnail(ctx, image, handle, encoder, nullptr, 320, nullptr);
     QByteArray bytes;
     heif_writer writer{1, appendBytes};
     heif_context_write(ctx, &writer, &bytes);
@@ -102,9 +108,94 @@ QByteArray encodeHeic(const QImage& picture)
     return bytes;
 }
 
+// Tiles of 256 pixels, LZW-compressed, as scanners and map tools write them.
+QByteArray encodeTiledTiff(const QImage& picture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"tiled.tif"_s);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return {};
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    constexpr std::uint32_t kTile = 256;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(rgb.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(rgb.height()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
+    std::vector<unsigned char> tile(kTile * kTile * 3);
+    for (std::uint32_t ty = 0; ty < std::uint32_t(rgb.height()); ty += kTile)
+        for (std::uint32_t tx = 0; tx < std::uint32_t(rgb.width()); tx += kTile) {
+            std::fill(tile.begin(), tile.end(), 0);
+            for (std::uint32_t y = 0; y < kTile && ty + y < std::uint32_t(rgb.height()); ++y) {
+                const std::uint32_t w = std::min(kTile, std::uint32_t(rgb.width()) - tx);
+                std::memcpy(&tile[y * kTile * 3], rgb.constScanLine(int(ty + y)) + tx * 3, w * 3);
+            }
+            TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0);
+        }
+    TIFFClose(tiff);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray encodeLosslessWebp(const QImage& picture)
+{
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeLosslessBGRA(argb.constBits(), argb.width(), argb.height(),
+                                               int(argb.bytesPerLine()), &out);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    WebPFree(out);
+    return bytes;
+}
+
+// CMYK as a prepress program writes it: YCCK with Adobe's marker, the inks stored inverted.
+QByteArray encodeCmykJpeg(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    std::vector<unsigned char> cmyk(size_t(rgb.width()) * rgb.height() * 4);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* in = rgb.constScanLine(y);
+        unsigned char* out = &cmyk[size_t(y) * rgb.width() * 4];
+        for (int x = 0; x < rgb.width(); ++x) {
+            const int k = std::max({in[3 * x], in[3 * x + 1], in[3 * x + 2], uchar(1)});
+            for (int c = 0; c < 3; ++c)
+                out[4 * x + c] = uchar(in[3 * x + c] * 255 / k);
+            out[4 * x + 3] = uchar(k);
+        }
+    }
+    tjhandle handle = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int failed = tjCompress2(handle, cmyk.data(), rgb.width(), 0, rgb.height(), TJPF_CMYK,
+                                   &jpeg, &size, TJSAMP_420, 90, 0);
+    QByteArray bytes =
+        failed ? QByteArray() : QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size));
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return bytes;
+}
+
 bool writePicture(const QString& path, const char* format, const QImage& picture)
 {
     const QByteArray name(format);
+    QByteArray own;
+    if (name == "tiff-tiled")
+        own = encodeTiledTiff(picture);
+    else if (name == "webp-lossless")
+        own = encodeLosslessWebp(picture);
+    else if (name == "jpeg-cmyk")
+        own = encodeCmykJpeg(picture);
+    else if (name == "heic-bare")
+        own = encodeHeic(picture, false);
+    if (!own.isEmpty()) {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(own) == own.size() && file.commit();
+    }
     if (name != "gif" && name != "heic") {
         QImageWriter writer(path, format);
         writer.setQuality(name == "png" ? 80 : 90);
@@ -394,7 +485,7 @@ void memoryCase(const QList<int>& counts, const QString& dir, const QString& wor
 {
     const int largest = *std::max_element(counts.begin(), counts.end());
     // HEVC encoding takes seconds a picture.
-    const int distinct = QByteArrayView(format) == "heic" ? 4 : 12;
+    const int distinct = QByteArrayView(format).startsWith("heic") ? 4 : 12;
     makeFolder(dir, format, suffix, distinct, largest, 100);
     std::printf("\npeak memory while making a folder ahead (%d workers, child process each; "
                 "%d distinct 4000x3000 %ss under many names; bounded and not in turn, %d rounds)\n",
@@ -500,7 +591,9 @@ int main(int argc, char** argv)
         memoryCase(memoryCounts, dir.filePath(u"memory"_s), work, "jpeg", "jpg", false, 1);
     if (cases.contains(u'n') && !pngMemoryCounts.isEmpty()) {
         const QStringList formats =
-            qEnvironmentVariable("LMX_AHEAD_FORMATS", u"png,tiff,jpeg,bmp,gif,webp,heic"_s)
+            qEnvironmentVariable(
+                "LMX_AHEAD_FORMATS",
+                u"png,tiff,jpeg,bmp,gif,webp,heic,tiff-tiled,webp-lossless,jpeg-cmyk,heic-bare"_s)
                 .split(u',');
         struct Kind
         {
@@ -509,7 +602,9 @@ int main(int argc, char** argv)
         };
         for (const Kind& k :
              {Kind{"png", "png"}, Kind{"tiff", "tif"}, Kind{"jpeg", "jpg"}, Kind{"bmp", "bmp"},
-              Kind{"gif", "gif"}, Kind{"webp", "webp"}, Kind{"heic", "heic"}})
+              Kind{"gif", "gif"}, Kind{"webp", "webp"}, Kind{"heic", "heic"},
+              Kind{"tiff-tiled", "tif"}, Kind{"webp-lossless", "webp"}, Kind{"jpeg-cmyk", "jpg"},
+              Kind{"heic-bare", "heic"}})
             if (formats.contains(QLatin1String(k.format)))
                 memoryCase(pngMemoryCounts, dir.filePath(u"memory-"_s + QLatin1String(k.format)),
                            work, k.format, k.suffix, true, rounds);
@@ -517,14 +612,14 @@ int main(int argc, char** argv)
             std::printf("\nmaking a folder ahead, %d workers: the bound on the bytes decoded at "
                         "once against none, same run\n",
                         ThumbnailCache::defaultWorkers());
-            std::printf("%-6s %9s %13s %14s %11s %15s %8s %11s\n", "format", "pictures",
+            std::printf("%-13s %9s %13s %14s %11s %15s %8s %11s\n", "format", "pictures",
                         "unbounded s", "unbounded MiB", "bounded s", "bounded MiB", "ratio",
                         "goal met");
             for (const FormatFigures& f : g_figures) {
                 const double ratio = f.unboundedSeconds / f.boundedSeconds;
-                std::printf("%-6s %9d %13.2f %14.1f %11.2f %15.1f %7.2fx %11s\n", f.format, f.count,
-                            f.unboundedSeconds, double(f.unboundedPeakKiB) / 1024, f.boundedSeconds,
-                            double(f.boundedPeakKiB) / 1024, ratio,
+                std::printf("%-13s %9d %13.2f %14.1f %11.2f %15.1f %7.2fx %11s\n", f.format,
+                            f.count, f.unboundedSeconds, double(f.unboundedPeakKiB) / 1024,
+                            f.boundedSeconds, double(f.boundedPeakKiB) / 1024, ratio,
                             ratio >= 0.9 && f.boundedPeakKiB < 300 * 1024 ? "yes" : "NO");
             }
             std::printf("goal: bounded peak under 300 MiB at >= 0.9x the unbounded throughput\n");

@@ -1,5 +1,5 @@
-// The reader that reduces a TIFF's strips row by row, over arbitrary bytes: a picture within
-// the budget and the side, or none. (What it declines goes to Qt's reader, not fuzzed here.)
+// The reader that reduces a TIFF's strips or tiles row by row, over arbitrary bytes: a picture
+// within the budget and the side, or none. (What it declines goes to Qt's reader, not fuzzed here.)
 #include "imaging/ImageDecoder.h"
 #include "imaging/TiffStripDecoder.h"
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     };
     check(lmx::TiffStripDecoder::decode(bytes, kSide, kBudget));
-    // The same read a strip at a time, as from a file.
+    // The same read a strip or a tile at a time, as from a file.
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

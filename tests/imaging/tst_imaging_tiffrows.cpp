@@ -28,6 +28,7 @@ struct TiffKind
     int orientation = ORIENTATION_TOPLEFT;
     int extra = EXTRASAMPLE_UNASSALPHA;
     bool palette = false;
+    int tile = 0; // strips of 7 rows when 0
 };
 
 // Written by libtiff into a temporary file (its client interface over memory would need more
@@ -63,7 +64,12 @@ QByteArray makeTiff(QSize size, const TiffKind& kind)
         std::vector<std::uint16_t> green(map.rbegin(), map.rend());
         TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), green.data(), map.data());
     }
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 7u);
+    if (kind.tile > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, std::uint32_t(kind.tile));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, std::uint32_t(kind.tile));
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 7u);
+    }
     const int bytes = kind.bits / 8;
     const qsizetype rowBytes = qsizetype(width) * kind.samples * bytes;
     std::vector<unsigned char> picture(size_t(rowBytes) * size_t(height));
@@ -89,7 +95,23 @@ QByteArray makeTiff(QSize size, const TiffKind& kind)
                 }
             }
     bool ok = true;
-    for (int y = 0; y < height && ok; ++y)
+    if (kind.tile > 0) {
+        // Edge tiles padded with a colour of their own, which must never show.
+        const size_t pixel = size_t(kind.samples) * size_t(bytes);
+        const size_t tileRow = size_t(kind.tile) * pixel;
+        std::vector<unsigned char> tile(tileRow * size_t(kind.tile));
+        for (int ty = 0; ty < height && ok; ty += kind.tile)
+            for (int tx = 0; tx < width && ok; tx += kind.tile) {
+                std::fill(tile.begin(), tile.end(), 0xFF);
+                for (int r = 0; r < kind.tile && ty + r < height; ++r)
+                    std::memcpy(&tile[size_t(r) * tileRow],
+                                &picture[size_t(ty + r) * size_t(rowBytes) + size_t(tx) * pixel],
+                                size_t(std::min(kind.tile, width - tx)) * pixel);
+                ok = TIFFWriteTile(tiff, tile.data(), std::uint32_t(tx), std::uint32_t(ty), 0, 0) >=
+                     0;
+            }
+    }
+    for (int y = 0; y < height && ok && kind.tile == 0; ++y)
         ok = TIFFWriteScanline(tiff, &picture[size_t(y) * size_t(rowBytes)], std::uint32_t(y), 0) >=
              0;
     TIFFClose(tiff);
@@ -161,6 +183,90 @@ private Q_SLOTS:
         QCOMPARE(ours.image.size(), fittedSize(upright, side));
         const QString difference = test::differenceFromQt(ours.image, tiff, "tiff", upright);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Tiled, a row of tiles at a time: the picture Qt's whole decode gives, edge tiles cut where
+    // the picture ends.
+    void tilesSameAsQtsWholeDecode_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<bool>("qtReads"); // else compared with Qt's decode of strips
+        QTest::newRow("rgb 8, tiles of 64") << 3 << 8 << COMPRESSION_NONE << 64 << true;
+        QTest::newRow("rgb 8 lzw, tiles of 32") << 3 << 8 << COMPRESSION_LZW << 32 << true;
+        QTest::newRow("rgba 8 deflate") << 4 << 8 << COMPRESSION_ADOBE_DEFLATE << 64 << true;
+        QTest::newRow("rgb 16") << 3 << 16 << COMPRESSION_LZW << 48 << true;
+        QTest::newRow("rgba 16") << 4 << 16 << COMPRESSION_NONE << 16 << true;
+        QTest::newRow("grey 8") << 1 << 8 << COMPRESSION_PACKBITS << 64 << true;
+        QTest::newRow("grey 16") << 1 << 16 << COMPRESSION_NONE << 80 << true;
+        QTest::newRow("one tile larger than the picture")
+            << 3 << 8 << COMPRESSION_LZW << 512 << false;
+    }
+    void tilesSameAsQtsWholeDecode()
+    {
+        QFETCH(int, samples);
+        QFETCH(int, bits);
+        QFETCH(int, compression);
+        QFETCH(int, tile);
+        QFETCH(bool, qtReads);
+        const QSize size(301, 187);
+        const int side = 64;
+        TiffKind kind{samples, bits, compression};
+        kind.tile = tile;
+        const QByteArray tiff = makeTiff(size, kind);
+        QVERIFY2(!tiff.isEmpty(), "libtiff could not write the file");
+        const ImageDecoder::Result ours =
+            TiffStripDecoder::decode(tiff, side, ImageDecoder::kThumbnailBudgetBytes);
+        QVERIFY2(ours.ok(), "the tile reader declined it");
+        QCOMPARE(ours.fullSize, size);
+        QCOMPARE(ours.depth, storedDepth(tiff, ImageFormat::Tiff));
+        QCOMPARE(ours.image.size(), fittedSize(size, side));
+        const QImage reference =
+            test::qtReference(qtReads ? tiff : makeTiff(size, {samples, bits, compression}), "tiff",
+                              fittedSize(size, side));
+        QVERIFY2(!reference.isNull(), "Qt could not read the file");
+        QCOMPARE(ours.image.format(), reference.format());
+        const test::Difference d = test::compare(ours.image, reference);
+        QVERIFY2(d.largest <= 6 && d.mean <= 1.0,
+                 qPrintable(u"largest %1, mean %2"_s.arg(d.largest).arg(d.mean)));
+        // From its file, a tile at a time, the same picture; the estimate leaves the file out and,
+        // but for tiles as large as the picture, holds less than the whole decode.
+        QTemporaryDir dir;
+        const QString path = test::writtenFile(dir.path(), u"t.tif"_s, tiff);
+        QVERIFY(!path.isEmpty());
+        const ImageDecoder::Result fromFile =
+            ImageDecoder::decodeFile(path, side, ImageDecoder::kThumbnailBudgetBytes);
+        QCOMPARE(fromFile.image, ours.image);
+        const qint64 estimate = ImageDecoder::estimatedPeakBytes(path, side);
+        const qint64 whole = qint64(size.width()) * size.height() * 4;
+        QVERIFY2(estimate > 0 && (tile >= size.height() || estimate < whole),
+                 qPrintable(QString::number(estimate)));
+    }
+
+    // A tile is decoded whole: tiles too large for the budget are refused where strips of the
+    // same picture pass; cut tiles give no picture.
+    void tilesWithinTheBudget()
+    {
+        const QSize size(300, 200);
+        TiffKind huge{3, 8, COMPRESSION_LZW};
+        huge.tile = 2048;
+        TiffKind small = huge;
+        small.tile = 64;
+        const QByteArray hugeTiles = makeTiff(size, huge);
+        const QByteArray smallTiles = makeTiff(size, small);
+        const QByteArray strips = makeTiff(size, {3, 8, COMPRESSION_LZW});
+        const qint64 budget = 4LL << 20;
+        QVERIFY(TiffStripDecoder::decode(strips, 48, budget).ok());
+        QVERIFY(TiffStripDecoder::decode(smallTiles, 48, budget).ok());
+        QVERIFY(!TiffStripDecoder::decode(hugeTiles, 48, budget).ok());
+        QVERIFY(TiffStripDecoder::decode(hugeTiles, 48, 64LL << 20).ok());
+        QTemporaryDir dir;
+        const QString path = test::writtenFile(dir.path(), u"huge.tif"_s, hugeTiles);
+        QVERIFY(ImageDecoder::estimatedPeakBytes(path, 48) >= 2048LL * 2048 * 3);
+        const QByteArray cut = smallTiles.left(smallTiles.size() / 2);
+        QVERIFY(!TiffStripDecoder::decode(cut, 48, ImageDecoder::kThumbnailBudgetBytes).ok());
     }
 
     // Read from its file a strip at a time, the same picture and facts as from its bytes; the
