@@ -79,6 +79,35 @@ bool orientationSwapsSides(int orientation)
     return orientation >= 5 && orientation <= 8;
 }
 
+// What decoding an animation's first frame holds, as decode() counts it, from the frames' headers
+// in `head`; `out`: the pixels of the picture handed over when the frame covers its canvas. When
+// the headers are not in `head`, a frame as large as its canvas in lossless coding placed on it.
+qint64 firstFrameBytes(QByteArrayView head, QSize canvas, qint64 out)
+{
+    const qint64 whole = qint64(canvas.width()) * canvas.height() * 4;
+    const qint64 unknown = 3 * whole;
+    WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+    const WebPData partial = webpData(head);
+    const Demux demux(WebPDemuxPartial(&partial, &state));
+    if (!demux || state < WEBP_DEMUX_PARSED_HEADER)
+        return unknown;
+    WebPIterator frame;
+    if (!WebPDemuxGetFrame(demux.get(), 1, &frame))
+        return unknown;
+    const QRect rect(frame.x_offset, frame.y_offset, frame.width, frame.height);
+    WebPBitstreamFeatures own;
+    const bool known =
+        WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &own) == VP8_STATUS_OK;
+    WebPDemuxReleaseIterator(&frame);
+    if (!known || rect.isEmpty())
+        return unknown;
+    if (own.format != 1)
+        own.format = 2;
+    if (rect == QRect(QPoint(), canvas))
+        return workingBytes(own) + out * 4;
+    return workingBytes(own) + whole + qint64(rect.width()) * rect.height() * 4;
+}
+
 } // namespace
 
 int WebpDecoder::storedDepth(QByteArrayView data)
@@ -99,13 +128,6 @@ qint64 WebpDecoder::decodingBytes(QByteArrayView head, int boundingSide)
         f.width <= 0 || f.height <= 0)
         return -1;
     const QSize canvas(f.width, f.height);
-    const qint64 whole = qint64(f.width) * f.height * 4;
-    // An animation's first frame: as large as its canvas at most, in a coding of its own.
-    if (f.has_animation)
-        return 3 * whole;
-    // Mixed or unknown coding counted as lossless, the costlier.
-    if (f.format != 1)
-        f.format = 2;
     // The fit is the upright picture's, which an Exif chunk further on may turn.
     qint64 out = qint64(f.width) * f.height;
     if (boundingSide > 0) {
@@ -114,6 +136,11 @@ qint64 WebpDecoder::decodingBytes(QByteArrayView head, int boundingSide)
         out = std::max(qint64(asStored.width()) * asStored.height(),
                        qint64(turned.width()) * turned.height());
     }
+    if (f.has_animation)
+        return firstFrameBytes(head, canvas, out);
+    // Mixed or unknown coding counted as lossless, the costlier.
+    if (f.format != 1)
+        f.format = 2;
     return workingBytes(f) + out * 4;
 }
 

@@ -212,6 +212,9 @@ void TestImagingFormats::reservedAsTheDecodeHolds()
     const QByteArray name(r.name);
     if (r.embeddedThumbnail || name == "webp_lossy.webp")
         QVERIFY2(reduced < whole / 3, qPrintable(u"%1 of %2"_s.arg(reduced).arg(whole)));
+    // An animation whose first frame covers its canvas is scaled as it is decoded.
+    if (name == "webp_animated.webp")
+        QVERIFY2(reduced < whole, qPrintable(u"%1 of %2"_s.arg(reduced).arg(whole)));
 }
 
 void TestImagingFormats::thumbnailCacheServesThem()
