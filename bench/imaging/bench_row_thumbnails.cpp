@@ -1,6 +1,7 @@
-// Thumbnails of 12-megapixel PNGs (RGB, RGBA, palette, 16-bit, interlaced), strip-based TIFFs
-// (uncompressed, LZW), bitmaps (24-bit, 8-bit palette) and GIFs read row by row and reduced as
-// they come, against Qt's whole decode
+// Thumbnails of 12-megapixel PNGs (RGB, RGBA, palette, 16-bit, interlaced), TIFFs (strips
+// uncompressed and LZW, tiles of 256 pixels LZW), bitmaps (24-bit, 8-bit palette) and GIFs read
+// row by row and reduced as they come, and of Adobe's CMYK JPEGs decoded scaled, against Qt's
+// whole decode
 // scaled smoothly (what every such thumbnail cost before) and, for PNG, against libspng decoding
 // the whole picture, all in this run. Each
 // figure: milliseconds per file, and the memory one decode adds at its peak (resident high-water
@@ -8,9 +9,11 @@
 // LMX_PNG_ROUNDS (default 5): decodes per figure, the best counts.
 #include "imaging/FitIntoSquare.h"
 #include "imaging/ImageDecoder.h"
+#include "support/AdobeCmykJpeg.h"
 #include "support/LiteralGif.h"
 #include "support/ProcessStatus.h"
 #include "support/SyntheticPhoto.h"
+#include "support/TiledTiff.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -103,7 +107,9 @@ std::vector<Kind> makeFiles(const QTemporaryDir& dir)
                             {"tiff lzw", dir.filePath(u"lzw.tif"_s), "tiff"},
                             {"bmp 24", dir.filePath(u"rgb.bmp"_s), "bmp"},
                             {"bmp 8", dir.filePath(u"palette.bmp"_s), "bmp"},
-                            {"gif", dir.filePath(u"cube.gif"_s), "gif"}};
+                            {"gif", dir.filePath(u"cube.gif"_s), "gif"},
+                            {"tiff tiled", dir.filePath(u"tiled.tif"_s), "tiff"},
+                            {"jpeg cmyk", dir.filePath(u"cmyk.jpg"_s), "jpeg"}};
     writeQt(photo, kinds[0].path);
     writeQt(withAlpha(photo), kinds[1].path);
     writeQt(photo.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), kinds[2].path);
@@ -118,6 +124,12 @@ std::vector<Kind> makeFiles(const QTemporaryDir& dir)
     if (!gif.open(QIODevice::WriteOnly) || gif.write(test::literalGif(photo)) <= 0)
         qFatal("cannot write %s", qPrintable(kinds[9].path));
     gif.close();
+    for (const auto& [kind, bytes] : {std::pair{kinds[10], test::tiledTiff(photo, 256)},
+                                      std::pair{kinds[11], test::adobeCmykJpeg(photo)}}) {
+        QFile file(kind.path);
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) <= 0)
+            qFatal("cannot write %s", qPrintable(kind.path));
+    }
     for (const Kind& k : kinds)
         std::fprintf(stderr, "%-11s %lld bytes\n", k.name, QFile(k.path).size());
     return kinds;

@@ -22,9 +22,11 @@
 #include "imaging/ImageDecoder.h"
 #include "imaging/ThumbnailCache.h"
 #include "platform/Executor.h"
+#include "support/AdobeCmykJpeg.h"
 #include "support/LiteralGif.h"
 #include "support/ProcessStatus.h"
 #include "support/SyntheticPhoto.h"
+#include "support/TiledTiff.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -50,8 +52,6 @@
 #include <unistd.h>
 
 #include <libheif/heif.h>
-#include <tiffio.h>
-#include <turbojpeg.h>
 #include <webp/encode.h>
 
 using namespace lmx;
@@ -108,40 +108,6 @@ QByteArray encodeHeic(const QImage& picture, bool withThumbnail = true)
     return bytes;
 }
 
-// Tiles of 256 pixels, LZW-compressed, as scanners and map tools write them.
-QByteArray encodeTiledTiff(const QImage& picture)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"tiled.tif"_s);
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tiff)
-        return {};
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    constexpr std::uint32_t kTile = 256;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(rgb.width()));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(rgb.height()));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
-    TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
-    std::vector<unsigned char> tile(kTile * kTile * 3);
-    for (std::uint32_t ty = 0; ty < std::uint32_t(rgb.height()); ty += kTile)
-        for (std::uint32_t tx = 0; tx < std::uint32_t(rgb.width()); tx += kTile) {
-            std::fill(tile.begin(), tile.end(), 0);
-            for (std::uint32_t y = 0; y < kTile && ty + y < std::uint32_t(rgb.height()); ++y) {
-                const std::uint32_t w = std::min(kTile, std::uint32_t(rgb.width()) - tx);
-                std::memcpy(&tile[y * kTile * 3], rgb.constScanLine(int(ty + y)) + tx * 3, w * 3);
-            }
-            TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0);
-        }
-    TIFFClose(tiff);
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray encodeLosslessWebp(const QImage& picture)
 {
     const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
@@ -153,43 +119,16 @@ QByteArray encodeLosslessWebp(const QImage& picture)
     return bytes;
 }
 
-// CMYK as a prepress program writes it: YCCK with Adobe's marker, the inks stored inverted.
-QByteArray encodeCmykJpeg(const QImage& picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    std::vector<unsigned char> cmyk(size_t(rgb.width()) * rgb.height() * 4);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uchar* in = rgb.constScanLine(y);
-        unsigned char* out = &cmyk[size_t(y) * rgb.width() * 4];
-        for (int x = 0; x < rgb.width(); ++x) {
-            const int k = std::max({in[3 * x], in[3 * x + 1], in[3 * x + 2], uchar(1)});
-            for (int c = 0; c < 3; ++c)
-                out[4 * x + c] = uchar(in[3 * x + c] * 255 / k);
-            out[4 * x + 3] = uchar(k);
-        }
-    }
-    tjhandle handle = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    const int failed = tjCompress2(handle, cmyk.data(), rgb.width(), 0, rgb.height(), TJPF_CMYK,
-                                   &jpeg, &size, TJSAMP_420, 90, 0);
-    QByteArray bytes =
-        failed ? QByteArray() : QByteArray(reinterpret_cast<const char*>(jpeg), qsizetype(size));
-    tjFree(jpeg);
-    tjDestroy(handle);
-    return bytes;
-}
-
 bool writePicture(const QString& path, const char* format, const QImage& picture)
 {
     const QByteArray name(format);
     QByteArray own;
     if (name == "tiff-tiled")
-        own = encodeTiledTiff(picture);
+        own = test::tiledTiff(picture, 256);
     else if (name == "webp-lossless")
         own = encodeLosslessWebp(picture);
     else if (name == "jpeg-cmyk")
-        own = encodeCmykJpeg(picture);
+        own = test::adobeCmykJpeg(picture);
     else if (name == "heic-bare")
         own = encodeHeic(picture, false);
     if (!own.isEmpty()) {
