@@ -8,6 +8,7 @@
 #include "platform/CancelToken.h"
 #include "platform/Executor.h"
 #include "platform/FileByPath.h"
+#include "platform/FreedMemory.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -199,6 +200,9 @@ struct AheadResult
     FileStamp stamp;
 };
 
+// A decode that holds this much is a whole picture's, not a reduced read's.
+constexpr qint64 kLargeDecodeBytes = 16LL << 20;
+
 // One picture made ahead: only its freedesktop thumbnail, nothing kept.
 AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailure,
                       const FreedesktopThumbnails* shared, const Decoder& decoder, Gate& gate,
@@ -226,7 +230,13 @@ AheadResult makeAhead(const QString& path, int flavourSide, FileStamp knownFailu
     const qint64 reserved = ImageDecoder::estimatedPeakBytes(path, flavourSide);
     if (!budget.reserve(reserved))
         return r;
-    const auto releaseReserved = qScopeGuard([&] { budget.release(reserved); });
+    const auto releaseReserved = qScopeGuard([&] {
+        budget.release(reserved);
+        // glibc keeps the blocks of a large decode in the worker's own arena, and each worker
+        // has one: given back, the next large decode on another worker does not add to them.
+        if (reserved >= kLargeDecodeBytes)
+            returnFreedMemory();
+    });
     const ImageDecoder::Result decoded = decodeWith(decoder, path, flavourSide, pause);
     if (!decoded.ok()) {
         r.outcome = AheadOutcome::Failed;
