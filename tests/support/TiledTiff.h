@@ -17,8 +17,9 @@ namespace lmx::test {
 // scanners and map programs write large pictures; empty when libtiff could not write it.
 inline QByteArray tiledTiff(const QImage& picture, int tile)
 {
+    using namespace Qt::StringLiterals;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("tiled.tif"));
+    const QString path = dir.filePath(u"tiled.tif"_s);
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff)
         return {};
