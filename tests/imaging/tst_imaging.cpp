@@ -1,12 +1,14 @@
 // Decoding of every picture format, the depth rule, the fit rule, the preview square and the
 // file facts texts.
 #include "ExifFixture.h"
+#include "ReducedReference.h"
 #include "imaging/DecodedImage.h"
 #include "imaging/DecoderMessageFilter.h"
 #include "imaging/FileFacts.h"
 #include "imaging/FitIntoSquare.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/PaintPreview.h"
+#include "support/AdobeCmykJpeg.h"
 #include "support/RawFileNames.h"
 #include "support/TestProgram.h"
 
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void decodesWithinBudget();
     void hostileHeadersAreRefused_data();
     void hostileHeadersAreRefused();
+    void cmykJpegReducedInQtsColours();
     void bitmapOfImpossibleHeightIsRefused();
     void readerWarningsAreDroppedOnlyWhileDecoding();
     void paintPreviewPlacesPicture();
@@ -496,6 +499,7 @@ void TestImaging::decodesWithinBudget_data()
     const QByteArray progressive = encoded("jpeg", true);
     const QByteArray baseline = encoded("jpeg", false);
     const QByteArray png = encoded("png", false);
+    const QByteArray cmyk = test::adobeCmykJpeg(picture);
     constexpr qint64 MB = 1000 * 1000;
 
     QTest::addColumn<QByteArray>("data");
@@ -509,6 +513,8 @@ void TestImaging::decodesWithinBudget_data()
     QTest::newRow("progressive, reduced, within") << progressive << 200 << 13 * MB << true;
     QTest::newRow("baseline, reduced: a band at a time") << baseline << 200 << 1 * MB << true;
     QTest::newRow("baseline, whole, over") << baseline << 0 << 15 * MB << false;
+    QTest::newRow("adobe cmyk, reduced: a band at a time") << cmyk << 200 << 1 * MB << true;
+    QTest::newRow("adobe cmyk, whole, over") << cmyk << 0 << 15 * MB << false;
     QTest::newRow("png, whole, over") << png << 0 << 15 * MB << false;
     QTest::newRow("png, whole, within") << png << 0 << 17 * MB << true;
     QTest::newRow("png, reduced: a few rows at a time") << png << 200 << 1 * MB << true;
@@ -525,6 +531,30 @@ void TestImaging::decodesWithinBudget()
     QCOMPARE(result.ok(), decodes);
     if (decodes)
         QCOMPARE(result.fullSize, QSize(2000, 2000));
+}
+
+// Adobe's inverted CMYK reduced while it is decoded gives the colours of Qt's whole decode, and
+// those of the picture that was written.
+void TestImaging::cmykJpegReducedInQtsColours()
+{
+    QImage picture(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / 799, y * 255 / 599, 255 - (x + y) * 255 / 1398));
+    const QByteArray cmyk = test::adobeCmykJpeg(picture, 95);
+    QVERIFY2(!cmyk.isEmpty(), "the library could not encode it");
+    const ImageDecoder::Result ours = ImageDecoder::decodeData(cmyk, 100, 1000 * 1000);
+    QVERIFY(ours.ok());
+    QCOMPARE(ours.fullSize, picture.size());
+    QCOMPARE(ours.image.size(), QSize(100, 75));
+    const QImage qt = test::qtReference(cmyk, "jpeg", QSize(100, 75));
+    const test::Difference fromQt = test::compare(ours.image, qt);
+    QVERIFY2(fromQt.largest <= 8 && fromQt.mean <= 1.5,
+             qPrintable(u"largest %1, mean %2"_s.arg(fromQt.largest).arg(fromQt.mean)));
+    const QImage written = picture.scaled(100, 75, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const test::Difference fromPicture = test::compare(ours.image, written);
+    QVERIFY2(fromPicture.largest <= 16 && fromPicture.mean <= 3,
+             qPrintable(u"largest %1, mean %2"_s.arg(fromPicture.largest).arg(fromPicture.mean)));
 }
 
 void TestImaging::hostileHeadersAreRefused_data()
