@@ -2,6 +2,7 @@
 // 12-megapixel pictures made here: a HEIC with the 320-pixel thumbnail phones write (used for a
 // 128 square), and a lossy WebP (scaled by libwebp while it decodes).
 #include "imaging/ImageDecoder.h"
+#include "support/EncodedHeic.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <libheif/heif.h>
 #include <webp/encode.h>
 
 #include <cstdio>
@@ -37,38 +37,7 @@ QImage photograph()
     return image;
 }
 
-heif_error appendBytes(heif_context*, const void* data, size_t size, void* userdata)
-{
-    static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
-    return {heif_error_Ok, heif_suberror_Unspecified, ""};
-}
-
-QByteArray encodeHeic(const QImage& rgb)
-{
-    heif_context* ctx = heif_context_alloc();
-    heif_encoder* encoder = nullptr;
-    heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder);
-    heif_encoder_set_lossy_quality(encoder, 60);
-    heif_encoder_set_parameter(encoder, "preset", "ultrafast");
-    heif_image* image = nullptr;
-    heif_image_create(kWidth, kHeight, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, kWidth, kHeight, 8);
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), size_t(kWidth) * 3);
-    heif_image_handle* handle = nullptr;
-    heif_context_encode_image(ctx, image, encoder, nullptr, &handle);
-    heif_context_encode_thumbnail(ctx, image, handle, encoder, nullptr, 320, nullptr);
-    QByteArray bytes;
-    heif_writer writer{1, appendBytes};
-    heif_context_write(ctx, &writer, &bytes);
-    heif_image_handle_release(handle);
-    heif_image_release(image);
-    heif_encoder_release(encoder);
-    heif_context_free(ctx);
-    return bytes;
-}
+using lmx::test::encodeHeic;
 
 QByteArray encodeWebp(const QImage& rgb)
 {
