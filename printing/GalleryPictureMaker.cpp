@@ -1,6 +1,7 @@
 #include "printing/GalleryPictureMaker.h"
 
 #include "imaging/ImageDecoder.h"
+#include "imaging/JpegEncoder.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileByPath.h"
 #include "platform/FileNameBytes.h"
@@ -144,14 +145,23 @@ bool GalleryPictureMaker::writeImage(const QImage& image, const QString& name, Q
 {
     const QString path = QDir(m_folder).filePath(name);
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, m_options.format == GalleryFormat::Webp ? "webp" : "jpeg");
-    writer.setQuality(m_options.quality);
-    if (!writer.write(image)) {
-        if (error)
-            *error = path % u": "_s % writer.errorString();
-        return false;
+    if (m_options.format == GalleryFormat::Jpeg) {
+        bytes = encodeJpeg(image, m_options.quality);
+        if (bytes.isEmpty()) {
+            if (error)
+                *error = path % u": "_s % u"кодирование JPEG не удалось"_s;
+            return false;
+        }
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "webp");
+        writer.setQuality(m_options.quality);
+        if (!writer.write(image)) {
+            if (error)
+                *error = path % u": "_s % writer.errorString();
+            return false;
+        }
     }
     // Made durable with the others before the manifest or a page names it (writeGallery).
     AtomicFile file(path);
