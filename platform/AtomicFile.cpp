@@ -240,6 +240,9 @@ bool AtomicFile::commit()
         fail(error);
         return false;
     }
+    // A deferred sync starts the writing now, so the one sync that follows finds little left.
+    if (m_deferredSync)
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     const FileVersion written = FileVersion::ofDescriptor(m_fd);
     // Renamed while still open and locked: closed first, the file could be swept as a
     // leftover before the rename.
