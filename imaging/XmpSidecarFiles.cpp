@@ -73,13 +73,15 @@ SidecarText readSidecar(const QString& sidecar)
 
 XmpWriteOutcome writeWhole(const QString& file, QByteArrayView bytes)
 {
-    int error = 0;
     // A folder of thousands of pictures gets a sidecar each, one after the other: looking for
-    // dead writers' leftovers at every write would read the folder thousands of times.
-    if (AtomicFile::writeWhole(file, bytes, &error, std::nullopt,
-                               AtomicFile::Sweep::OncePerDirectory))
+    // dead writers' leftovers at every write would read the folder thousands of times, and
+    // its directory is synced once at the end of the run (writeXmpOfShownRecords).
+    AtomicFile atomic(file);
+    atomic.setSweep(AtomicFile::Sweep::OncePerDirectory);
+    atomic.setDirectorySyncDeferred(true);
+    if (atomic.open() && atomic.write(bytes) && atomic.commit())
         return {Status::Written, file, {}};
-    return refused(file, QString::fromLocal8Bit(std::strerror(error)));
+    return refused(file, QString::fromLocal8Bit(std::strerror(atomic.errorNumber())));
 }
 
 XmpWriteOutcome mergeIntoSidecar(const QString& sidecar, const XmpRecord& record,

@@ -5,8 +5,9 @@
 namespace lmx {
 
 // The picture's fields merged into its sidecar (XmpSidecarPath.h), written atomically; the
-// picture itself is not touched. A sidecar that does not parse, is not a regular file or is
-// too large is left alone and refused with the reason.
+// picture itself is not touched. Each file is synced before it replaces the old one, its folder
+// is not: the writer of a run syncs each folder once after its last file. A sidecar that does not
+// parse, is not a regular file or is too large is left alone and refused with the reason.
 XmpWriteOutcome writeXmpSidecar(const QString& picture, const XmpRecord& record,
                                 const XmpFieldMapping& mapping);
 // The fields merged into the XMP inside a JPEG, PNG, TIFF or WebP picture: the file is

@@ -259,26 +259,35 @@ bool AtomicFile::commit()
         fail(errno);
         return false;
     }
-    if (m_deferredSync) {
+    if (m_deferredSync || m_directorySyncDeferred) {
         removeLeftovers();
         return true;
     }
     // The rename is durable only once the directory is: a failure here is still reported,
     // although the new contents are in place.
-    const QByteArray dir = fileNameToBytes(QFileInfo(m_target).absolutePath());
-    const int dirFd = openFile(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        fail(errno);
-        return false;
-    }
-    const bool synced = syncFd(dirFd, error);
-    ::close(dirFd);
-    if (!synced) {
+    if (!syncDirectory(QFileInfo(m_target).absolutePath(), &error)) {
         fail(error);
         return false;
     }
     removeLeftovers();
     return true;
+}
+
+bool AtomicFile::syncDirectory(const QString& directory, int* error)
+{
+    int failure = 0;
+    const int dirFd =
+        openFile(fileNameToBytes(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        failure = errno;
+    } else {
+        if (!syncFd(dirFd, failure) && failure == 0)
+            failure = EIO;
+        ::close(dirFd);
+    }
+    if (error)
+        *error = failure;
+    return failure == 0;
 }
 
 bool AtomicFile::syncFileSystem(const QString& path, int* error)

@@ -43,6 +43,12 @@ public:
     // makes them durable together with syncFileSystem() before it writes what refers to them.
     // One sync instead of two a file; the rename stays atomic.
     void setDeferredSync(bool deferred) { m_deferredSync = deferred; }
+    // For many files each replaced for good on its own (the sidecars of a folder): commit()
+    // syncs the file before the rename as always, so a crash leaves the old or the new
+    // contents, but leaves the directory's sync to the writer, which calls syncDirectory()
+    // once after its last file there. One sync a file instead of two.
+    void setDirectorySyncDeferred(bool deferred) { m_directorySyncDeferred = deferred; }
+    static bool syncDirectory(const QString& directory, int* error = nullptr);
     // Writes every file of the file system that holds `path` to the disk (syncfs). The errno
     // in *error on failure.
     static bool syncFileSystem(const QString& path, int* error = nullptr);
@@ -97,6 +103,7 @@ private:
     FileVersion m_committed;
     Sweep m_sweep = Sweep::TargetEverySave;
     bool m_deferredSync = false;
+    bool m_directorySyncDeferred = false;
     int m_fd = -1;
     int m_error = 0;
     bool m_opened = false;

@@ -2,6 +2,7 @@
 
 #include "document/CLumarexDoc.h"
 #include "document/FinalSetChange.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileNameBytes.h"
 #include "platform/ImagePath.h"
 #include "platform/ParallelFor.h"
@@ -10,7 +11,12 @@
 #include "setops/SetOpsSupport.h"
 #include "setops/XmpReportRequest.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
 
 namespace lmx {
 
@@ -68,6 +74,23 @@ QString shownFile(const QString& file)
     return displayedFileName(file);
 }
 
+// The writers sync each file before it replaces the old one but leave its folder to the run:
+// once after the last write there, so that the new names are durable too.
+QList<XmpRefusal> syncFolders(const QStringList& writtenFiles)
+{
+    QSet<QString> folders;
+    for (const QString& file : writtenFiles)
+        folders.insert(QFileInfo(file).absolutePath());
+    QList<XmpRefusal> failed;
+    for (const QString& folder : std::as_const(folders)) {
+        int error = 0;
+        // A folder gone since its files were written holds nothing left to make durable.
+        if (!AtomicFile::syncDirectory(folder, &error) && error != ENOENT)
+            failed.append({folder, QString::fromLocal8Bit(std::strerror(error))});
+    }
+    return failed;
+}
+
 void showReport(CLumarexDoc& doc, const QString& title, const QString& summary,
                 const QList<XmpRefusal>& refused)
 {
@@ -115,6 +138,11 @@ XmpWriteReport writeXmpOfShownRecords(CLumarexDoc& doc, const XmpWriter& writer,
                 write(i);
         });
     }
+    QStringList writtenFiles;
+    for (qsizetype i = 0; i < done; ++i)
+        if (outcomes.at(i).status == XmpWriteOutcome::Status::Written)
+            writtenFiles.append(outcomes.at(i).file);
+    report.refused.append(syncFolders(writtenFiles));
     for (qsizetype i = 0; i < done; ++i) {
         switch (outcomes.at(i).status) {
         case XmpWriteOutcome::Status::Written:

@@ -14,6 +14,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #pragma GCC diagnostic push
@@ -124,6 +126,11 @@ int main()
     // A new value at every run, so that every run writes every file.
     int run = 0;
     std::atomic<int> refused{0};
+    // Each sidecar is synced before its rename, its folder once after the run, as the program
+    // writes them.
+    QSet<QString> folders;
+    for (const QString& picture : pictures)
+        folders.insert(QFileInfo(picture).absolutePath());
     const double ours = medianMs([&] {
         ++run;
         parallelFor(total, [&](qsizetype i) {
@@ -131,6 +138,8 @@ int main()
             if (outcome.status != XmpWriteOutcome::Status::Written && refused++ == 0)
                 std::fprintf(stderr, "refused: %s\n", qPrintable(outcome.reason));
         });
+        for (const QString& folder : std::as_const(folders))
+            AtomicFile::syncDirectory(folder);
     });
     std::atomic<int> failed{0};
     const double exiv2WriteMs = medianMs([&] {
@@ -164,6 +173,10 @@ int main()
                 ours, exiv2WriteMs, ours / exiv2WriteMs, oursUnsynced, oursUnsynced / exiv2WriteMs,
                 refused.load(), failed.load(), loadNow().constData());
 
+    // The unsynced writes leave dirty pages that the system writes back half a minute later,
+    // while a read would run: written now, so that neither read measures that writing.
+    for (const QString& folder : std::as_const(folders))
+        AtomicFile::syncFileSystem(folder);
     std::array<QString, kXmpMappableFields> names = recordOf(0, 0).names;
     std::atomic<int> notRead{0};
     const double oursRead = medianMs([&] {

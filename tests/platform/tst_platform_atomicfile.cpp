@@ -353,6 +353,28 @@ private Q_SLOTS:
         QCOMPARE(error, ENOENT);
     }
 
+    // A deferred directory sync still syncs the file before the rename, so the old or the new
+    // contents survive a crash; the directory is synced once by the writer afterwards.
+    void deferredDirectorySyncSyncsTheFileFirst()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"picture.jpg.xmp"_s);
+        writePlain(target, "old");
+        {
+            SystemCallWatch watch;
+            AtomicFile file(target);
+            file.setDirectorySyncDeferred(true);
+            QVERIFY(file.open() && file.write("new") && file.commit());
+            QCOMPARE(watch.calls(), (QStringList{u"create"_s, u"sync file"_s, u"rename"_s}));
+            QVERIFY(AtomicFile::syncDirectory(dir.path()));
+            QCOMPARE(watch.calls().last(), u"sync directory"_s);
+        }
+        QCOMPARE(readAll(target), QByteArray("new"));
+        int error = -1;
+        QVERIFY(!AtomicFile::syncDirectory(dir.filePath(u"missing"_s), &error));
+        QCOMPARE(error, ENOENT);
+    }
+
     // A name someone else made first (here a link, planted just before the temporary file is
     // created) is neither followed nor taken over: the write goes on under another name, and
     // the file the link names stays as it was, or is not made at all.
