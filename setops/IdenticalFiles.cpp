@@ -318,15 +318,14 @@ QList<DuplicateGroup> findIdenticalFiles(const QStringList& paths, const FilePro
 {
     const qsizetype n = paths.size();
     std::vector<std::optional<RegularFileFacts>> facts(static_cast<size_t>(n));
-    std::atomic<qsizetype> done{0};
+    qsizetype done = 0;
     std::atomic<bool> cancelled{false};
     std::mutex reporting;
+    // Counted under the lock that reports it, so that the counts reach `progress` in order.
     const auto step = [&](qsizetype count) {
-        const qsizetype now = done += count;
-        if (!progress)
-            return;
         const std::scoped_lock lock(reporting);
-        if (!cancelled && !progress(now, n))
+        done += count;
+        if (progress && !cancelled && !progress(done, n))
             cancelled = true;
     };
     const std::function<bool()> stop = [&] { return cancelled.load(); };
